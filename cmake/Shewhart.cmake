@@ -1,0 +1,30 @@
+# Project-wide compile options and helpers.
+
+add_library(shewhart_options INTERFACE)
+target_compile_options(shewhart_options INTERFACE -Wall -Wextra -Wundef)
+if(SHEWHART_WERROR)
+    target_compile_options(shewhart_options INTERFACE -Werror)
+endif()
+target_compile_definitions(shewhart_options INTERFACE
+    QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER
+    SHEWHART_VERSION="${PROJECT_VERSION}")
+if(SHEWHART_SANITIZE)
+    target_compile_options(shewhart_options INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(shewhart_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# shewhart_add_test(NAME SOURCES... LIBS...): one QtTest executable, run offscreen with a timeout.
+function(shewhart_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE shewhart_options Qt6::Test ${T_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()

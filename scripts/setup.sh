@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the project needs, only when some are missing.
+# The one place where the package set is named.
+set -euo pipefail
+
+PACKAGES=(
+    # build
+    build-essential cmake ninja-build pkg-config ccache clang-format
+    # Qt 6 and friends
+    qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev qt6-image-formats-plugins
+    qt6-translations-l10n libgl-dev libxkbcommon-dev
+    # Excel workbook export
+    libxlsxwriter-dev
+    # report fonts (Liberation Sans stands in for Arial)
+    fonts-dejavu-core fonts-liberation2 fonts-croscore
+    # fuzzing and sanitizers with clang
+    clang libclang-rt-14-dev
+    # running and looking at the program without a desktop
+    xvfb xauth x11-utils poppler-utils imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,143 @@
+#include "card/card_data_module.h"
+
+#include "card/date_time.h"
+#include "card/settings_store.h"
+
+namespace {
+
+// The name part of a path written with either separator (cards made on Windows keep '\').
+QString fileNamePart(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut >= 0 ? path.mid(cut + 1) : path;
+}
+
+// The locale's long time format without the time-zone part.
+QString longTimeFormat(const QLocale &locale)
+{
+    QString fmt = locale.timeFormat(QLocale::LongFormat);
+    fmt.remove(QLatin1Char('t'));
+    return fmt.trimmed();
+}
+
+} // namespace
+
+TCardDataModule::TCardDataModule(std::unique_ptr<SettingsStore> reg) : Reg(std::move(reg))
+{
+    DataModuleCreate();
+}
+
+TCardDataModule::~TCardDataModule()
+{
+    DataModuleDestroy();
+}
+
+void TCardDataModule::DataModuleCreate()
+{
+    SetCardDefault();
+    FloatFormat = 2;
+    StartAction = 1;
+    PaspData.XGasCardType = 0;
+    LastCardFileName.clear();
+    if (!Reg)
+        Reg = std::make_unique<SettingsStore>(QStringLiteral("Software\\Tallyrix"));
+    SettingsReadError = ReadProgramSettings();
+    CardIsAccept = false;
+    OldFileList.clear();
+}
+
+void TCardDataModule::DataModuleDestroy()
+{
+    WriteProgramSettings();
+    Reg.reset();
+}
+
+void TCardDataModule::SetCardDefault()
+{
+    SourceData.CardType = TCardType::cardttypeRSpirt;
+    SourceData.SubGroupCount = 20;
+    SourceData.MeasureCount = 2;
+    SourceData.StandartYes = false;
+    SourceData.Standart_X = 1.0;
+    SourceData.Standart_R = 1.0;
+    SourceData.Standart_S = 1.0;
+    SourceData.RInPercent = false;
+    PaspData.Result.clear();
+    PaspData.CompName = QStringLiteral("Нет");
+    PaspData.ConcIndex = 0;
+    PaspData.ConcList.clear();
+    PaspData.DataInputType = 0;
+    PaspData.SubGroupCountOnChroms = false;
+    PaspData.ChromFilterType = 0;
+    const double now = cardtime::Now();
+    PaspData.DateDiapStart = now;
+    PaspData.DateDiapEnd = now;
+    SourceData.StandartWithDiapason = false;
+    SourceData.StartStandartDiapason = 1;
+    SourceData.EndStandartDiapason = SourceData.MeasureCount;
+}
+
+QString TCardDataModule::DecodeCardType(TCardType ACardType)
+{
+    switch (ACardType) {
+    case TCardType::cardttypeX:
+        return QStringLiteral("X-карта (средних)");
+    case TCardType::cardttypeR:
+        return QStringLiteral("R-карта (размахов)");
+    case TCardType::cardttypeS:
+        return QStringLiteral("s-карта (выб. станд. отклонений)");
+    case TCardType::cardttypeRSpirt:
+        return QStringLiteral("R-карта(размахов) ГОСТ Р ИСО 51698-2000");
+    case TCardType::cardttypeXGas:
+        return QStringLiteral("X-карта(инд.значений) ГОСТ 31371.1-2008");
+    default:
+        return {};
+    }
+}
+
+TCardType TCardDataModule::ConvertCardType(int ACardType)
+{
+    if (ACardType < 0 || ACardType > 6)
+        return TCardType::cardttypeX;
+    return static_cast<TCardType>(ACardType);
+}
+
+int TCardDataModule::ConvertCardTypeBack(TCardType ACardType)
+{
+    return static_cast<int>(ACardType);
+}
+
+void TCardDataModule::FillSubGroupIndex()
+{
+    int counter = 0;
+    const int count = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
+    for (int i = 1; i <= count; ++i)
+        SourceData.SubGroupIndex[i] = SourceData.Data[i].Exclude ? 0 : ++counter;
+}
+
+QString TCardDataModule::GetNameDate(int ACol, int ARow) const
+{
+    const int measure = ACol - 1;
+    if (ACol < 2 || ARow < 1 || ARow > MaxSubGroups || measure > MaxMeasures)
+        return {};
+    const TSubGroupData &sub = SourceData.Data[ARow];
+    const QString &path = sub.SourceFileNames[measure];
+    if (path.isEmpty())
+        return {};
+    const QDateTime dt = cardtime::ToDateTime(sub.SourceDateTime[measure]);
+    QString when;
+    if (dt.isValid()) {
+        when = FormatLocale.toString(dt.date(), QLocale::ShortFormat);
+        if (dt.time() != QTime(0, 0))
+            when += QLatin1Char(' ') + FormatLocale.toString(dt.time(), longTimeFormat(FormatLocale));
+    }
+    return fileNamePart(path) + QStringLiteral(" от ") + when;
+}
+
+QString TCardDataModule::GetPaspParametrString() const
+{
+    const QString trimmed = PaspData.PaspParametr.trimmed();
+    if (!trimmed.isEmpty())
+        return trimmed;
+    return PaspData.CompName + QStringLiteral(" : ") + GetConcName() + PaspData.PaspParametr;
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The card data module: the one current card, the results of its last calculation, the program
+// settings and the chromatogram lists. Every other part of the program reaches the card here.
+//
+// The operations are spread over several source files by responsibility:
+//   card_data_module.cpp  creation, defaults, type names, numbering, hints, titles
+//   card_format.cpp       FormatValue, SafeStrToFloat, FmF, QuoteReportText
+//   card_calc.cpp         Calc and GetPrim with the factor tables
+//   card_file.cpp         the XML card file
+//   card_import_v1.cpp    the old binary card file
+//   card_settings.cpp     ReadProgramSettings / WriteProgramSettings
+//   card_chrom_values.cpp GetComponentConc, GetConcName
+//   card_chrom_select.cpp the chromatogram lists, folder filling, AutoLoad
+
+#include "card/card_types.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class SettingsStore;
+class TChromModule;
+
+// One row of a chromatogram list ("FileName", "DateTime", "Enabled", "Conc", "Number").
+struct TChromFileRow
+{
+    QString FileName;
+    double DateTime = 0;
+    bool Enabled = false;
+    double Conc = 0;
+    int Number = 0;
+};
+
+class TCardDataModule
+{
+public:
+    // Runs DataModuleCreate. Without a store the user's own settings store is used; tests pass
+    // a store of their own so that they never touch the user's settings.
+    explicit TCardDataModule(std::unique_ptr<SettingsStore> reg = nullptr);
+    // Runs DataModuleDestroy (writes the settings back).
+    ~TCardDataModule();
+    TCardDataModule(const TCardDataModule &) = delete;
+    TCardDataModule &operator=(const TCardDataModule &) = delete;
+
+    // --- the card model ---
+    void SetCardDefault();
+    static QString DecodeCardType(TCardType ACardType);
+    static TCardType ConvertCardType(int ACardType);
+    static int ConvertCardTypeBack(TCardType ACardType);
+    void FillSubGroupIndex();
+    QString FormatValue(double AValue) const;
+    double SafeStrToFloat(const QString &AFloatString) const;
+    QString GetNameDate(int ACol, int ARow) const;
+    QString GetPaspParametrString() const;
+
+    // --- statistics ---
+    void Calc();
+    QString GetPrim(int ASubGroup) const;
+    QString FmF(double AValue) const;
+    // The report quoting rule: tab, LF and CR become blanks, quotes doubled, enclosed in quotes.
+    static QString QuoteReportText(const QString &AText);
+
+    // --- card files ---
+    // Both return false on failure and leave a readable reason in *AError (the load message
+    // starts with "Ошибка при загрузке файла карты " and the file name).
+    bool SaveXMLFile(const QString &AFileName, QString *AError = nullptr);
+    bool LoadXMLFile(const QString &AFileName, QString *AError = nullptr);
+    bool LoadXMLFromBytes(const QByteArray &ABytes, const QString &AFileName,
+                          QString *AError = nullptr);
+    QByteArray SaveXMLToBytes() const;
+    // Import of the earlier binary card format (*.crd).
+    bool ImportOldCardFile(const QString &AFileName, QString *AError = nullptr);
+    bool ImportOldCardFromBytes(const QByteArray &ABytes, QString *AError = nullptr);
+
+    // --- settings ---
+    // Returns an empty text, or the message of a value stored with the wrong type.
+    QString ReadProgramSettings();
+    void WriteProgramSettings();
+    SettingsStore *settingsStore() const { return Reg.get(); }
+
+    // --- chromatogram values ---
+    void setChromModule(TChromModule *AChrom) { Chrom = AChrom; }
+    TChromModule *chromModule() const { return Chrom; }
+    double GetComponentConc(const QString &ACompName, int AConcIndex) const;
+    QString GetConcName() const;
+
+    // --- state (names as the rest of the program knows them) ---
+    bool AutoLoadRefresh = false;
+    bool CardIsAccept = false;
+    bool CardIsLoaded = false;
+
+    TResultData ResultData;
+    double O_StdDev = 0;
+    double GlobalAverage = 0;
+    double GlobalDiapason = 0;
+    double GlobalDiapasonPer = 0;
+    double GlobalDiapasonPerSqr = 0;
+    double SummaDiapason = 0;
+    double SummaDiapasonPer = 0;
+    double SummaDiapasonPerSqr = 0;
+    double GlobalStdDev = 0;
+    double RGlobalStdDev = 0;
+    double RGlobalStdDevPer = 0;
+    double XGlobalStdDev = 0;
+    double XGlobalStdDevOtn = 0;
+    double CL = 0;
+    double UCL = 0;
+    double LCL = 0;
+    double UCL_P = 0;
+    double LCL_P = 0;
+    double A1Zone = 0;
+    double B1Zone = 0;
+    double C1Zone = 0;
+    double A2Zone = 0;
+    double B2Zone = 0;
+    double C2Zone = 0;
+    TSourceArray GlobalMeasureX;
+
+    TMeasure SourceData;
+    TMeasure CalcData;
+    TCardPasport PaspData;
+
+    // Settings.
+    int FloatFormat = 2;
+    int StartAction = 1;
+    QString LastCardFileName;
+    QString LastChromFileName;
+    QString LastChromDir;
+    int ColumnWidth = 0;
+    bool AutoReload = false;
+    bool AutoCalc = false;
+
+    QString ErrorMessagesList;
+    QString OldFileList;
+    // The message of the settings reading at creation, empty when all went well.
+    QString SettingsReadError;
+
+    std::vector<TChromFileRow> ChromFileNameData;
+    std::vector<TChromFileRow> ChromFileAuto;
+
+    // Number symbols used by FormatValue and SafeStrToFloat: the user's locale, read once at
+    // start; tests set a locale of their own.
+    QLocale FormatLocale = QLocale::system();
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy();
+
+    std::unique_ptr<SettingsStore> Reg;
+    TChromModule *Chrom = nullptr;
+};

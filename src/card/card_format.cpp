@@ -1,0 +1,184 @@
+// Number text of the card: FormatValue, SafeStrToFloat and the report literal FmF.
+
+#include "card/card_data_module.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Decimal digits and exponent of a finite non-zero value rounded to `precision` significant
+// digits: value = 0.d1d2d3… × 10^exp10 is avoided; here value = d1.d2d3… × 10^exp10.
+struct Decimal
+{
+    bool negative = false;
+    QString digits; // significant digits, no leading zero, at least one digit
+    int exp10 = 0;  // exponent of the first digit
+};
+
+Decimal toDecimal(double value, int precision)
+{
+    Decimal d;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
+    QString text = QString::fromLatin1(buf);
+    if (text.startsWith(QLatin1Char('-'))) {
+        d.negative = true;
+        text.remove(0, 1);
+    }
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    QString mantissa = text.left(e);
+    mantissa.remove(QLatin1Char('.'));
+    d.digits = mantissa;
+    d.exp10 = text.mid(e + 1).toInt();
+    return d;
+}
+
+QString trimZeros(QString digits)
+{
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    return digits;
+}
+
+QString exponentText(int exp10, int minDigits, bool plusSign)
+{
+    QString digits = QString::number(std::abs(exp10));
+    while (digits.size() < minDigits)
+        digits.prepend(QLatin1Char('0'));
+    QString sign;
+    if (exp10 < 0)
+        sign = QStringLiteral("-");
+    else if (plusSign)
+        sign = QStringLiteral("+");
+    return QStringLiteral("E") + sign + digits;
+}
+
+// Scientific form with the significant digits trimmed: "1.5E20", "1E-7" (general style).
+QString generalScientific(const Decimal &d, const QString &sep, int minExpDigits, bool plusSign)
+{
+    const QString digits = trimZeros(d.digits);
+    QString out = d.negative ? QStringLiteral("-") : QString();
+    out += digits.left(1);
+    if (digits.size() > 1)
+        out += sep + digits.mid(1);
+    return out + exponentText(d.exp10, minExpDigits, plusSign);
+}
+
+// Shortest general form with up to `precision` significant digits.
+QString generalForm(double value, int precision, const QString &sep)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    const Decimal d = toDecimal(value, precision);
+    if (d.exp10 >= precision || d.exp10 < -5)
+        return generalScientific(d, sep, 0, false);
+    const QString digits = trimZeros(d.digits);
+    QString intPart;
+    QString fracPart;
+    if (d.exp10 >= 0) {
+        intPart = digits.left(d.exp10 + 1);
+        while (intPart.size() < d.exp10 + 1)
+            intPart += QLatin1Char('0');
+        fracPart = digits.mid(d.exp10 + 1);
+    } else {
+        intPart = QStringLiteral("0");
+        fracPart = QString(-d.exp10 - 1, QLatin1Char('0')) + digits;
+    }
+    QString out = d.negative ? QStringLiteral("-") : QString();
+    out += intPart;
+    if (!fracPart.isEmpty())
+        out += sep + fracPart;
+    return out;
+}
+
+// Fixed-point with `decimals` digits after the separator and 12 significant digits of
+// precision; more than 12 digits before the separator go to scientific form.
+QString fixedForm(double value, int decimals, const QString &sep)
+{
+    constexpr int precision = 12;
+    if (value != 0) {
+        const Decimal d = toDecimal(value, precision);
+        if (d.exp10 >= precision)
+            return generalScientific(d, sep, 0, true);
+        // Round to the precision first, then print the fixed digits.
+        value = QString(QStringLiteral("%1%2.%3e%4"))
+                    .arg(d.negative ? QStringLiteral("-") : QString())
+                    .arg(d.digits.left(1))
+                    .arg(d.digits.mid(1))
+                    .arg(d.exp10)
+                    .toDouble();
+    }
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    QString text = QString::fromLatin1(buf);
+    // No "-0.000" for values that round to zero.
+    if (text.startsWith(QLatin1Char('-')) && text.mid(1).count(QLatin1Char('0')) == text.size() - 2)
+        text.remove(0, 1);
+    text.replace(QLatin1Char('.'), sep);
+    return text;
+}
+
+// Scientific with `significant` digits in all and at least two exponent digits: 1.2346E+00.
+QString exponentForm(double value, int significant, const QString &sep)
+{
+    if (value == 0)
+        return QStringLiteral("0") + sep + QStringLiteral("00");
+    const Decimal d = toDecimal(value, significant);
+    QString out = d.negative ? QStringLiteral("-") : QString();
+    out += d.digits.left(1);
+    if (d.digits.size() > 1)
+        out += sep + d.digits.mid(1);
+    return out + exponentText(d.exp10, 2, true);
+}
+
+} // namespace
+
+QString TCardDataModule::FormatValue(double AValue) const
+{
+    if (!std::isfinite(AValue))
+        return QStringLiteral("0");
+    const QString sep = FormatLocale.decimalPoint();
+    if (FloatFormat == -1)
+        return generalForm(AValue, 15, sep);
+    if (FloatFormat >= 0 && FloatFormat <= 6)
+        return fixedForm(AValue, FloatFormat + 1, sep);
+    if (FloatFormat >= 7 && FloatFormat <= 10)
+        return exponentForm(AValue, FloatFormat - 3, sep);
+    return {};
+}
+
+double TCardDataModule::SafeStrToFloat(const QString &AFloatString) const
+{
+    const QString sep = FormatLocale.decimalPoint();
+    const QString text = AFloatString.trimmed();
+    static const QString pattern =
+        QStringLiteral("^[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?$");
+    const QRegularExpression re(pattern.arg(QRegularExpression::escape(sep)));
+    if (text.isEmpty() || !re.match(text).hasMatch())
+        return 0;
+    QString plain = text;
+    plain.replace(sep, QStringLiteral("."));
+    bool ok = false;
+    const double value = plain.toDouble(&ok); // QString::toDouble is locale-independent (C)
+    if (!ok || !std::isfinite(value))
+        return 0;
+    return value;
+}
+
+QString TCardDataModule::QuoteReportText(const QString &AText)
+{
+    QString text = AText;
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString TCardDataModule::FmF(double AValue) const
+{
+    return QuoteReportText(FormatValue(AValue));
+}

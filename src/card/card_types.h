@@ -1,0 +1,128 @@
+#pragma once
+// The card's data model: card types, subgroups, the measurement record, the passport and the
+// per-subgroup results. Arrays are indexed from 1, as everywhere in the card model.
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// Fixed-size array indexed 1 … N. Out-of-range access is a programming error (asserted in
+// debug builds); readers of outside data bound their counts before they index.
+template <typename T, int N>
+class Array1
+{
+public:
+    static constexpr int Size = N;
+
+    T &operator[](int i)
+    {
+        Q_ASSERT(i >= 1 && i <= N);
+        return m_items[static_cast<std::size_t>(i - 1)];
+    }
+    const T &operator[](int i) const
+    {
+        Q_ASSERT(i >= 1 && i <= N);
+        return m_items[static_cast<std::size_t>(i - 1)];
+    }
+    static constexpr int size() { return N; }
+    void fill(const T &value) { m_items.fill(value); }
+    auto begin() { return m_items.begin(); }
+    auto end() { return m_items.end(); }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+    bool operator==(const Array1 &) const = default;
+
+private:
+    std::array<T, N> m_items{};
+};
+
+// Limits of the model.
+inline constexpr int MaxSubGroups = 1000;
+inline constexpr int MaxMeasures = 6;
+
+// Card type; the code is the number stored in the card file and the index in the card dialog.
+enum class TCardType : std::uint8_t {
+    cardttypeX = 0,
+    cardttypeR = 1,
+    cardttypeS = 2,
+    cardttypeRSpirt = 3,
+    cardttypeXGas = 4,
+    cardttypeXInd = 5, // declared and kept, but offered and computed nowhere
+    cardttypeRInd = 6, // declared and kept, but offered and computed nowhere
+};
+
+using TSourceArray = Array1<double, MaxMeasures>;
+using TSourceFileNames = Array1<QString, MaxMeasures>;
+
+// One subgroup of the card.
+struct TSubGroupData
+{
+    TSourceArray Source;          // measured values; only the first MeasureCount are used
+    TSourceArray SourceDateTime;  // per value, the chromatogram's date-time; 0 when typed in
+    TSourceFileNames SourceFileNames; // per value, the chromatogram's full path; empty when typed
+    bool Exclude = false;         // switched off by the analyst
+    bool Etalon = false;          // set by Calc in the working copy only
+
+    bool operator==(const TSubGroupData &) const = default;
+};
+
+// One card's data.
+struct TMeasure
+{
+    Array1<TSubGroupData, MaxSubGroups> Data;
+    Array1<int, MaxSubGroups> SubGroupIndex; // running number among the included, 0 if excluded
+    TCardType CardType = TCardType::cardttypeX;
+    int SubGroupCount = 0;
+    int SubGroupCountUser = 0;
+    int MeasureCount = 0;
+    bool StandartYes = false;
+    double Standart_X = 0;
+    double Standart_R = 0;
+    double Standart_S = 0;
+    bool RInPercent = false;
+    bool StandartWithDiapason = false;
+    int StartStandartDiapason = 0;
+    int EndStandartDiapason = 0;
+};
+
+// Passport and data-source settings of the card.
+struct TCardPasport
+{
+    QString CompList;
+    QString CompName;
+    int CompIndex = 0;
+    int ConcIndex = 0;
+    QString ConcList;
+    QString ChromDir;
+    QString Result;
+    QString PaspOperator;
+    QString PaspLaboratory;
+    QString PaspMethod;
+    QString PaspParametr;
+    QString PaspChangeFactors;
+    QString PaspMetrika;
+    QString PaspPeriod;
+    int DataInputType = 0; // 0 = by hand / picked files, 1 = chromatogram folder
+    bool SubGroupCountOnChroms = false;
+    int ChromFilterType = 0; // 0 = all, 1 = date range, 2 = from the start date
+    double DateDiapStart = 0;
+    double DateDiapEnd = 0;
+    int XGasCardType = 0; // gas card: 0 = all, 1 = analyses, 2 = calibrations
+    bool AutoAddChroms = false;
+    bool AutoDeleteChroms = false;
+
+    bool operator==(const TCardPasport &) const = default;
+};
+
+// Statistics of one subgroup of the working copy.
+struct TSubGroupResult
+{
+    double Calc_Average = 0;
+    double Calc_StdDev = 0;
+    double Calc_Diapason = 0;
+    double Calc_DiapasonPer = 0;
+    double Calc_DiapasonPerSqr = 0;
+};
+
+using TResultData = Array1<TSubGroupResult, MaxSubGroups>;

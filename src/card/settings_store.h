@@ -1,0 +1,50 @@
+#pragma once
+// Registry-like settings access on QSettings: a key path such as "Software\Tallyrix" is the
+// native registry key on Windows and an INI file elsewhere (organisation and application taken
+// from the key path). Values keep the names and meanings the program has always used.
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+class SettingsStore
+{
+public:
+    // keyPath: "Software\\Company[\\Application]". iniFile: when not empty, the settings live in
+    // that INI file instead (tests, portable use).
+    explicit SettingsStore(const QString &keyPath, const QString &iniFile = {});
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    QString keyPath() const { return m_keyPath; }
+    QString iniFile() const { return m_iniFile; }
+
+    // Opens the key, creating it when allowed; false when it cannot be opened.
+    bool OpenKey(bool canCreate = true);
+    void CloseKey();
+    bool isOpen() const { return m_settings != nullptr; }
+
+    bool ValueExists(const QString &name) const;
+    // Reads fail (ok = false) when the stored value has the wrong type for the request.
+    int ReadInteger(const QString &name, bool *ok) const;
+    bool ReadBool(const QString &name, bool *ok) const; // stored as an integer, non-zero is true
+    QString ReadString(const QString &name, bool *ok) const;
+    void WriteInteger(const QString &name, int value);
+    void WriteBool(const QString &name, bool value);
+    void WriteString(const QString &name, const QString &value);
+    // Raw access for values that are not plain integers or strings (window placement).
+    QVariant ReadValue(const QString &name) const;
+    void WriteValue(const QString &name, const QVariant &value);
+
+    // Where the user's settings of a key path live on this platform (for messages and tests).
+    static QString defaultLocation(const QString &keyPath);
+
+private:
+    QString m_keyPath;
+    QString m_iniFile;
+    std::unique_ptr<QSettings> m_settings;
+};
