@@ -1,0 +1,439 @@
+#include "app/card_chart.h"
+
+#include "card/card_data_module.h"
+
+#include <QCategoryAxis>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int idx(TChartSeries id)
+{
+    return static_cast<int>(id);
+}
+
+struct SeriesLook
+{
+    const char16_t *title;
+    bool inLegend;
+    QColor color;
+    int width;
+    const char16_t *zoneLetter; // zone lines carry their letter at both ends
+};
+
+const QColor ZoneGrey(128, 128, 128);
+const QColor LimitRed(255, 0, 0);
+const QColor CentreGreen(0, 128, 0);
+const QColor WarningBlue(0, 0, 255);
+const QColor EtalonGreen(0, 128, 0);
+
+SeriesLook lookOf(TChartSeries id)
+{
+    switch (id) {
+    case TChartSeries::A1S:
+        return {u"A1", false, ZoneGrey, 2, u"A"};
+    case TChartSeries::B1S:
+        return {u"B1", false, ZoneGrey, 2, u"B"};
+    case TChartSeries::C1S:
+        return {u"C1", false, ZoneGrey, 2, u"C"};
+    case TChartSeries::A2S:
+        return {u"A2", false, ZoneGrey, 2, u"A"};
+    case TChartSeries::B2S:
+        return {u"B2", false, ZoneGrey, 2, u"B"};
+    case TChartSeries::C2S:
+        return {u"C2", false, ZoneGrey, 2, u"C"};
+    case TChartSeries::ValueSeries:
+        return {u"X", true, Qt::black, 2, nullptr};
+    case TChartSeries::LCLSeries:
+        return {u"LCL", true, LimitRed, 3, nullptr};
+    case TChartSeries::CLSeries:
+        return {u"CL", true, CentreGreen, 2, nullptr};
+    case TChartSeries::UCLSeries:
+        return {u"UCL", true, LimitRed, 3, nullptr};
+    case TChartSeries::UCLPSeries:
+        return {u"UCL_пр", true, WarningBlue, 2, nullptr};
+    case TChartSeries::LCLPSeries:
+        return {u"LCL_пр", true, WarningBlue, 2, nullptr};
+    case TChartSeries::MarkSeries:
+        return {u"", false, Qt::yellow, 1, nullptr};
+    }
+    return {u"", false, Qt::black, 1, nullptr};
+}
+
+// A "nice" step (1, 2 or 5 times a power of ten) giving about `ticks` intervals over `span`.
+double niceStep(double span, int ticks)
+{
+    if (!(span > 0) || ticks < 1)
+        return 1;
+    const double raw = span / ticks;
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    const double norm = raw / mag;
+    double nice = 10;
+    if (norm <= 1)
+        nice = 1;
+    else if (norm <= 2)
+        nice = 2;
+    else if (norm <= 5)
+        nice = 5;
+    return nice * mag;
+}
+
+QFont pixelFont(int px, bool bold = false)
+{
+    QFont f;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+TCardChart::TCardChart()
+{
+    setTitle(QString());
+    setMargins(QMargins(25, 15, 20, 0));
+    setBackgroundRoundness(0);
+    setDropShadowEnabled(false);
+    SetStandardBackground();
+
+    for (int i = 0; i < ChartSeriesCount; ++i) {
+        const auto id = static_cast<TChartSeries>(i);
+        const SeriesLook look = lookOf(id);
+        QXYSeries *s = nullptr;
+        if (id == TChartSeries::MarkSeries) {
+            auto *mark = new QScatterSeries(this);
+            mark->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+            mark->setMarkerSize(5);
+            mark->setColor(Qt::yellow);
+            mark->setBorderColor(Qt::black);
+            s = mark;
+        } else {
+            auto *line = new QLineSeries(this);
+            QPen pen(look.color, look.width);
+            pen.setCapStyle(Qt::FlatCap);
+            line->setPen(pen);
+            if (id == TChartSeries::ValueSeries) {
+                line->setPointsVisible(true);
+                line->setMarkerSize(6);
+            }
+            if (look.zoneLetter) {
+                line->setPointLabelsFormat(QString::fromUtf16(look.zoneLetter));
+                line->setPointLabelsVisible(true);
+                line->setPointLabelsClipping(false);
+                line->setPointLabelsColor(Qt::black);
+                line->setPointLabelsFont(pixelFont(12, true));
+            }
+            s = line;
+        }
+        s->setName(QString::fromUtf16(look.title));
+        m_series[static_cast<std::size_t>(i)] = s;
+        addSeries(s);
+    }
+
+    m_axisX = new QValueAxis(this);
+    m_axisX->setTitleText(QStringLiteral("Подгруппа"));
+    m_axisX->setLabelFormat(QStringLiteral("%.0f"));
+    m_axisX->setTickType(QValueAxis::TicksDynamic);
+    m_axisX->setTickAnchor(1);
+    m_axisX->setTickInterval(1);
+    m_axisX->setMinorTickCount(0);
+    m_axisY = new QCategoryAxis(this);
+    m_axisY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    QFont yTitle = m_axisY->titleFont();
+    yTitle.setBold(true);
+    m_axisY->setTitleFont(yTitle);
+    const QPen gridPen(QColor(128, 128, 128), 1, Qt::DotLine);
+    for (QAbstractAxis *axis :
+         {static_cast<QAbstractAxis *>(m_axisX), static_cast<QAbstractAxis *>(m_axisY)}) {
+        axis->setGridLinePen(gridPen);
+        axis->setLinePen(QPen(Qt::black, 1));
+        axis->setLabelsColor(Qt::black);
+        axis->setTitleBrush(Qt::black);
+    }
+    addAxis(m_axisX, Qt::AlignBottom);
+    addAxis(m_axisY, Qt::AlignLeft);
+    for (QXYSeries *s : m_series) {
+        s->attachAxis(m_axisX);
+        s->attachAxis(m_axisY);
+    }
+    connect(m_axisY, &QValueAxis::rangeChanged, this, [this] { RebuildValueAxisLabels(); });
+    connect(m_axisX, &QValueAxis::rangeChanged, this, [this] { RebuildBottomTicks(); });
+
+    legend()->setVisible(true);
+    legend()->setAlignment(Qt::AlignBottom);
+    legend()->setFont(pixelFont(13));
+    legend()->setBackgroundVisible(false);
+    UpdateLegendMarkers();
+    ApplyHomeRange();
+}
+
+TCardChart::~TCardChart() = default;
+
+void TCardChart::SetStandardBackground()
+{
+    QLinearGradient g(0, 0, 1, 0);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, QColor(233, 233, 233));
+    g.setColorAt(1, QColor(234, 234, 234));
+    setBackgroundBrush(g);
+    setBackgroundPen(Qt::NoPen);
+    setPlotAreaBackgroundVisible(false);
+}
+
+void TCardChart::SetBackgroundColor(const QColor &color)
+{
+    setBackgroundBrush(color);
+    setBackgroundPen(Qt::NoPen);
+}
+
+QXYSeries *TCardChart::Series(TChartSeries id) const
+{
+    return m_series[static_cast<std::size_t>(idx(id))];
+}
+
+QList<QPointF> TCardChart::Points(TChartSeries id) const
+{
+    return Series(id)->points();
+}
+
+bool TCardChart::IsActive(TChartSeries id) const
+{
+    return Series(id)->isVisible();
+}
+
+bool TCardChart::InLegend(TChartSeries id) const
+{
+    const QList<QLegendMarker *> markers = legend()->markers(Series(id));
+    return !markers.isEmpty() && markers.first()->isVisible();
+}
+
+QColor TCardChart::PointColor(TChartSeries id, int index) const
+{
+    QXYSeries *s = Series(id);
+    const auto config = s->pointConfiguration(index);
+    const auto it = config.find(QXYSeries::PointConfiguration::Color);
+    if (it != config.end())
+        return it->value<QColor>();
+    return s->color();
+}
+
+QString TCardChart::Title(TChartSeries id) const
+{
+    return Series(id)->name();
+}
+
+QString TCardChart::ValueAxisTitle() const
+{
+    return m_axisY->titleText();
+}
+
+QString TCardChart::BottomAxisTitle() const
+{
+    return m_axisX->titleText();
+}
+
+QStringList TCardChart::ValueAxisLabels() const
+{
+    return m_axisY->categoriesLabels();
+}
+
+void TCardChart::SetActive(TChartSeries id, bool active)
+{
+    Series(id)->setVisible(active);
+}
+
+void TCardChart::UpdateLegendMarkers()
+{
+    for (int i = 0; i < ChartSeriesCount; ++i) {
+        const auto id = static_cast<TChartSeries>(i);
+        const SeriesLook look = lookOf(id);
+        QXYSeries *s = Series(id);
+        for (QLegendMarker *m : legend()->markers(s)) {
+            m->setVisible(look.inLegend && s->isVisible());
+            m->setLabelBrush(look.color);
+        }
+    }
+}
+
+void TCardChart::DrawCard(const TCardDataModule &card)
+{
+    m_locale = card.FormatLocale;
+    const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    const TLimitSeriesActive active = LimitSeriesActive(card);
+
+    auto line = [n](double value) { return QList<QPointF>{QPointF(1, value), QPointF(n, value)}; };
+
+    Series(TChartSeries::ValueSeries)->clear();
+    Series(TChartSeries::LCLSeries)->replace(line(card.LCL));
+    Series(TChartSeries::CLSeries)->replace(line(card.CL));
+    Series(TChartSeries::UCLSeries)->replace(line(card.UCL));
+    Series(TChartSeries::LCLPSeries)->clear();
+
+    const std::pair<TChartSeries, double> zones[] = {
+        {TChartSeries::A1S, card.A1Zone}, {TChartSeries::B1S, card.B1Zone},
+        {TChartSeries::C1S, card.C1Zone}, {TChartSeries::A2S, card.A2Zone},
+        {TChartSeries::B2S, card.B2Zone}, {TChartSeries::C2S, card.C2Zone},
+    };
+    for (const auto &[id, value] : zones) {
+        Series(id)->replace(line(value));
+        SetActive(id, active.Zones);
+    }
+
+    SetActive(TChartSeries::LCLSeries, active.LCL);
+    SetActive(TChartSeries::UCLSeries, active.UCL);
+    SetActive(TChartSeries::LCLPSeries, active.LCLP);
+    SetActive(TChartSeries::UCLPSeries, active.UCLP);
+    SetActive(TChartSeries::CLSeries, true);
+    SetActive(TChartSeries::ValueSeries, true);
+
+    Series(TChartSeries::LCLPSeries)->replace(line(card.LCL_P));
+    Series(TChartSeries::UCLPSeries)->replace(line(card.UCL_P));
+
+    QList<QPointF> values;
+    values.reserve(n);
+    QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
+    for (int k = 1; k <= n; ++k) {
+        values.append(QPointF(k, PointValue(card, k)));
+        if (card.CalcData.Data[k].Etalon)
+            colours.insert(k - 1, {{QXYSeries::PointConfiguration::Color, EtalonGreen}});
+    }
+    QXYSeries *valueSeries = Series(TChartSeries::ValueSeries);
+    valueSeries->clearPointsConfiguration();
+    valueSeries->replace(values);
+    if (!colours.isEmpty())
+        valueSeries->setPointsConfiguration(colours);
+
+    UpdateLegendMarkers();
+
+    // The full view: every point of every shown series, 10 pixels of air above and below.
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    for (int i = 0; i < ChartSeriesCount; ++i) {
+        QXYSeries *s = m_series[static_cast<std::size_t>(i)];
+        if (!s->isVisible() || static_cast<TChartSeries>(i) == TChartSeries::MarkSeries)
+            continue;
+        for (const QPointF &p : s->points()) {
+            if (!any) {
+                minX = maxX = p.x();
+                minY = maxY = p.y();
+                any = true;
+            } else {
+                minX = std::min(minX, p.x());
+                maxX = std::max(maxX, p.x());
+                minY = std::min(minY, p.y());
+                maxY = std::max(maxY, p.y());
+            }
+        }
+    }
+    if (!any) {
+        minX = 0;
+        maxX = 1;
+    }
+    if (maxX - minX < 1) {
+        minX -= 0.5;
+        maxX += 0.5;
+    }
+    const double spanX = maxX - minX;
+    m_homeMinX = minX - spanX * 0.01;
+    m_homeMaxX = maxX + spanX * 0.01;
+    double spanY = maxY - minY;
+    if (!(spanY > 0)) {
+        const double pad = std::fabs(maxY) > 0 ? std::fabs(maxY) * 0.1 : 1.0;
+        minY -= pad;
+        maxY += pad;
+        spanY = maxY - minY;
+    }
+    const double plotHeight = std::max(100.0, plotArea().height());
+    const double air = spanY * 10.0 / std::max(plotHeight - 20.0, 50.0);
+    m_homeMinY = minY - air;
+    m_homeMaxY = maxY + air;
+    if (!isZoomed())
+        ApplyHomeRange();
+}
+
+void TCardChart::ApplyHomeRange()
+{
+    m_axisX->setRange(m_homeMinX, m_homeMaxX);
+    m_axisY->setRange(m_homeMinY, m_homeMaxY);
+    RebuildValueAxisLabels();
+    RebuildBottomTicks();
+}
+
+void TCardChart::UndoZoom()
+{
+    if (isZoomed())
+        zoomReset();
+    ApplyHomeRange();
+}
+
+void TCardChart::SetTitles(const TCardChartTitles &titles)
+{
+    m_axisY->setTitleText(titles.ValueAxis);
+    Series(TChartSeries::ValueSeries)->setName(titles.ValueSeries);
+    UpdateLegendMarkers();
+}
+
+void TCardChart::MarkCurrentSubGroup(const TCardDataModule &card, int runningNumber)
+{
+    QXYSeries *mark = Series(TChartSeries::MarkSeries);
+    mark->clear();
+    const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    if (runningNumber >= 1 && n >= 1) {
+        const int x = std::min(runningNumber, n);
+        mark->append(x, PointValue(card, x));
+    }
+}
+
+void TCardChart::SetMarkVisible(bool visible)
+{
+    Series(TChartSeries::MarkSeries)->setVisible(visible);
+    UpdateLegendMarkers();
+}
+
+bool TCardChart::MarkVisible() const
+{
+    return Series(TChartSeries::MarkSeries)->isVisible();
+}
+
+void TCardChart::SetValueAxisFormat()
+{
+    RebuildValueAxisLabels();
+}
+
+void TCardChart::RebuildValueAxisLabels()
+{
+    if (m_rebuildingAxis)
+        return;
+    m_rebuildingAxis = true;
+    const double lo = m_axisY->min();
+    const double hi = m_axisY->max();
+    for (const QString &label : m_axisY->categoriesLabels())
+        m_axisY->remove(label);
+    m_axisY->setStartValue(lo);
+    const double step = niceStep(hi - lo, 8);
+    if (hi > lo && step > 0 && std::isfinite(step)) {
+        double v = std::ceil(lo / step) * step;
+        for (int guard = 0; v <= hi + step * 1e-9 && guard < 100; ++guard, v += step) {
+            const double tick = std::fabs(v) < step * 1e-9 ? 0.0 : v;
+            const QString text = ValueAxisLabelText(tick, m_locale);
+            if (!m_axisY->categoriesLabels().contains(text))
+                m_axisY->append(text, tick);
+        }
+    }
+    m_rebuildingAxis = false;
+}
+
+void TCardChart::RebuildBottomTicks()
+{
+    const double span = m_axisX->max() - m_axisX->min();
+    const double step = std::max(1.0, niceStep(span, 12));
+    m_axisX->setTickInterval(std::round(step));
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The control chart of a card on Qt Charts. The rest of the program talks to this class only
+// (draw a card, mark a subgroup, undo zoom, render), so the chart library stays replaceable;
+// the same class draws the window's chart and the offscreen report picture.
+
+#include "app/chart_texts.h"
+
+#include <QChart>
+#include <QColor>
+#include <QList>
+#include <QLocale>
+#include <QPointF>
+
+#include <array>
+
+class QXYSeries;
+class QValueAxis;
+class QCategoryAxis;
+class TCardDataModule;
+
+// Series in drawing order: later ones are drawn over earlier ones.
+enum class TChartSeries
+{
+    A1S,
+    B1S,
+    C1S,
+    A2S,
+    B2S,
+    C2S,
+    ValueSeries,
+    LCLSeries,
+    CLSeries,
+    UCLSeries,
+    UCLPSeries,
+    LCLPSeries,
+    MarkSeries,
+};
+inline constexpr int ChartSeriesCount = 13;
+
+class TCardChart : public QChart
+{
+    Q_OBJECT
+public:
+    TCardChart();
+    ~TCardChart() override;
+
+    // Rebuilds every series from the card's last calculation and sets which ones are shown.
+    void DrawCard(const TCardDataModule &card);
+    // Axis and value-series titles (set with the results).
+    void SetTitles(const TCardChartTitles &titles);
+    // The marker on subgroup `runningNumber` (0: no marker).
+    void MarkCurrentSubGroup(const TCardDataModule &card, int runningNumber);
+    // Reports hide the marker while they take the picture.
+    void SetMarkVisible(bool visible);
+    bool MarkVisible() const;
+    // Value-axis labels in the form "0.#######".
+    void SetValueAxisFormat();
+    // Back to the full view of the drawn card.
+    void UndoZoom();
+    void SetBackgroundColor(const QColor &color);
+    // The standard look: a light grey gradient from left to right.
+    void SetStandardBackground();
+
+    // Queries (tests, point tip).
+    QXYSeries *Series(TChartSeries id) const;
+    QList<QPointF> Points(TChartSeries id) const;
+    bool IsActive(TChartSeries id) const;
+    bool InLegend(TChartSeries id) const;
+    QColor PointColor(TChartSeries id, int index) const;
+    QString Title(TChartSeries id) const;
+    QString ValueAxisTitle() const;
+    QString BottomAxisTitle() const;
+    QStringList ValueAxisLabels() const;
+    QValueAxis *BottomAxis() const { return m_axisX; }
+    QCategoryAxis *ValueAxis() const { return m_axisY; }
+
+private:
+    void SetActive(TChartSeries id, bool active);
+    void UpdateLegendMarkers();
+    void ApplyHomeRange();
+    void RebuildValueAxisLabels();
+    void RebuildBottomTicks();
+
+    std::array<QXYSeries *, ChartSeriesCount> m_series{};
+    QValueAxis *m_axisX = nullptr;
+    QCategoryAxis *m_axisY = nullptr;
+    QLocale m_locale;
+    double m_homeMinX = 0, m_homeMaxX = 1, m_homeMinY = 0, m_homeMaxY = 1;
+    bool m_rebuildingAxis = false;
+};

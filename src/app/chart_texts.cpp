@@ -1,0 +1,193 @@
+#include "app/chart_texts.h"
+
+#include "card/card_data_module.h"
+
+#include <cmath>
+#include <cstdio>
+
+double PointValue(const TCardDataModule &card, int k)
+{
+    if (k < 1 || k > MaxSubGroups)
+        return 0;
+    const TSubGroupResult &r = card.ResultData[k];
+    switch (card.CalcData.CardType) {
+    case TCardType::cardttypeX:
+    case TCardType::cardttypeXGas:
+        return r.Calc_Average;
+    case TCardType::cardttypeR:
+        return card.CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason;
+    case TCardType::cardttypeS:
+        return r.Calc_StdDev;
+    case TCardType::cardttypeRSpirt:
+        return r.Calc_DiapasonPer;
+    default:
+        return 0;
+    }
+}
+
+QString GeneralNumberText(double value, const QLocale &locale, int digits)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    if (value == 0)
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
+    const QString sci = QString::fromLatin1(buf);
+    const qsizetype e = sci.indexOf(QLatin1Char('e'));
+    const int exp10 = sci.mid(e + 1).toInt();
+    const QString sep = locale.decimalPoint();
+    QString text;
+    if (exp10 >= digits || exp10 < -5) {
+        // Scientific: mantissa with trailing zeros dropped, then E and the exponent.
+        QString mantissa = sci.left(e);
+        if (mantissa.contains(QLatin1Char('.'))) {
+            while (mantissa.endsWith(QLatin1Char('0')))
+                mantissa.chop(1);
+            if (mantissa.endsWith(QLatin1Char('.')))
+                mantissa.chop(1);
+        }
+        text = mantissa + QStringLiteral("E") + QString::number(exp10);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exp10), value);
+        text = QString::fromLatin1(buf);
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+    }
+    text.replace(QLatin1Char('.'), sep);
+    return text;
+}
+
+QString ValueAxisLabelText(double value, const QLocale &locale)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.7f", value);
+    QString text = QString::fromLatin1(buf);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    return text;
+}
+
+TCardChartTitles CardChartTitles(const TCardDataModule &card)
+{
+    const QLocale &loc = card.FormatLocale;
+    TCardChartTitles t;
+    switch (card.CalcData.CardType) {
+    case TCardType::cardttypeX:
+        t.ValueAxis = t.ValueSeries = QStringLiteral("X");
+        break;
+    case TCardType::cardttypeR:
+        t.ValueAxis = QStringLiteral("R");
+        if (card.CalcData.RInPercent)
+            t.ValueAxis += QStringLiteral("%");
+        t.ValueSeries = t.ValueAxis;
+        break;
+    case TCardType::cardttypeS:
+        t.ValueAxis = t.ValueSeries = QStringLiteral("S");
+        break;
+    case TCardType::cardttypeRSpirt:
+        t.ValueAxis = QStringLiteral("W отн%");
+        t.ValueSeries = QStringLiteral(" Wi отн");
+        break;
+    case TCardType::cardttypeXGas:
+        t.ValueAxis = card.GetPaspParametrString() + QLatin1Char('\n') + QStringLiteral("CКО=") +
+                      GeneralNumberText(card.XGlobalStdDev, loc) + QStringLiteral(" СКО(отн)=") +
+                      GeneralNumberText(card.XGlobalStdDevOtn, loc) + QStringLiteral("%");
+        t.ValueSeries = QStringLiteral("X");
+        break;
+    default:
+        break;
+    }
+    return t;
+}
+
+TLimitLabels CardLimitLabels(const TCardDataModule &card)
+{
+    const QLocale &loc = card.FormatLocale;
+    const TCardType type = card.CalcData.CardType;
+    const bool gas = type == TCardType::cardttypeXGas;
+    const QString unit = (type == TCardType::cardttypeR && card.CalcData.RInPercent) ||
+                                 type == TCardType::cardttypeRSpirt
+                             ? QStringLiteral("%")
+                             : QString();
+    auto num = [&](double v) { return GeneralNumberText(v, loc); };
+
+    TLimitLabels l;
+    l.CLEdit.Text = QStringLiteral("Центральная линия(CL)=") + num(card.CL) + unit;
+    if (gas) {
+        l.LCLEdit.Text =
+            QStringLiteral("Нижняя контрольная граница(LCL,-3СКО)=") + num(card.LCL) + unit;
+        l.UCLEdit.Text =
+            QStringLiteral("Верхняя контрольная граница(UCL,+3СКО)=") + num(card.UCL) + unit;
+        l.LCLPEdit.Text =
+            QStringLiteral("Нижняя граница предупреждения(LCL_пр,-2СКО)=") + num(card.LCL_P) + unit;
+        l.UCLPEdit.Text = QStringLiteral("Верхняя граница предупреждения(UCL_пр,+2СКО)=") +
+                          num(card.UCL_P) + unit;
+        l.OmegaEdit.Text = QStringLiteral("CКО=") + num(card.XGlobalStdDev) + unit;
+        l.StdDevEdit.Text =
+            QStringLiteral("Относительное СКО=") + num(card.XGlobalStdDevOtn) + QStringLiteral("%");
+    } else {
+        l.LCLEdit.Text = QStringLiteral("Нижняя контрольная граница(LCL)=") + num(card.LCL) + unit;
+        l.UCLEdit.Text = QStringLiteral("Верхняя контрольная граница(UCL)=") + num(card.UCL) + unit;
+        l.LCLPEdit.Text =
+            QStringLiteral("Нижняя граница предупреждения(LCL_пр)=") + num(card.LCL_P) + unit;
+        l.UCLPEdit.Text =
+            QStringLiteral("Верхняя граница предупреждения(UCL_пр)=") + num(card.UCL_P) + unit;
+        l.OmegaEdit.Text = QStringLiteral("Стандартное отклонение промежут. прецезионности=") +
+                           num(card.CalcData.Standart_S) + unit;
+        l.StdDevEdit.Text =
+            QStringLiteral("Оценка стандартного отклонения промежут. прецезионности=") +
+            num(card.O_StdDev) + unit;
+    }
+
+    l.UCLEdit.Visible = true;
+    l.CLEdit.Visible = true;
+    l.LCLEdit.Visible = card.LCL != 0;
+    l.UCLPEdit.Visible = card.UCL_P != 0;
+    l.LCLPEdit.Visible = card.LCL_P != 0;
+    l.OmegaEdit.Visible = false;
+    l.StdDevEdit.Visible = false;
+    if (type == TCardType::cardttypeRSpirt) {
+        l.OmegaEdit.Visible = l.StdDevEdit.Visible = l.UCLPEdit.Visible = true;
+    } else if (gas) {
+        l.OmegaEdit.Visible = l.StdDevEdit.Visible = true;
+        l.UCLPEdit.Visible = l.LCLPEdit.Visible = true;
+    }
+    return l;
+}
+
+TLimitSeriesActive LimitSeriesActive(const TCardDataModule &card)
+{
+    TLimitSeriesActive a;
+    switch (card.SourceData.CardType) {
+    case TCardType::cardttypeR:
+        a.LCLP = card.LCL_P != 0;
+        a.UCLP = card.UCL_P != 0;
+        break;
+    case TCardType::cardttypeRSpirt:
+        a.LCL = false;
+        a.LCLP = false;
+        a.UCLP = true;
+        break;
+    case TCardType::cardttypeXGas:
+        a.LCLP = a.UCLP = true;
+        break;
+    case TCardType::cardttypeX:
+        a.Zones = true;
+        break;
+    default:
+        break;
+    }
+    return a;
+}

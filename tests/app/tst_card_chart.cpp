@@ -1,0 +1,347 @@
+// The chart drawn from a card's results, its texts and the offscreen picture. The results are
+// set by hand here so that the chart is tested apart from the calculation.
+
+#include "app/card_chart.h"
+#include "app/chart_image.h"
+#include "app/chart_texts.h"
+#include "card/card_data_module.h"
+#include "card/settings_store.h"
+#include "test_common.h"
+
+#include <QApplication>
+#include <QLineSeries>
+
+class TstCardChart : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    std::unique_ptr<TCardDataModule> makeCard()
+    {
+        auto card = std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
+            QStringLiteral("Software\\Tallyrix"), m_dir.filePath(QStringLiteral("s.ini"))));
+        card->FormatLocale = QLocale::c();
+        return card;
+    }
+
+    // A calculated card of `n` subgroups with the given plotted averages and limits.
+    static void setResults(TCardDataModule &card, TCardType type, const QList<double> &values)
+    {
+        card.SourceData.CardType = type;
+        card.CalcData.CardType = type;
+        card.CalcData.SubGroupCount = int(values.size());
+        for (int k = 1; k <= values.size(); ++k) {
+            TSubGroupResult &r = card.ResultData[k];
+            r.Calc_Average = values[k - 1];
+            r.Calc_Diapason = values[k - 1] / 2;
+            r.Calc_DiapasonPer = values[k - 1] * 10;
+            r.Calc_StdDev = values[k - 1] / 4;
+        }
+        card.CL = 10;
+        card.UCL = 13;
+        card.LCL = 7;
+        card.A1Zone = 13;
+        card.B1Zone = 12;
+        card.C1Zone = 11;
+        card.A2Zone = 7;
+        card.B2Zone = 8;
+        card.C2Zone = 9;
+    }
+
+private slots:
+    void pointValueByType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("X") << int(TCardType::cardttypeX) << false << 8.0;
+        QTest::newRow("R") << int(TCardType::cardttypeR) << false << 4.0;
+        QTest::newRow("R%") << int(TCardType::cardttypeR) << true << 80.0;
+        QTest::newRow("S") << int(TCardType::cardttypeS) << false << 2.0;
+        QTest::newRow("spirit") << int(TCardType::cardttypeRSpirt) << false << 80.0;
+        QTest::newRow("gas") << int(TCardType::cardttypeXGas) << false << 8.0;
+        QTest::newRow("XInd") << int(TCardType::cardttypeXInd) << false << 0.0;
+    }
+    void pointValueByType()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, percent);
+        QFETCH(double, expected);
+        auto card = makeCard();
+        setResults(*card, TCardType(type), {8.0});
+        card->CalcData.RInPercent = percent;
+        FUZZY_COMPARE(PointValue(*card, 1), expected);
+    }
+
+    void seriesActiveByType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("lclp");
+        QTest::addColumn<double>("uclp");
+        QTest::addColumn<bool>("lcl");
+        QTest::addColumn<bool>("lclpOn");
+        QTest::addColumn<bool>("uclpOn");
+        QTest::addColumn<bool>("zones");
+        QTest::newRow("X") << int(TCardType::cardttypeX) << 0.0 << 0.0 << true << false << false
+                           << true;
+        QTest::newRow("S") << int(TCardType::cardttypeS) << 1.0 << 1.0 << true << false << false
+                           << false;
+        QTest::newRow("R no warn")
+            << int(TCardType::cardttypeR) << 0.0 << 0.0 << true << false << false << false;
+        QTest::newRow("R upper warn")
+            << int(TCardType::cardttypeR) << 0.0 << 2.0 << true << false << true << false;
+        QTest::newRow("spirit") << int(TCardType::cardttypeRSpirt) << 1.0 << 2.0 << false << false
+                                << true << false;
+        QTest::newRow("gas") << int(TCardType::cardttypeXGas) << 0.0 << 0.0 << true << true << true
+                             << false;
+    }
+    void seriesActiveByType()
+    {
+        QFETCH(int, type);
+        QFETCH(double, lclp);
+        QFETCH(double, uclp);
+        QFETCH(bool, lcl);
+        QFETCH(bool, lclpOn);
+        QFETCH(bool, uclpOn);
+        QFETCH(bool, zones);
+        auto card = makeCard();
+        setResults(*card, TCardType(type), {9, 10, 11});
+        card->LCL_P = lclp;
+        card->UCL_P = uclp;
+        TCardChart chart;
+        chart.DrawCard(*card);
+        QCOMPARE(chart.IsActive(TChartSeries::LCLSeries), lcl);
+        QCOMPARE(chart.IsActive(TChartSeries::UCLSeries), true);
+        QCOMPARE(chart.IsActive(TChartSeries::CLSeries), true);
+        QCOMPARE(chart.IsActive(TChartSeries::ValueSeries), true);
+        QCOMPARE(chart.IsActive(TChartSeries::LCLPSeries), lclpOn);
+        QCOMPARE(chart.IsActive(TChartSeries::UCLPSeries), uclpOn);
+        for (TChartSeries z : {TChartSeries::A1S, TChartSeries::B1S, TChartSeries::C1S,
+                               TChartSeries::A2S, TChartSeries::B2S, TChartSeries::C2S}) {
+            QCOMPARE(chart.IsActive(z), zones);
+        }
+    }
+
+    void pointsAndLimitLines()
+    {
+        auto card = makeCard();
+        setResults(*card, TCardType::cardttypeX, {9, 10.5, 12, 8});
+        TCardChart chart;
+        chart.DrawCard(*card);
+        const QList<QPointF> expected{{1, 9}, {2, 10.5}, {3, 12}, {4, 8}};
+        QCOMPARE(chart.Points(TChartSeries::ValueSeries), expected);
+        QCOMPARE(chart.Points(TChartSeries::UCLSeries), (QList<QPointF>{{1, 13}, {4, 13}}));
+        QCOMPARE(chart.Points(TChartSeries::CLSeries), (QList<QPointF>{{1, 10}, {4, 10}}));
+        QCOMPARE(chart.Points(TChartSeries::B2S), (QList<QPointF>{{1, 8}, {4, 8}}));
+        auto *zone = qobject_cast<QLineSeries *>(chart.Series(TChartSeries::C1S));
+        QCOMPARE(zone->pointLabelsFormat(), QStringLiteral("C"));
+        QVERIFY(zone->pointLabelsVisible());
+        QCOMPARE(chart.Title(TChartSeries::UCLPSeries), QStringLiteral("UCL_пр"));
+        QCOMPARE(chart.BottomAxisTitle(), QStringLiteral("Подгруппа"));
+        QCOMPARE(chart.Series(TChartSeries::UCLSeries)->pen().width(), 3);
+        QCOMPARE(chart.Series(TChartSeries::UCLSeries)->color(), QColor(255, 0, 0));
+        QCOMPARE(chart.Series(TChartSeries::CLSeries)->color(), QColor(0, 128, 0));
+    }
+
+    void allExcludedGivesEmptyValueSeries()
+    {
+        auto card = makeCard();
+        setResults(*card, TCardType::cardttypeX, {});
+        TCardChart chart;
+        chart.DrawCard(*card);
+        QVERIFY(chart.Points(TChartSeries::ValueSeries).isEmpty());
+        QCOMPARE(chart.Points(TChartSeries::UCLSeries), (QList<QPointF>{{1, 13}, {0, 13}}));
+        chart.MarkCurrentSubGroup(*card, 1);
+        QVERIFY(chart.Points(TChartSeries::MarkSeries).isEmpty());
+    }
+
+    void etalonPointsAreGreen()
+    {
+        auto card = makeCard();
+        setResults(*card, TCardType::cardttypeXGas, {1, 2, 3, 4, 5, 6, 7, 8});
+        for (int k = 3; k <= 7; ++k)
+            card->CalcData.Data[k].Etalon = true;
+        TCardChart chart;
+        chart.DrawCard(*card);
+        for (int k = 1; k <= 8; ++k) {
+            const QColor expected = k >= 3 && k <= 7 ? QColor(0, 128, 0) : QColor(Qt::black);
+            QCOMPARE(chart.PointColor(TChartSeries::ValueSeries, k - 1), expected);
+        }
+        // A second drawing without the range drops the colours.
+        for (int k = 3; k <= 7; ++k)
+            card->CalcData.Data[k].Etalon = false;
+        chart.DrawCard(*card);
+        QCOMPARE(chart.PointColor(TChartSeries::ValueSeries, 4), QColor(Qt::black));
+    }
+
+    void markerFollowsRunningNumber()
+    {
+        auto card = makeCard();
+        setResults(*card, TCardType::cardttypeX, {9, 10, 11});
+        TCardChart chart;
+        chart.DrawCard(*card);
+        chart.MarkCurrentSubGroup(*card, 2);
+        QCOMPARE(chart.Points(TChartSeries::MarkSeries), (QList<QPointF>{{2, 10}}));
+        chart.MarkCurrentSubGroup(*card, 7); // beyond N: the last point
+        QCOMPARE(chart.Points(TChartSeries::MarkSeries), (QList<QPointF>{{3, 11}}));
+        chart.MarkCurrentSubGroup(*card, 0); // excluded subgroup
+        QVERIFY(chart.Points(TChartSeries::MarkSeries).isEmpty());
+    }
+
+    void titlesByType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QString>("axis");
+        QTest::addColumn<QString>("series");
+        QTest::newRow("X") << int(TCardType::cardttypeX) << false << "X"
+                           << "X";
+        QTest::newRow("R") << int(TCardType::cardttypeR) << false << "R"
+                           << "R";
+        QTest::newRow("R%") << int(TCardType::cardttypeR) << true << "R%"
+                            << "R%";
+        QTest::newRow("S") << int(TCardType::cardttypeS) << false << "S"
+                           << "S";
+        QTest::newRow("spirit") << int(TCardType::cardttypeRSpirt) << false << "W отн%"
+                                << " Wi отн";
+        QTest::newRow("gas") << int(TCardType::cardttypeXGas) << false
+                             << "Метан, %\nCКО=0.1234568 СКО(отн)=1.5%"
+                             << "X";
+    }
+    void titlesByType()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, percent);
+        QFETCH(QString, axis);
+        QFETCH(QString, series);
+        auto card = makeCard();
+        setResults(*card, TCardType(type), {1});
+        card->CalcData.RInPercent = percent;
+        card->PaspData.PaspParametr = QStringLiteral(" Метан, % ");
+        card->XGlobalStdDev = 0.123456789;
+        card->XGlobalStdDevOtn = 1.5;
+        const TCardChartTitles t = CardChartTitles(*card);
+        QCOMPARE(t.ValueAxis, axis);
+        QCOMPARE(t.ValueSeries, series);
+        TCardChart chart;
+        chart.SetTitles(t);
+        QCOMPARE(chart.ValueAxisTitle(), axis);
+        QCOMPARE(chart.Title(TChartSeries::ValueSeries), series);
+    }
+
+    void generalNumberText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("int") << 12.0 << "12";
+        QTest::newRow("7 digits") << 0.123456789 << "0.1234568";
+        QTest::newRow("big") << 123456789.0 << "1.234568E8";
+        QTest::newRow("small") << 0.0000012345 << "1.2345E-6";
+        QTest::newRow("negative") << -2.5 << "-2.5";
+    }
+    void generalNumberText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(GeneralNumberText(value, QLocale::c()), expected);
+        QCOMPARE(GeneralNumberText(value, QLocale(QLocale::Russian)),
+                 QString(expected).replace(QLatin1Char('.'), QLatin1Char(',')));
+    }
+
+    void valueAxisLabels_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("int") << 10.0 << "10";
+        QTest::newRow("half") << 10.5 << "10.5";
+        QTest::newRow("7 decimals") << 0.123456789 << "0.1234568";
+        QTest::newRow("tiny") << 0.00000001 << "0";
+    }
+    void valueAxisLabels()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(ValueAxisLabelText(value, QLocale::c()), expected);
+    }
+
+    void limitLabels_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QString>("ucl");
+        QTest::addColumn<QString>("omega");
+        QTest::addColumn<QString>("visible"); // C L U l u O S: which labels show
+        QTest::newRow("X") << int(TCardType::cardttypeX) << false
+                           << "Верхняя контрольная граница(UCL)=13"
+                           << "Стандартное отклонение промежут. прецезионности=0.5"
+                           << "CLUu";
+        QTest::newRow("R%") << int(TCardType::cardttypeR) << true
+                            << "Верхняя контрольная граница(UCL)=13%"
+                            << "Стандартное отклонение промежут. прецезионности=0.5%"
+                            << "CLUu";
+        QTest::newRow("spirit") << int(TCardType::cardttypeRSpirt) << false
+                                << "Верхняя контрольная граница(UCL)=13%"
+                                << "Стандартное отклонение промежут. прецезионности=0.5%"
+                                << "CLUuOS";
+        QTest::newRow("gas") << int(TCardType::cardttypeXGas) << false
+                             << "Верхняя контрольная граница(UCL,+3СКО)=13"
+                             << "CКО=0.25"
+                             << "CLUluOS";
+    }
+    void limitLabels()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, percent);
+        QFETCH(QString, ucl);
+        QFETCH(QString, omega);
+        QFETCH(QString, visible);
+        auto card = makeCard();
+        setResults(*card, TCardType(type), {1});
+        card->CalcData.RInPercent = percent;
+        card->CalcData.Standart_S = 0.5;
+        card->XGlobalStdDev = 0.25;
+        card->UCL_P = 12;
+        const TLimitLabels l = CardLimitLabels(*card);
+        QCOMPARE(l.UCLEdit.Text, ucl);
+        QCOMPARE(l.OmegaEdit.Text, omega);
+        QString shown;
+        const std::pair<const TLimitLabel *, QChar> all[] = {
+            {&l.CLEdit, u'C'},   {&l.LCLEdit, u'L'},   {&l.UCLEdit, u'U'},    {&l.LCLPEdit, u'l'},
+            {&l.UCLPEdit, u'u'}, {&l.OmegaEdit, u'O'}, {&l.StdDevEdit, u'S'},
+        };
+        for (const auto &[label, letter] : all)
+            if (label->Visible)
+                shown += letter;
+        QCOMPARE(shown, visible);
+    }
+
+    void renderedPictureShowsTheChart()
+    {
+        auto card = makeCard();
+        setResults(*card, TCardType::cardttypeX, {9, 10.5, 12, 8, 10, 11, 9.5});
+        const QImage image = RenderCardChartImage(*card, QSize(680, 400), Qt::white);
+        QCOMPARE(image.size(), QSize(680, 400));
+        // White background, and red limit lines and black points drawn on it.
+        QCOMPARE(image.pixelColor(2, 2), QColor(Qt::white));
+        int red = 0;
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    ++red;
+                if (c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                    ++dark;
+            }
+        QVERIFY2(red > 500, qPrintable(QString::number(red)));
+        QVERIFY2(dark > 500, qPrintable(QString::number(dark)));
+        if (qEnvironmentVariableIsSet("SHEWHART_SAVE_CHART"))
+            image.save(qEnvironmentVariable("SHEWHART_SAVE_CHART"));
+    }
+};
+
+QTEST_MAIN(TstCardChart)
+#include "tst_card_chart.moc"
