@@ -19,6 +19,17 @@ std::pair<QString, QString> orgAndApp(const QString &keyPath)
     return {org, app};
 }
 
+// The Windows registry keeps the type of each value; INI files keep text only.
+bool keepsValueTypes(const QString &iniFile)
+{
+#ifdef Q_OS_WIN
+    return iniFile.isEmpty();
+#else
+    Q_UNUSED(iniFile);
+    return false;
+#endif
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString &keyPath, const QString &iniFile)
@@ -75,8 +86,9 @@ int SettingsStore::ReadInteger(const QString &name, bool *ok) const
             good = good && wide >= std::numeric_limits<int>::min() &&
                    wide <= std::numeric_limits<unsigned int>::max();
             result = static_cast<int>(static_cast<unsigned int>(wide));
-        } else if (v.typeId() == QMetaType::QString) {
-            // INI files keep no types: an integer value is text that parses as one.
+        } else if (v.typeId() == QMetaType::QString && !keepsValueTypes(m_iniFile)) {
+            // INI files keep no types: an integer value is text that parses as one. In the
+            // registry a string is a string, whatever it holds.
             result = v.toString().trimmed().toInt(&good);
         }
     }

@@ -16,26 +16,27 @@ public:
     // keyPath: "Software\\Company[\\Application]". iniFile: when not empty, the settings live in
     // that INI file instead (tests, portable use).
     explicit SettingsStore(const QString &keyPath, const QString &iniFile = {});
-    ~SettingsStore();
+    virtual ~SettingsStore();
     SettingsStore(const SettingsStore &) = delete;
     SettingsStore &operator=(const SettingsStore &) = delete;
 
     QString keyPath() const { return m_keyPath; }
     QString iniFile() const { return m_iniFile; }
 
+    // The accessors are virtual so that tests can watch the order of reads and writes.
     // Opens the key, creating it when allowed; false when it cannot be opened.
-    bool OpenKey(bool canCreate = true);
-    void CloseKey();
+    virtual bool OpenKey(bool canCreate = true);
+    virtual void CloseKey();
     bool isOpen() const { return m_settings != nullptr; }
 
-    bool ValueExists(const QString &name) const;
+    virtual bool ValueExists(const QString &name) const;
     // Reads fail (ok = false) when the stored value has the wrong type for the request.
-    int ReadInteger(const QString &name, bool *ok) const;
-    bool ReadBool(const QString &name, bool *ok) const; // stored as an integer, non-zero is true
-    QString ReadString(const QString &name, bool *ok) const;
-    void WriteInteger(const QString &name, int value);
-    void WriteBool(const QString &name, bool value);
-    void WriteString(const QString &name, const QString &value);
+    virtual int ReadInteger(const QString &name, bool *ok) const;
+    virtual bool ReadBool(const QString &name, bool *ok) const; // an integer, non-zero is true
+    virtual QString ReadString(const QString &name, bool *ok) const;
+    virtual void WriteInteger(const QString &name, int value);
+    virtual void WriteBool(const QString &name, bool value);
+    virtual void WriteString(const QString &name, const QString &value);
     // Raw access for values that are not plain integers or strings (window placement).
     QVariant ReadValue(const QString &name) const;
     void WriteValue(const QString &name, const QVariant &value);

@@ -1,0 +1,530 @@
+// The XML card file (*.crd2). Writing builds the document from scratch; reading parses the
+// whole document into a small element tree first and then takes the values by element name,
+// so that element order and indentation do not matter and no count from the file indexes
+// anything before it has been checked.
+
+#include "card/card_data_module.h"
+#include "card/card_file_io.h"
+#include "card/number_text.h"
+
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kRoot = QStringLiteral("VANTELORSHUHARDCARD");
+const QString kHeader = QStringLiteral("HEADER");
+
+// A full card (1000 subgroups of 6 values with long paths and texts) is a few megabytes.
+constexpr qint64 kMaxCardFileSize = 64LL * 1024 * 1024;
+// Elements kept in memory; a full card has about 27 000.
+constexpr std::size_t kMaxElements = 200000;
+// Depth of the card's own tree: root, HEADER, SubGroupN, ValueN, Concentration. Deeper
+// elements are parsed for well-formedness but not kept.
+constexpr int kTreeDepth = 5;
+
+QString loadMessage(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Ошибка при загрузке файла карты ") + fileName + QLatin1Char('\n') +
+           reason;
+}
+
+// ---- the element tree ----
+
+struct XmlTree
+{
+    struct Node
+    {
+        QString name;
+        QString text; // character data directly inside the element
+        int firstChild = -1;
+        int lastChild = -1;
+        int next = -1;
+    };
+    std::vector<Node> nodes;
+    int root = -1;
+
+    // The first child element of that name, or -1.
+    int child(int parent, QStringView name) const
+    {
+        for (int c = nodes[static_cast<std::size_t>(parent)].firstChild; c >= 0;
+             c = nodes[static_cast<std::size_t>(c)].next) {
+            if (nodes[static_cast<std::size_t>(c)].name == name)
+                return c;
+        }
+        return -1;
+    }
+    const Node &at(int index) const { return nodes[static_cast<std::size_t>(index)]; }
+};
+
+// Parses the whole document; an empty result means success.
+std::optional<QString> parseTree(const QByteArray &bytes, XmlTree &tree)
+{
+    QXmlStreamReader xml(bytes);
+    std::vector<int> open; // kept elements from the root down
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            // Card files never carry one; refusing it keeps entity declarations out entirely.
+            return QStringLiteral("Файл содержит объявление DTD; в файле карты его не бывает.");
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            if (depth > kTreeDepth)
+                break;
+            if (tree.nodes.size() >= kMaxElements)
+                return QStringLiteral("Файл содержит слишком много элементов для файла карты.");
+            const int index = static_cast<int>(tree.nodes.size());
+            tree.nodes.push_back({xml.qualifiedName().toString(), {}, -1, -1, -1});
+            if (open.empty()) {
+                tree.root = index;
+            } else {
+                XmlTree::Node &parent = tree.nodes[static_cast<std::size_t>(open.back())];
+                if (parent.lastChild >= 0)
+                    tree.nodes[static_cast<std::size_t>(parent.lastChild)].next = index;
+                else
+                    parent.firstChild = index;
+                parent.lastChild = index;
+            }
+            open.push_back(index);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (depth <= kTreeDepth)
+                open.pop_back();
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (!open.empty() && depth == static_cast<int>(open.size()))
+                tree.nodes[static_cast<std::size_t>(open.back())].text += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError()) {
+        return QStringLiteral("Файл не является правильным XML-документом: %1 (строка %2, "
+                              "столбец %3).")
+            .arg(xml.errorString())
+            .arg(xml.lineNumber())
+            .arg(xml.columnNumber());
+    }
+    if (tree.root < 0)
+        return QStringLiteral("Файл не содержит ни одного элемента XML.");
+    return std::nullopt;
+}
+
+// ---- value conversions (the point and the comma are both taken as decimal separator) ----
+
+QString shortened(const QString &text)
+{
+    constexpr qsizetype limit = 40;
+    return text.size() <= limit ? text : text.left(limit) + QStringLiteral("…");
+}
+
+bool parseInteger(const QString &raw, int *out)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty()) {
+        *out = 0;
+        return true;
+    }
+    static const QRegularExpression re(QStringLiteral("^[+-]?\\d+$"));
+    if (!re.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const qlonglong wide = text.toLongLong(&ok);
+    if (!ok || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+        return false;
+    *out = static_cast<int>(wide);
+    return true;
+}
+
+bool parseNumber(const QString &raw, const QString &localeSeparator, double *out)
+{
+    QString text = raw.trimmed();
+    if (text.isEmpty()) {
+        *out = 0;
+        return true;
+    }
+    if (localeSeparator.size() == 1 && localeSeparator != QLatin1String(".") &&
+        localeSeparator != QLatin1String(","))
+        text.replace(localeSeparator, QStringLiteral("."));
+    static const QRegularExpression re(
+        QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
+    if (!re.match(text).hasMatch())
+        return false;
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.toDouble(&ok); // locale-independent
+    if (!ok || !std::isfinite(value))
+        return false;
+    *out = value;
+    return true;
+}
+
+bool parseBoolean(const QString &raw, const QString &localeSeparator, bool *out)
+{
+    const QString text = raw.trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        *out = true;
+        return true;
+    }
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        *out = false;
+        return true;
+    }
+    double number = 0;
+    if (!parseNumber(text, localeSeparator, &number))
+        return false;
+    *out = number != 0;
+    return true;
+}
+
+// ---- loading: values are written into the card one by one, in the order of the format ----
+
+class CardLoader
+{
+public:
+    CardLoader(TCardDataModule &card, const XmlTree &tree, int header)
+        : m_card(card), m_tree(tree), m_header(header),
+          m_separator(card.FormatLocale.decimalPoint())
+    {}
+
+    // Counts outside the model are refused before anything of the card changes.
+    std::optional<QString> checkCounts() const
+    {
+        const std::optional<int> user = peekInteger(u"SubGroupCount");
+        std::optional<int> real = peekInteger(u"SubGroupCountReal");
+        if (real && *real == 0)
+            real = user;
+        for (const std::optional<int> &count : {user, real}) {
+            if (count && (*count < 0 || *count > MaxSubGroups))
+                return subGroupCountMessage(*count);
+        }
+        const std::optional<int> measures = peekInteger(u"MeasureCount");
+        if (measures && (*measures < 0 || *measures > MaxMeasures))
+            return measureCountMessage(*measures);
+        return std::nullopt;
+    }
+
+    std::optional<QString> run()
+    {
+        TMeasure &src = m_card.SourceData;
+        TCardPasport &pasp = m_card.PaspData;
+        int cardType = 0;
+        if (!integer(u"CardType", &cardType))
+            return m_error;
+        src.CardType = TCardDataModule::ConvertCardType(cardType);
+        if (!integer(u"SubGroupCount", &src.SubGroupCountUser))
+            return m_error;
+        if (!integer(u"SubGroupCountReal", &src.SubGroupCount))
+            return m_error;
+        if (src.SubGroupCount == 0)
+            src.SubGroupCount = src.SubGroupCountUser;
+        if (!integer(u"MeasureCount", &src.MeasureCount))
+            return m_error;
+        // Already refused by checkCounts; kept so that the loops below can never overrun.
+        if (src.SubGroupCount < 0 || src.SubGroupCount > MaxSubGroups)
+            return subGroupCountMessage(src.SubGroupCount);
+        if (src.MeasureCount < 0 || src.MeasureCount > MaxMeasures)
+            return measureCountMessage(src.MeasureCount);
+        const bool headerRead =
+            boolean(u"StandartYes", &src.StandartYes) && number(u"Standart_X", &src.Standart_X) &&
+            number(u"Standart_R", &src.Standart_R) && number(u"Standart_S", &src.Standart_S) &&
+            boolean(u"RInPercent", &src.RInPercent) && text(u"Result", &pasp.Result) &&
+            text(u"PaspOperator", &pasp.PaspOperator) &&
+            text(u"PaspLaboratory", &pasp.PaspLaboratory) &&
+            text(u"PaspMethod", &pasp.PaspMethod) && text(u"PaspParametr", &pasp.PaspParametr) &&
+            text(u"PaspChangeFactors", &pasp.PaspChangeFactors) &&
+            text(u"PaspMetrika", &pasp.PaspMetrika) && text(u"PaspPeriod", &pasp.PaspPeriod) &&
+            text(u"CompName", &pasp.CompName) && integer(u"ConcIndex", &pasp.ConcIndex) &&
+            text(u"ConcList", &pasp.ConcList) && text(u"CompList", &pasp.CompList) &&
+            integer(u"CompIndex", &pasp.CompIndex) && text(u"ChromDir", &pasp.ChromDir) &&
+            integer(u"DataInputType", &pasp.DataInputType) &&
+            boolean(u"SubGroupCountOnChroms", &pasp.SubGroupCountOnChroms) &&
+            integer(u"ChromFilterType", &pasp.ChromFilterType) &&
+            number(u"DateDiapStart", &pasp.DateDiapStart) &&
+            number(u"DateDiapEnd", &pasp.DateDiapEnd) &&
+            boolean(u"StandartWithDiapason", &src.StandartWithDiapason) &&
+            integer(u"StartStandartDiapason", &src.StartStandartDiapason) &&
+            integer(u"EndStandartDiapason", &src.EndStandartDiapason) &&
+            integer(u"XGasCardType", &pasp.XGasCardType) &&
+            boolean(u"AutoAddChroms", &pasp.AutoAddChroms) &&
+            boolean(u"AutoDeleteChroms", &pasp.AutoDeleteChroms);
+        if (!headerRead)
+            return m_error;
+
+        for (int i = 1; i <= src.SubGroupCount; ++i) {
+            const QString subName = QStringLiteral("SubGroup") + QString::number(i);
+            const int sub = m_tree.child(m_header, subName);
+            if (sub < 0)
+                return QStringLiteral("Нет элемента %1.").arg(subName);
+            TSubGroupData &data = src.Data[i];
+            if (!boolean(sub, u"Exclude", subName, &data.Exclude))
+                return m_error;
+            for (int j = 1; j <= src.MeasureCount; ++j) {
+                const QString valueName = QStringLiteral("Value") + QString::number(j);
+                const int value = m_tree.child(sub, valueName);
+                if (value < 0)
+                    return QStringLiteral("Нет элемента %1 в элементе %2.").arg(valueName, subName);
+                const QString where = subName + QLatin1Char('/') + valueName;
+                if (!number(value, u"Concentration", where, &data.Source[j]) ||
+                    !number(value, u"DateTime", where, &data.SourceDateTime[j]))
+                    return m_error;
+                data.SourceFileNames[j] = textOf(value, u"ChromFileName");
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static QString subGroupCountMessage(int count)
+    {
+        return QStringLiteral("Число подгрупп %1 вне допустимых пределов (0 … %2).")
+            .arg(count)
+            .arg(MaxSubGroups);
+    }
+    static QString measureCountMessage(int count)
+    {
+        return QStringLiteral("Число измерений в подгруппе %1 вне допустимых пределов (0 … %2).")
+            .arg(count)
+            .arg(MaxMeasures);
+    }
+
+    // Text of a child element; a missing element reads as empty.
+    QString textOf(int parent, QStringView name) const
+    {
+        const int node = m_tree.child(parent, name);
+        return node < 0 ? QString() : m_tree.at(node).text;
+    }
+
+    std::optional<int> peekInteger(QStringView name) const
+    {
+        int value = 0;
+        if (!parseInteger(textOf(m_header, name), &value))
+            return std::nullopt;
+        return value;
+    }
+
+    bool fail(QStringView name, const QString &where, const QString &raw, const char *kind)
+    {
+        const QString element = where.isEmpty() ? name.toString() : where + QLatin1Char('/') + name;
+        m_error = QStringLiteral("Значение «%1» элемента %2 не является %3.")
+                      .arg(shortened(raw.trimmed()), element, QString::fromUtf8(kind));
+        return false;
+    }
+
+    bool integer(QStringView name, int *field) { return integer(m_header, name, {}, field); }
+    bool integer(int parent, QStringView name, const QString &where, int *field)
+    {
+        const QString raw = textOf(parent, name);
+        return parseInteger(raw, field) || fail(name, where, raw, "целым числом");
+    }
+    bool number(QStringView name, double *field) { return number(m_header, name, {}, field); }
+    bool number(int parent, QStringView name, const QString &where, double *field)
+    {
+        const QString raw = textOf(parent, name);
+        return parseNumber(raw, m_separator, field) || fail(name, where, raw, "числом");
+    }
+    bool boolean(QStringView name, bool *field) { return boolean(m_header, name, {}, field); }
+    bool boolean(int parent, QStringView name, const QString &where, bool *field)
+    {
+        const QString raw = textOf(parent, name);
+        return parseBoolean(raw, m_separator, field) ||
+               fail(name, where, raw, "логическим значением (true или false)");
+    }
+    bool text(QStringView name, QString *field)
+    {
+        *field = textOf(m_header, name);
+        return true;
+    }
+
+    TCardDataModule &m_card;
+    const XmlTree &m_tree;
+    const int m_header;
+    const QString m_separator;
+    QString m_error;
+};
+
+// ---- writing ----
+
+// Text content as the XML writer can carry it unchanged: a carriage return goes as a character
+// reference (a parser would otherwise fold CR LF into LF), and the few characters XML 1.0 cannot
+// hold at all (control characters other than tab and line feed, lone surrogates) are left out.
+void writeTextElement(QXmlStreamWriter &xml, const QString &name, const QString &text)
+{
+    xml.writeStartElement(name);
+    QString chunk;
+    const auto flush = [&] {
+        if (!chunk.isEmpty())
+            xml.writeCharacters(chunk);
+        chunk.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u == u'\r') {
+            flush();
+            xml.writeEntityReference(QStringLiteral("#13"));
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            chunk += c;
+            chunk += text.at(++i);
+        } else if (c.isSurrogate() || (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE ||
+                   u == 0xFFFF) {
+            continue;
+        } else {
+            chunk += c;
+        }
+    }
+    flush();
+    xml.writeEndElement();
+}
+
+} // namespace
+
+QByteArray TCardDataModule::SaveXMLToBytes() const
+{
+    const QString separator = FormatLocale.decimalPoint();
+    // A count outside the model would make a file no reader accepts; what is written is what
+    // the loops below can write.
+    const int subGroups = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
+    const int subGroupsUser = std::clamp(SourceData.SubGroupCountUser, 0, MaxSubGroups);
+    const int measures = std::clamp(SourceData.MeasureCount, 0, MaxMeasures);
+
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    const auto integer = [&](const QString &name, int value) {
+        xml.writeTextElement(name, QString::number(value));
+    };
+    const auto boolean = [&](const QString &name, bool value) {
+        xml.writeTextElement(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+    };
+    const auto number = [&](const QString &name, double value) {
+        // Not-a-number cannot be read back; it only arises from faulty input, never from data.
+        xml.writeTextElement(name, std::isfinite(value) ? GeneralNumberText(value, separator)
+                                                        : QStringLiteral("0"));
+    };
+    const auto text = [&](const QString &name, const QString &value) {
+        writeTextElement(xml, name, value);
+    };
+
+    xml.writeStartElement(kRoot);
+    xml.writeStartElement(kHeader);
+    integer(QStringLiteral("Version"), 1);
+    integer(QStringLiteral("CardType"), ConvertCardTypeBack(SourceData.CardType));
+    integer(QStringLiteral("SubGroupCount"), subGroupsUser);
+    integer(QStringLiteral("SubGroupCountReal"), subGroups);
+    integer(QStringLiteral("MeasureCount"), measures);
+    boolean(QStringLiteral("StandartYes"), SourceData.StandartYes);
+    number(QStringLiteral("Standart_X"), SourceData.Standart_X);
+    number(QStringLiteral("Standart_R"), SourceData.Standart_R);
+    number(QStringLiteral("Standart_S"), SourceData.Standart_S);
+    boolean(QStringLiteral("RInPercent"), SourceData.RInPercent);
+    text(QStringLiteral("Result"), PaspData.Result);
+    text(QStringLiteral("PaspOperator"), PaspData.PaspOperator);
+    text(QStringLiteral("PaspLaboratory"), PaspData.PaspLaboratory);
+    text(QStringLiteral("PaspMethod"), PaspData.PaspMethod);
+    text(QStringLiteral("PaspParametr"), PaspData.PaspParametr);
+    text(QStringLiteral("PaspChangeFactors"), PaspData.PaspChangeFactors);
+    text(QStringLiteral("PaspMetrika"), PaspData.PaspMetrika);
+    text(QStringLiteral("PaspPeriod"), PaspData.PaspPeriod);
+    text(QStringLiteral("CompName"), PaspData.CompName);
+    text(QStringLiteral("CompList"), PaspData.CompList);
+    integer(QStringLiteral("CompIndex"), PaspData.CompIndex);
+    integer(QStringLiteral("ConcIndex"), PaspData.ConcIndex);
+    text(QStringLiteral("ConcList"), PaspData.ConcList);
+    text(QStringLiteral("ChromDir"), PaspData.ChromDir);
+    integer(QStringLiteral("DataInputType"), PaspData.DataInputType);
+    boolean(QStringLiteral("SubGroupCountOnChroms"), PaspData.SubGroupCountOnChroms);
+    integer(QStringLiteral("ChromFilterType"), PaspData.ChromFilterType);
+    number(QStringLiteral("DateDiapStart"), PaspData.DateDiapStart);
+    number(QStringLiteral("DateDiapEnd"), PaspData.DateDiapEnd);
+    integer(QStringLiteral("XGasCardType"), PaspData.XGasCardType);
+    boolean(QStringLiteral("StandartWithDiapason"), SourceData.StandartWithDiapason);
+    integer(QStringLiteral("StartStandartDiapason"), SourceData.StartStandartDiapason);
+    integer(QStringLiteral("EndStandartDiapason"), SourceData.EndStandartDiapason);
+    boolean(QStringLiteral("AutoAddChroms"), PaspData.AutoAddChroms);
+    boolean(QStringLiteral("AutoDeleteChroms"), PaspData.AutoDeleteChroms);
+
+    for (int i = 1; i <= subGroups; ++i) {
+        const TSubGroupData &sub = SourceData.Data[i];
+        xml.writeStartElement(QStringLiteral("SubGroup") + QString::number(i));
+        boolean(QStringLiteral("Exclude"), sub.Exclude);
+        for (int j = 1; j <= measures; ++j) {
+            xml.writeStartElement(QStringLiteral("Value") + QString::number(j));
+            number(QStringLiteral("Concentration"), sub.Source[j]);
+            number(QStringLiteral("DateTime"), sub.SourceDateTime[j]);
+            text(QStringLiteral("ChromFileName"), sub.SourceFileNames[j]);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement(); // HEADER
+    xml.writeEndElement(); // root
+    return bytes;
+}
+
+bool TCardDataModule::SaveXMLFile(const QString &AFileName, QString *AError)
+{
+    const QByteArray bytes = SaveXMLToBytes();
+    // Written beside the target and renamed over it at the end, so that a failed save leaves
+    // the earlier file whole.
+    QSaveFile file(AFileName);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && file.write(bytes) != bytes.size()) {
+        ok = false;
+        file.cancelWriting();
+    }
+    if (ok)
+        ok = file.commit();
+    if (!ok && AError) {
+        *AError = QStringLiteral("Ошибка при сохранении файла карты ") + AFileName +
+                  QLatin1Char('\n') + file.errorString();
+    }
+    return ok;
+}
+
+bool TCardDataModule::LoadXMLFile(const QString &AFileName, QString *AError)
+{
+    QByteArray bytes;
+    QString reason;
+    if (!ReadFileBounded(AFileName, kMaxCardFileSize, &bytes, &reason)) {
+        if (AError)
+            *AError = loadMessage(AFileName, reason);
+        return false;
+    }
+    return LoadXMLFromBytes(bytes, AFileName, AError);
+}
+
+bool TCardDataModule::LoadXMLFromBytes(const QByteArray &ABytes, const QString &AFileName,
+                                       QString *AError)
+{
+    const auto failed = [&](const QString &reason) {
+        if (AError)
+            *AError = loadMessage(AFileName, reason);
+        return false;
+    };
+    XmlTree tree;
+    if (const std::optional<QString> reason = parseTree(ABytes, tree))
+        return failed(*reason);
+    if (tree.at(tree.root).name != kRoot)
+        return failed(QStringLiteral("Нет корневого элемента %1.").arg(kRoot));
+    const int header = tree.child(tree.root, kHeader);
+    if (header < 0)
+        return failed(QStringLiteral("Нет элемента %1.").arg(kHeader));
+    CardLoader loader(*this, tree, header);
+    if (const std::optional<QString> reason = loader.checkCounts())
+        return failed(*reason);
+    if (const std::optional<QString> reason = loader.run())
+        return failed(*reason);
+    return true;
+}
