@@ -148,6 +148,11 @@ public:
 private:
     void DataModuleCreate();
     void DataModuleDestroy();
+    // Steps of Calc (card_calc.cpp).
+    void CalcXGlobalStdDev(int AIncludedCount);
+    void CalcRGlobalStdDev();
+    void CalcSpirtStdDev();
+    void CalcLimits();
 
     std::unique_ptr<SettingsStore> Reg;
     TChromModule *Chrom = nullptr;

@@ -94,44 +94,80 @@ QString generalForm(double value, int precision, const QString &sep)
     return out;
 }
 
+// Adds one to a string of decimal digits ("0999" -> "1000", "99" -> "100").
+QString incrementDigits(QString digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != QLatin1Char('9')) {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return digits;
+        }
+        digits[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + digits;
+}
+
+// The first `keep` digits of `digits`, rounded half away from zero on the next digit (the
+// way a person rounds the printed digits). May come out one digit longer on a carry.
+QString roundDigits(const QString &digits, qsizetype keep)
+{
+    if (keep >= digits.size())
+        return digits + QString(keep - digits.size(), QLatin1Char('0'));
+    const QString head = digits.left(keep);
+    return digits[keep] >= QLatin1Char('5') ? incrementDigits(head) : head;
+}
+
 // Fixed-point with `decimals` digits after the separator and 12 significant digits of
-// precision; more than 12 digits before the separator go to scientific form.
+// precision: the value is taken to 12 significant digits first and those decimal digits are
+// rounded, so that 2.675 with two decimals shows 2.68 although its binary value lies just
+// below. More than 12 digits before the separator go to scientific form.
 QString fixedForm(double value, int decimals, const QString &sep)
 {
     constexpr int precision = 12;
+    QString scaled; // |value| × 10^decimals rounded to a whole number, as digits
+    bool negative = false;
     if (value != 0) {
         const Decimal d = toDecimal(value, precision);
         if (d.exp10 >= precision)
             return generalScientific(d, sep, 0, true);
-        // Round to the precision first, then print the fixed digits.
-        value = QString(QStringLiteral("%1%2.%3e%4"))
-                    .arg(d.negative ? QStringLiteral("-") : QString())
-                    .arg(d.digits.left(1))
-                    .arg(d.digits.mid(1))
-                    .arg(d.exp10)
-                    .toDouble();
+        negative = d.negative;
+        const int keep = d.exp10 + 1 + decimals; // digits down to 10^-decimals
+        if (keep > 0)
+            scaled = roundDigits(d.digits, keep);
+        else if (keep == 0 && d.digits[0] >= QLatin1Char('5'))
+            scaled = QStringLiteral("1");
     }
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    QString text = QString::fromLatin1(buf);
+    if (scaled.isEmpty())
+        scaled = QStringLiteral("0");
+    if (scaled.size() < decimals + 1)
+        scaled.prepend(QString(decimals + 1 - scaled.size(), QLatin1Char('0')));
     // No "-0.000" for values that round to zero.
-    if (text.startsWith(QLatin1Char('-')) && text.mid(1).count(QLatin1Char('0')) == text.size() - 2)
-        text.remove(0, 1);
-    text.replace(QLatin1Char('.'), sep);
+    const bool zero = scaled.count(QLatin1Char('0')) == scaled.size();
+    QString text = negative && !zero ? QStringLiteral("-") : QString();
+    text += scaled.left(scaled.size() - decimals);
+    if (decimals > 0)
+        text += sep + scaled.right(decimals);
     return text;
 }
 
 // Scientific with `significant` digits in all and at least two exponent digits: 1.2346E+00.
+// The digits are rounded from the value's 15 significant digits, as the fixed form does.
 QString exponentForm(double value, int significant, const QString &sep)
 {
     if (value == 0)
         return QStringLiteral("0") + sep + QStringLiteral("00");
-    const Decimal d = toDecimal(value, significant);
+    const Decimal d = toDecimal(value, 15);
+    QString digits = roundDigits(d.digits, significant);
+    int exp10 = d.exp10;
+    if (digits.size() > significant) { // 9.9999 -> 10.000: one place up
+        digits.chop(1);
+        ++exp10;
+    }
     QString out = d.negative ? QStringLiteral("-") : QString();
-    out += d.digits.left(1);
-    if (d.digits.size() > 1)
-        out += sep + d.digits.mid(1);
-    return out + exponentText(d.exp10, 2, true);
+    out += digits.left(1);
+    if (digits.size() > 1)
+        out += sep + digits.mid(1);
+    return out + exponentText(exp10, 2, true);
 }
 
 } // namespace

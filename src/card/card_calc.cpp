@@ -1,0 +1,396 @@
+// Calc: the working copy of the card, the statistics of every subgroup and of the whole card,
+// the centre line, the action and warning limits and the zones; GetPrim: the subgroup notes.
+//
+// Calc never fails: every division is guarded and degenerate data (no subgroup, one value per
+// subgroup, a zero mean) gives 0 in the affected results.
+
+#include "card/card_data_module.h"
+#include "card/cochran_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Control chart factors (ISO 8258, Table 2) for one subgroup size, with the warning factors of
+// the range chart with σ known (d2 − 2·d3 cut at 0, and d2 + 2·d3).
+struct TFactors
+{
+    double A, A2, B3, B4, B5, B6, D1, D2, D3, D4, c4, d2;
+    double WarnLower, WarnUpper;
+};
+
+// Rows for n = 1 … 6. The values are kept as the card has always used them, including
+// D2 = 4.696 for n = 4 and c4 = 0.8886 for n = 3.
+// n = 1 has no range or spread within a subgroup; it takes the n = 2 row except A = 3/√1, so
+// that a mean chart of single values with σ0 given gets the usual X0 ± 3σ0.
+// The warning factors for n = 6 follow the same rule as the others (d2 = 2.534, d3 = 0.848).
+constexpr TFactors kFactors[MaxMeasures] = {
+    {3.000, 1.880, 0, 3.267, 0, 2.606, 0, 3.686, 0, 3.267, 0.7979, 1.128, 0, 2.834},
+    {2.121, 1.880, 0, 3.267, 0, 2.606, 0, 3.686, 0, 3.267, 0.7979, 1.128, 0, 2.834},
+    {1.732, 1.023, 0, 2.568, 0, 2.276, 0, 4.358, 0, 2.574, 0.8886, 1.693, 0, 3.469},
+    {1.500, 0.729, 0, 2.266, 0, 2.088, 0, 4.696, 0, 2.282, 0.9213, 2.059, 0.299, 3.819},
+    {1.342, 0.577, 0, 2.089, 0, 1.964, 0, 4.918, 0, 2.114, 0.9400, 2.326, 0.598, 4.054},
+    {1.225, 0.483, 0.030, 1.970, 0.029, 1.874, 0, 5.078, 0, 2.004, 0.9515, 2.534, 0.838, 4.230},
+};
+
+const TFactors &factorsFor(int n)
+{
+    return kFactors[std::clamp(n, 1, MaxMeasures) - 1];
+}
+
+const QString kWarningNote = QStringLiteral("Выше предела предупреждения");
+const QString kActionNote = QStringLiteral("Выше предела действия");
+
+// --- step 1 ---
+
+void BuildCalcData(const TMeasure &src, TMeasure &dst)
+{
+    // Counts may come from a damaged file; nothing is indexed beyond the model's capacities.
+    const int count = std::clamp(src.SubGroupCount, 0, MaxSubGroups);
+    dst = src;
+    dst.MeasureCount = std::clamp(src.MeasureCount, 0, MaxMeasures);
+
+    // Standard range normalisation: the tests look at the card's own values.
+    if (src.StartStandartDiapason == src.EndStandartDiapason) {
+        dst.StartStandartDiapason = 1;
+        dst.EndStandartDiapason = count;
+        dst.StandartWithDiapason = false;
+    }
+    if (src.StartStandartDiapason == 1 && src.EndStandartDiapason == src.SubGroupCount)
+        dst.StandartWithDiapason = false;
+    if (src.StandartYes)
+        dst.StandartWithDiapason = false;
+
+    const bool useRange = dst.CardType == TCardType::cardttypeXGas && dst.StandartWithDiapason;
+    int k = 0;
+    for (int i = 1; i <= count; ++i) {
+        const TSubGroupData &sub = src.Data[i];
+        if (sub.Exclude)
+            continue;
+        ++k;
+        dst.Data[k] = sub;
+        dst.SubGroupIndex[k] = src.SubGroupIndex[i];
+        dst.Data[k].Etalon =
+            useRange && dst.StartStandartDiapason <= i && i <= dst.EndStandartDiapason;
+    }
+    dst.SubGroupCount = k;
+}
+
+// --- step 2 ---
+
+double CalcXAverage(const TSourceArray &x, int n)
+{
+    if (n < 1)
+        return 0;
+    double sum = 0;
+    for (int j = 1; j <= n; ++j)
+        sum += x[j];
+    return sum / n;
+}
+
+double CalcXAverageSQRDisp(const TSourceArray &x, int n, double mean)
+{
+    if (n < 2)
+        return 0;
+    double sum = 0;
+    for (int j = 1; j <= n; ++j)
+        sum += (x[j] - mean) * (x[j] - mean);
+    return std::sqrt(sum / (n - 1));
+}
+
+void CalcDiapason(const TSourceArray &x, int n, TSubGroupResult &r)
+{
+    double smallest = x[1];
+    double largest = x[1];
+    for (int j = 2; j <= n; ++j) {
+        smallest = std::min(smallest, x[j]);
+        largest = std::max(largest, x[j]);
+    }
+    const double range = std::fabs(largest - smallest);
+    r.Calc_Diapason = range;
+    // A zero or negative mean cannot scale the range; the range in per cent of 1 is shown.
+    r.Calc_DiapasonPer = r.Calc_Average > 0 ? range * 100 / r.Calc_Average : range * 100;
+    r.Calc_DiapasonPerSqr = r.Calc_DiapasonPer * r.Calc_DiapasonPer;
+}
+
+// A subgroup takes part in the card statistics unless a gas card estimates them from its
+// standard range only and the subgroup lies outside it.
+bool inCardStatistics(const TMeasure &card, int k)
+{
+    return !(card.CardType == TCardType::cardttypeXGas && card.StandartWithDiapason &&
+             !card.Data[k].Etalon);
+}
+
+} // namespace
+
+void TCardDataModule::Calc()
+{
+    // Step 1: the working copy without the excluded subgroups.
+    BuildCalcData(SourceData, CalcData);
+    const int N = CalcData.SubGroupCount;
+    const int n = CalcData.MeasureCount;
+    const TCardType type = CalcData.CardType;
+
+    // Step 2: each subgroup.
+    for (int k = 1; k <= N; ++k) {
+        const TSourceArray &x = CalcData.Data[k].Source;
+        TSubGroupResult &r = ResultData[k];
+        r.Calc_Average = CalcXAverage(x, n);
+        r.Calc_StdDev =
+            type != TCardType::cardttypeXGas ? CalcXAverageSQRDisp(x, n, r.Calc_Average) : 0;
+        CalcDiapason(x, n, r);
+    }
+
+    // Step 3: the card statistics over the included subgroups.
+    GlobalMeasureX.fill(0);
+    double sumAverage = 0;
+    double sumStdDev = 0;
+    SummaDiapason = 0;
+    SummaDiapasonPer = 0;
+    SummaDiapasonPerSqr = 0;
+    int m = 0;
+    for (int k = 1; k <= N; ++k) {
+        if (!inCardStatistics(CalcData, k))
+            continue;
+        ++m;
+        for (int j = 1; j <= MaxMeasures; ++j)
+            GlobalMeasureX[j] += CalcData.Data[k].Source[j];
+        const TSubGroupResult &r = ResultData[k];
+        sumAverage += r.Calc_Average;
+        sumStdDev += r.Calc_StdDev;
+        SummaDiapason += r.Calc_Diapason;
+        SummaDiapasonPer += r.Calc_DiapasonPer;
+        SummaDiapasonPerSqr += r.Calc_DiapasonPerSqr;
+    }
+    if (m > 0) {
+        GlobalAverage = sumAverage / m;
+        GlobalDiapason = SummaDiapason / m;
+        GlobalDiapasonPer = SummaDiapasonPer / m;
+        GlobalDiapasonPerSqr = SummaDiapasonPerSqr / m;
+        GlobalStdDev = sumStdDev / m;
+    } else {
+        GlobalAverage = GlobalDiapason = GlobalDiapasonPer = GlobalDiapasonPerSqr = 0;
+        GlobalStdDev = 0;
+    }
+
+    CalcXGlobalStdDev(m);
+    CalcRGlobalStdDev();
+    CalcSpirtStdDev();
+    CalcLimits();
+}
+
+// Step 4: the spread of the subgroup means, or σ0 when standard values are given.
+void TCardDataModule::CalcXGlobalStdDev(int AIncludedCount)
+{
+    if (CalcData.StandartYes) {
+        XGlobalStdDev = CalcData.Standart_S;
+        XGlobalStdDevOtn =
+            CalcData.Standart_X > 0 ? CalcData.Standart_S * 100 / CalcData.Standart_X : 0;
+        return;
+    }
+    double sum = 0;
+    for (int k = 1; k <= CalcData.SubGroupCount; ++k) {
+        if (!inCardStatistics(CalcData, k))
+            continue;
+        const double d = ResultData[k].Calc_Average - GlobalAverage;
+        sum += d * d;
+    }
+    // Divisor: the number of values minus one (for single values, the sample deviation).
+    const int dof = CalcData.MeasureCount * AIncludedCount - 1;
+    XGlobalStdDev = dof > 0 ? std::sqrt(sum / dof) : 0;
+    XGlobalStdDevOtn = GlobalAverage > 0 ? XGlobalStdDev * 100 / GlobalAverage : 0;
+}
+
+// Step 5: the spread of the ranges over all subgroups of the working copy.
+void TCardDataModule::CalcRGlobalStdDev()
+{
+    const int N = CalcData.SubGroupCount;
+    double sum = 0;
+    double sumPer = 0;
+    for (int k = 1; k <= N; ++k) {
+        const double d = ResultData[k].Calc_Diapason - GlobalDiapason;
+        const double dPer = ResultData[k].Calc_DiapasonPer - GlobalDiapasonPer;
+        sum += d * d;
+        sumPer += dPer * dPer;
+    }
+    const int dof = CalcData.MeasureCount * N - 1;
+    RGlobalStdDev = dof > 0 ? std::sqrt(sum / dof) : 0;
+    RGlobalStdDevPer = dof > 0 ? std::sqrt(sumPer / dof) : 0;
+}
+
+// Step 6: σ of the spirit card. Outlying pairs are rejected by Cochran's test from σ only;
+// they stay in the working copy, in the chart and in the tables.
+void TCardDataModule::CalcSpirtStdDev()
+{
+    if (CalcData.CardType != TCardType::cardttypeRSpirt) {
+        O_StdDev = 0;
+        return;
+    }
+    const int N = CalcData.SubGroupCount;
+    const int n = CalcData.MeasureCount;
+    if (!CalcData.StandartYes) {
+        std::vector<bool> rejected(static_cast<std::size_t>(N) + 1, false);
+        // N is the working copy's count, not reduced by the rejections.
+        const double critical = cochran::CriticalValue(N, n);
+        // Each pass rejects one pair at most, so N + 1 passes always end the loop.
+        for (int pass = 0; pass <= N; ++pass) {
+            double largest = 0;
+            int candidate = 1;
+            double sum = 0;
+            for (int k = 1; k <= N; ++k) {
+                if (rejected[static_cast<std::size_t>(k)])
+                    continue;
+                const double w2 = ResultData[k].Calc_DiapasonPerSqr;
+                if (w2 >= largest) { // on equal values the later subgroup wins
+                    largest = w2;
+                    candidate = k;
+                }
+                sum += w2;
+            }
+            const double c = sum > 0 ? largest / sum : largest;
+            if (!(c > critical))
+                break;
+            rejected[static_cast<std::size_t>(candidate)] = true;
+            if (N < 3)
+                break;
+        }
+        double sum = 0;
+        int kept = 0;
+        for (int k = 1; k <= N; ++k) {
+            if (rejected[static_cast<std::size_t>(k)])
+                continue;
+            sum += ResultData[k].Calc_DiapasonPerSqr;
+            ++kept;
+        }
+        CalcData.Standart_S = kept > 0 ? std::sqrt(sum / (2.0 * kept)) : 0;
+    }
+    O_StdDev = GlobalDiapasonPer / factorsFor(n).d2;
+}
+
+// Step 7: centre line, limits and zones.
+void TCardDataModule::CalcLimits()
+{
+    UCL = LCL = UCL_P = LCL_P = 0;
+    A1Zone = B1Zone = C1Zone = A2Zone = B2Zone = C2Zone = 0;
+    const TCardType type = CalcData.CardType;
+    // The spirit card always works from its σ (estimated in step 6 or typed in).
+    if (type == TCardType::cardttypeRSpirt)
+        CalcData.StandartYes = true;
+
+    const TFactors &f = factorsFor(CalcData.MeasureCount);
+    const bool known = CalcData.StandartYes;
+    const double s0 = CalcData.Standart_S;
+    const double x0 = CalcData.Standart_X;
+
+    const auto setZones = [this](double centre, double third) {
+        C1Zone = centre + third;
+        C2Zone = centre - third;
+        B1Zone = centre + 2 * third;
+        B2Zone = centre - 2 * third;
+        A1Zone = centre + 3 * third;
+        A2Zone = centre - 3 * third;
+    };
+    const auto setAction = [this](double a, double b) {
+        UCL = std::max(a, b);
+        LCL = std::min(a, b);
+    };
+    const auto setWarning = [this](double a, double b) {
+        UCL_P = std::max(a, b);
+        LCL_P = std::min(a, b);
+    };
+
+    switch (type) {
+    case TCardType::cardttypeX:
+        if (known) {
+            CL = x0;
+            UCL = x0 + f.A * s0;
+            LCL = x0 - f.A * s0;
+            // The chart shows zones for every mean chart: thirds of the σ0 band as well.
+            setZones(x0, f.A * s0 / 3);
+        } else {
+            // The mean chart always works from the absolute mean range.
+            CL = GlobalAverage;
+            UCL = GlobalAverage + f.A2 * GlobalDiapason;
+            LCL = GlobalAverage - f.A2 * GlobalDiapason;
+            setZones(GlobalAverage, f.A2 * GlobalDiapason / 3);
+        }
+        break;
+    case TCardType::cardttypeR:
+        if (known) {
+            CL = f.d2 * s0;
+            setAction(f.D1 * s0, f.D2 * s0);
+            setWarning(f.WarnLower * s0, f.WarnUpper * s0);
+        } else {
+            const double rBar = CalcData.RInPercent ? GlobalDiapasonPer : GlobalDiapason;
+            CL = rBar;
+            setAction(f.D3 * rBar, f.D4 * rBar);
+        }
+        break;
+    case TCardType::cardttypeS:
+        if (known) {
+            CL = f.c4 * s0;
+            setAction(f.B5 * s0, f.B6 * s0);
+        } else {
+            CL = GlobalStdDev;
+            setAction(f.B3 * GlobalStdDev, f.B4 * GlobalStdDev);
+        }
+        break;
+    case TCardType::cardttypeRSpirt:
+        CL = f.d2 * s0;
+        UCL = f.D2 * s0;
+        LCL = 0;
+        setWarning(f.WarnLower * s0, f.WarnUpper * s0);
+        break;
+    case TCardType::cardttypeXGas: {
+        const double centre = known ? x0 : GlobalAverage;
+        const double s = known ? s0 : XGlobalStdDev;
+        CL = centre;
+        setAction(centre + 3 * s, centre - 3 * s);
+        setWarning(centre + 2 * s, centre - 2 * s);
+        break;
+    }
+    default:
+        // Codes 5 and 6 are computed nowhere: the limits stay 0 and CL as it was.
+        break;
+    }
+}
+
+QString TCardDataModule::GetPrim(int ASubGroup) const
+{
+    if (ASubGroup < 1 || ASubGroup > std::min(CalcData.SubGroupCount, MaxSubGroups))
+        return {};
+    const TSubGroupResult &r = ResultData[ASubGroup];
+    double v = 0;
+    bool withWarning = false;
+    switch (CalcData.CardType) {
+    case TCardType::cardttypeX:
+        v = r.Calc_Average;
+        break;
+    case TCardType::cardttypeR:
+        v = CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason;
+        break;
+    case TCardType::cardttypeS:
+        v = r.Calc_StdDev;
+        break;
+    case TCardType::cardttypeRSpirt:
+        v = r.Calc_DiapasonPer;
+        withWarning = true;
+        break;
+    case TCardType::cardttypeXGas:
+        v = r.Calc_Average;
+        withWarning = true;
+        break;
+    default:
+        return {};
+    }
+    // A value that cannot be compared (not a number) counts as beyond the lower limit.
+    const auto beyond = [v](double upper, double lower) { return v > upper || !(v >= lower); };
+    QString note;
+    if (withWarning && beyond(UCL_P, LCL_P))
+        note = kWarningNote;
+    if (beyond(UCL, LCL))
+        note = kActionNote;
+    return note;
+}
