@@ -190,8 +190,7 @@ double TCardDataModule::SafeStrToFloat(const QString &AFloatString) const
 {
     const QString sep = FormatLocale.decimalPoint();
     const QString text = AFloatString.trimmed();
-    static const QString pattern =
-        QStringLiteral("^[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?$");
+    static const QString pattern = QStringLiteral("^[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?$");
     const QRegularExpression re(pattern.arg(QRegularExpression::escape(sep)));
     if (text.isEmpty() || !re.match(text).hasMatch())
         return 0;
