@@ -34,6 +34,11 @@ class TestCardModel : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_shared = makeModule(m_sharedDir);
+    }
     void init() { QVERIFY(m_dir.isValid()); }
 
     void defaultsWithoutStoredSettings();
@@ -56,6 +61,8 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_sharedDir;
+    std::unique_ptr<TCardDataModule> m_shared; // for the many rows of the number text tests
 };
 
 void TestCardModel::defaultsWithoutStoredSettings()
@@ -326,7 +333,7 @@ void TestCardModel::formatValue()
     QFETCH(double, value);
     QFETCH(int, format);
     QFETCH(QString, point);
-    const auto dm = makeModule(m_dir);
+    TCardDataModule *dm = m_shared.get();
     dm->FloatFormat = format;
     dm->FormatLocale = pointLocale;
     QCOMPARE(dm->FormatValue(value), point);
@@ -365,7 +372,7 @@ void TestCardModel::safeStrToFloat()
     QFETCH(bool, comma);
     QFETCH(QString, text);
     QFETCH(double, expected);
-    const auto dm = makeModule(m_dir);
+    TCardDataModule *dm = m_shared.get();
     dm->FormatLocale = comma ? commaLocale : pointLocale;
     QCOMPARE(dm->SafeStrToFloat(text), expected);
 }
