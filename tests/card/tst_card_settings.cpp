@@ -1,0 +1,320 @@
+// The program settings: reading at creation, writing at exit, in the settings store.
+
+#include "card/card_data_module.h"
+#include "card/settings_store.h"
+#include "test_common.h"
+
+#include <QSettings>
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Tallyrix");
+
+// The settings store with every access written to a log, so that the order shows.
+class RecordingStore : public SettingsStore
+{
+public:
+    RecordingStore(const QString &iniFile, QStringList *log)
+        : SettingsStore(kKey, iniFile), m_log(log)
+    {}
+
+    bool OpenKey(bool canCreate) override
+    {
+        m_log->append(QStringLiteral("open"));
+        return SettingsStore::OpenKey(canCreate);
+    }
+    void CloseKey() override
+    {
+        m_log->append(QStringLiteral("close"));
+        SettingsStore::CloseKey();
+    }
+    bool ValueExists(const QString &name) const override
+    {
+        m_log->append(QStringLiteral("exists ") + name);
+        return SettingsStore::ValueExists(name);
+    }
+    int ReadInteger(const QString &name, bool *ok) const override
+    {
+        m_log->append(QStringLiteral("read ") + name);
+        return SettingsStore::ReadInteger(name, ok);
+    }
+    QString ReadString(const QString &name, bool *ok) const override
+    {
+        m_log->append(QStringLiteral("read ") + name);
+        return SettingsStore::ReadString(name, ok);
+    }
+    void WriteInteger(const QString &name, int value) override
+    {
+        m_log->append(QStringLiteral("write %1=%2").arg(name).arg(value));
+        SettingsStore::WriteInteger(name, value);
+    }
+    void WriteString(const QString &name, const QString &value) override
+    {
+        m_log->append(QStringLiteral("write %1=\"%2\"").arg(name, value));
+        SettingsStore::WriteString(name, value);
+    }
+
+private:
+    QStringList *m_log;
+};
+
+} // namespace
+
+class TestCardSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void firstStartCreatesDefaults();
+    void reading_data();
+    void reading();
+    void wrongTypeStopsReading();
+    void writingAtExit();
+    void restartReadsWhatExitWrote();
+    void floatFormatFromSettings();
+
+private:
+    std::unique_ptr<TCardDataModule> makeModule()
+    {
+        return std::make_unique<TCardDataModule>(std::make_unique<RecordingStore>(m_ini, &m_log));
+    }
+    // What the store holds, read past the program's own accessors.
+    QVariant stored(const QString &name) const
+    {
+        return QSettings(m_ini, QSettings::IniFormat).value(name);
+    }
+    bool exists(const QString &name) const
+    {
+        return QSettings(m_ini, QSettings::IniFormat).contains(name);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_ini;
+    QStringList m_log;
+};
+
+void TestCardSettings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_ini = m_dir->filePath(QStringLiteral("Tallyrix.ini"));
+    m_log.clear();
+}
+
+void TestCardSettings::firstStartCreatesDefaults()
+{
+    auto m = makeModule();
+    // Each value is looked for in order and, missing, created with its default.
+    const QStringList expected{
+        QStringLiteral("open"),
+        QStringLiteral("exists FloatFormat"),
+        QStringLiteral("write FloatFormat=2"),
+        QStringLiteral("exists StartAction"),
+        QStringLiteral("write StartAction=1"),
+        QStringLiteral("exists LastCardFileName"),
+        QStringLiteral("write LastCardFileName=\"\""),
+        QStringLiteral("exists LastChromFileName"),
+        QStringLiteral("write LastChromFileName=\"\""),
+        QStringLiteral("exists LastChromDir"),
+        QStringLiteral("write LastChromDir=\"\""),
+        QStringLiteral("exists AutoReload"),
+        QStringLiteral("write AutoReload=0"),
+        QStringLiteral("exists AutoCalc"),
+        QStringLiteral("write AutoCalc=0"),
+        QStringLiteral("close"),
+    };
+    QCOMPARE(m_log, expected);
+    QVERIFY(m->SettingsReadError.isEmpty());
+
+    QSettings ini(m_ini, QSettings::IniFormat);
+    QCOMPARE(ini.allKeys().size(), 7);
+    QCOMPARE(ini.value(QStringLiteral("FloatFormat")).toString(), QStringLiteral("2"));
+    QCOMPARE(ini.value(QStringLiteral("StartAction")).toString(), QStringLiteral("1"));
+    QCOMPARE(ini.value(QStringLiteral("LastCardFileName")).toString(), QString());
+    QCOMPARE(ini.value(QStringLiteral("LastChromFileName")).toString(), QString());
+    QCOMPARE(ini.value(QStringLiteral("LastChromDir")).toString(), QString());
+    QCOMPARE(ini.value(QStringLiteral("AutoReload")).toString(), QStringLiteral("0"));
+    QCOMPARE(ini.value(QStringLiteral("AutoCalc")).toString(), QStringLiteral("0"));
+
+    QCOMPARE(m->FloatFormat, 2);
+    QCOMPARE(m->StartAction, 1);
+    QVERIFY(m->LastCardFileName.isEmpty());
+    QVERIFY(m->LastChromFileName.isEmpty());
+    QVERIFY(m->LastChromDir.isEmpty());
+    QCOMPARE(m->AutoReload, false);
+    QCOMPARE(m->AutoCalc, false);
+}
+
+void TestCardSettings::reading_data()
+{
+    QTest::addColumn<QVariantMap>("store"); // values put into the store before the start
+    QTest::addColumn<int>("floatFormat");
+    QTest::addColumn<int>("startAction");
+    QTest::addColumn<QString>("lastCard");
+    QTest::addColumn<QString>("lastChromDir");
+    QTest::addColumn<bool>("autoReload");
+    QTest::addColumn<bool>("autoCalc");
+    QTest::addColumn<QString>("error");
+
+    const QVariantMap all{
+        {QStringLiteral("FloatFormat"), 8},
+        {QStringLiteral("StartAction"), 3},
+        {QStringLiteral("LastCardFileName"), QStringLiteral("/home/лаборант/Карта 1.crd2")},
+        {QStringLiteral("LastChromFileName"), QStringLiteral("/data/1.chr")},
+        {QStringLiteral("LastChromDir"), QStringLiteral("/data, 2")},
+        {QStringLiteral("AutoReload"), 1},
+        {QStringLiteral("AutoCalc"), 1},
+    };
+    const auto with = [&](const QString &name, const QVariant &value) {
+        QVariantMap changed = all;
+        changed.insert(name, value);
+        return changed;
+    };
+    const QString card = all.value(QStringLiteral("LastCardFileName")).toString();
+    const QString dir = all.value(QStringLiteral("LastChromDir")).toString();
+
+    // clang-format off
+    QTest::newRow("nothing stored")        << QVariantMap() << 2 << 1 << QString() << QString() << false << false << QString();
+    QTest::newRow("all stored")            << all << 8 << 3 << card << dir << true << true << QString();
+    QTest::newRow("non-zero is true")      << with(QStringLiteral("AutoReload"), 5) << 8 << 3 << card << dir << true << true << QString();
+    QTest::newRow("negative is true")      << with(QStringLiteral("AutoCalc"), -1) << 8 << 3 << card << dir << true << true << QString();
+    QTest::newRow("FloatFormat -1")        << with(QStringLiteral("FloatFormat"), -1) << -1 << 3 << card << dir << true << true << QString();
+    QTest::newRow("FloatFormat as text")   << with(QStringLiteral("FloatFormat"), QStringLiteral("0.000"))
+        << 2 << 1 << QString() << QString() << false << false << "Invalid data type for 'FloatFormat'";
+    QTest::newRow("StartAction as text")   << with(QStringLiteral("StartAction"), QStringLiteral("два"))
+        << 8 << 1 << QString() << QString() << false << false << "Invalid data type for 'StartAction'";
+    QTest::newRow("LastCardFileName bytes") << with(QStringLiteral("LastCardFileName"), QByteArray("\x01\x02"))
+        << 8 << 3 << QString() << QString() << false << false << "Invalid data type for 'LastCardFileName'";
+    QTest::newRow("LastChromDir number")   << with(QStringLiteral("LastChromDir"), QVariant::fromValue(QSize(1, 2)))
+        << 8 << 3 << card << QString() << false << false << "Invalid data type for 'LastChromDir'";
+    QTest::newRow("AutoReload as text")    << with(QStringLiteral("AutoReload"), QStringLiteral("true"))
+        << 8 << 3 << card << dir << false << false << "Invalid data type for 'AutoReload'";
+    QTest::newRow("AutoCalc as fraction")  << with(QStringLiteral("AutoCalc"), 0.5)
+        << 8 << 3 << card << dir << true << false << "Invalid data type for 'AutoCalc'";
+    // clang-format on
+}
+
+void TestCardSettings::reading()
+{
+    QFETCH(QVariantMap, store);
+    QFETCH(int, floatFormat);
+    QFETCH(int, startAction);
+    QFETCH(QString, lastCard);
+    QFETCH(QString, lastChromDir);
+    QFETCH(bool, autoReload);
+    QFETCH(bool, autoCalc);
+    QFETCH(QString, error);
+    {
+        QSettings ini(m_ini, QSettings::IniFormat);
+        for (auto it = store.cbegin(); it != store.cend(); ++it)
+            ini.setValue(it.key(), it.value());
+    }
+    auto m = makeModule();
+    QCOMPARE(m->SettingsReadError, error);
+    QCOMPARE(m->FloatFormat, floatFormat);
+    QCOMPARE(m->StartAction, startAction);
+    QCOMPARE(m->LastCardFileName, lastCard);
+    QCOMPARE(m->LastChromDir, lastChromDir);
+    QCOMPARE(m->AutoReload, autoReload);
+    QCOMPARE(m->AutoCalc, autoCalc);
+}
+
+void TestCardSettings::wrongTypeStopsReading()
+{
+    {
+        QSettings ini(m_ini, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("FloatFormat"), QStringLiteral("abc"));
+    }
+    auto m = makeModule();
+    QCOMPARE(m->SettingsReadError, QStringLiteral("Invalid data type for 'FloatFormat'"));
+    QCOMPARE(m_log, (QStringList{QStringLiteral("open"), QStringLiteral("exists FloatFormat"),
+                                 QStringLiteral("read FloatFormat"), QStringLiteral("close")}));
+    // The reading stopped: the values after it were neither read nor created.
+    QVERIFY(!exists(QStringLiteral("StartAction")));
+    QVERIFY(!exists(QStringLiteral("AutoCalc")));
+
+    m.reset();
+    // At exit the written values are stored with their proper types; the two that are only
+    // ever created at the first start stay missing.
+    QCOMPARE(stored(QStringLiteral("FloatFormat")).toString(), QStringLiteral("2"));
+    QCOMPARE(stored(QStringLiteral("StartAction")).toString(), QStringLiteral("1"));
+    QCOMPARE(stored(QStringLiteral("LastCardFileName")).toString(), QString());
+    QCOMPARE(stored(QStringLiteral("AutoReload")).toString(), QStringLiteral("0"));
+    QCOMPARE(stored(QStringLiteral("AutoCalc")).toString(), QStringLiteral("0"));
+    QVERIFY(!exists(QStringLiteral("LastChromFileName")));
+    QVERIFY(!exists(QStringLiteral("LastChromDir")));
+
+    m_log.clear();
+    auto again = makeModule();
+    QVERIFY(again->SettingsReadError.isEmpty());
+    QCOMPARE(again->FloatFormat, 2);
+}
+
+void TestCardSettings::writingAtExit()
+{
+    auto m = makeModule();
+    m->FloatFormat = 5;
+    m->StartAction = 0;
+    m->LastCardFileName = QStringLiteral("/a/Карта.crd2");
+    m->LastChromFileName = QStringLiteral("/c/1.chr");
+    m->LastChromDir = QStringLiteral("/c");
+    m->AutoReload = true;
+    m->AutoCalc = true;
+    m_log.clear();
+    m.reset();
+
+    const QStringList expected{
+        QStringLiteral("open"),
+        QStringLiteral("write FloatFormat=5"),
+        QStringLiteral("write StartAction=0"),
+        QStringLiteral("write LastCardFileName=\"/a/Карта.crd2\""),
+        QStringLiteral("write AutoReload=1"),
+        QStringLiteral("write AutoCalc=1"),
+        QStringLiteral("close"),
+    };
+    QCOMPARE(m_log, expected);
+    QCOMPARE(stored(QStringLiteral("FloatFormat")).toString(), QStringLiteral("5"));
+    QCOMPARE(stored(QStringLiteral("LastCardFileName")).toString(),
+             QStringLiteral("/a/Карта.crd2"));
+    QCOMPARE(stored(QStringLiteral("AutoCalc")).toString(), QStringLiteral("1"));
+    // Not written at exit: they keep what the first start stored.
+    QCOMPARE(stored(QStringLiteral("LastChromFileName")).toString(), QString());
+    QCOMPARE(stored(QStringLiteral("LastChromDir")).toString(), QString());
+}
+
+void TestCardSettings::restartReadsWhatExitWrote()
+{
+    auto m = makeModule();
+    m->FloatFormat = 0;
+    m->StartAction = 2;
+    m->LastCardFileName = QStringLiteral("C:\\Карты\\a.crd2");
+    m->LastChromDir = QStringLiteral("/chosen/in/the/dialog");
+    m->AutoCalc = true;
+    m.reset();
+
+    auto next = makeModule();
+    QCOMPARE(next->FloatFormat, 0);
+    QCOMPARE(next->StartAction, 2);
+    QCOMPARE(next->LastCardFileName, QStringLiteral("C:\\Карты\\a.crd2"));
+    QCOMPARE(next->AutoReload, false);
+    QCOMPARE(next->AutoCalc, true);
+    // A folder chosen in the card dialog is not remembered after a restart.
+    QVERIFY(next->LastChromDir.isEmpty());
+}
+
+void TestCardSettings::floatFormatFromSettings()
+{
+    {
+        QSettings ini(m_ini, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("FloatFormat"), 8);
+    }
+    auto m = makeModule();
+    m->FormatLocale = QLocale::c();
+    QCOMPARE(m->FloatFormat, 8);
+    QCOMPARE(m->FormatValue(1.23456), QStringLiteral("1.2346E+00"));
+}
+
+QTEST_APPLESS_MAIN(TestCardSettings)
+#include "tst_card_settings.moc"
