@@ -10,7 +10,8 @@ namespace {
 std::pair<QString, QString> orgAndApp(const QString &keyPath)
 {
     QStringList parts = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    if (!parts.isEmpty() && parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
+    if (!parts.isEmpty() &&
+        parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
         parts.removeFirst();
     if (parts.isEmpty())
         return {QStringLiteral("Tallyrix"), QStringLiteral("Tallyrix")};
@@ -32,10 +33,9 @@ bool keepsValueTypes(const QString &iniFile)
 
 } // namespace
 
-SettingsStore::SettingsStore(const QString &keyPath, const QString &iniFile)
-    : m_keyPath(keyPath), m_iniFile(iniFile)
-{
-}
+SettingsStore::SettingsStore(const QString &keyPath, const QString &iniFile, Scope scope)
+    : m_keyPath(keyPath), m_iniFile(iniFile), m_scope(scope)
+{}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -48,11 +48,14 @@ bool SettingsStore::OpenKey(bool canCreate)
         m_settings = std::make_unique<QSettings>(m_iniFile, QSettings::IniFormat);
     } else {
 #ifdef Q_OS_WIN
-        m_settings = std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + m_keyPath,
-                                                 QSettings::NativeFormat);
+        const QString root = m_scope == Scope::Machine ? QStringLiteral("HKEY_LOCAL_MACHINE\\")
+                                                       : QStringLiteral("HKEY_CURRENT_USER\\");
+        m_settings = std::make_unique<QSettings>(root + m_keyPath, QSettings::NativeFormat);
 #else
         const auto [org, app] = orgAndApp(m_keyPath);
-        m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, org, app);
+        m_settings = std::make_unique<QSettings>(
+            QSettings::IniFormat,
+            m_scope == Scope::Machine ? QSettings::SystemScope : QSettings::UserScope, org, app);
 #endif
     }
     if (m_settings->status() == QSettings::AccessError) {

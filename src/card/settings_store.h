@@ -13,9 +13,17 @@ class QSettings;
 class SettingsStore
 {
 public:
+    // The current user's key (HKEY_CURRENT_USER) or the machine's (HKEY_LOCAL_MACHINE).
+    enum class Scope
+    {
+        User,
+        Machine
+    };
+
     // keyPath: "Software\\Company[\\Application]". iniFile: when not empty, the settings live in
     // that INI file instead (tests, portable use).
-    explicit SettingsStore(const QString &keyPath, const QString &iniFile = {});
+    explicit SettingsStore(const QString &keyPath, const QString &iniFile = {},
+                           Scope scope = Scope::User);
     virtual ~SettingsStore();
     SettingsStore(const SettingsStore &) = delete;
     SettingsStore &operator=(const SettingsStore &) = delete;
@@ -47,5 +55,6 @@ public:
 private:
     QString m_keyPath;
     QString m_iniFile;
+    Scope m_scope = Scope::User;
     std::unique_ptr<QSettings> m_settings;
 };

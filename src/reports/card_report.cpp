@@ -1,0 +1,263 @@
+// The card report of the mean, range and s cards: passport, legend, card type, the cross table
+// of the measurements, the standard values, the limits, the chart and the conclusion.
+
+#include "reports/card_reports.h"
+
+#include "card/card_data_module.h"
+#include "reports/report_forms.h"
+
+using namespace report;
+using report::forms::labelValueRow;
+using report::forms::textCell;
+
+namespace {
+
+constexpr double LabelWidth = 300;
+constexpr double ValueWidth = 123;
+constexpr double PaspLabelWidth = 200;
+constexpr double PaspValueWidth = 480.9;
+constexpr double NumberWidth = 30;
+
+const Qt::Alignment Centre = Qt::AlignHCenter | Qt::AlignVCenter;
+
+Cell boldCell(Cell c)
+{
+    c.bold = true;
+    return c;
+}
+
+} // namespace
+
+int TCardReports::ColumnWidth() const
+{
+    return m_card.ColumnWidth;
+}
+
+double TCardReports::RemarkColumnWidth() const
+{
+    const int tableWidth = (m_card.SourceData.MeasureCount + 3) * m_card.ColumnWidth;
+    return (m_tableWide ? 1000 : 650) - tableWidth;
+}
+
+void TCardReports::ApplyReportLayout()
+{
+    m_card.ColumnWidth = 7 * m_card.FloatFormat + 40;
+    m_tableWide = (m_card.SourceData.MeasureCount + 3) * m_card.ColumnWidth > 500;
+    CardReport.Orientation = m_tableWide ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+void TCardReports::FillCardReportVariables()
+{
+    Variables &v = CardReport.Variables;
+    const TCardDataModule &c = m_card;
+    const bool percent = c.CalcData.RInPercent;
+    v.set(QStringLiteral("GX"), c.FmF(c.GlobalAverage));
+    v.set(QStringLiteral("GR"), c.FmF(percent ? c.GlobalDiapasonPer : c.GlobalDiapason));
+    v.set(QStringLiteral("GS"), c.FmF(c.GlobalStdDev));
+    v.set(QStringLiteral("LCL"), c.FmF(c.LCL));
+    v.set(QStringLiteral("LCLP"), c.FmF(c.LCL_P));
+    v.set(QStringLiteral("CL"), c.FmF(c.CL));
+    v.set(QStringLiteral("UCLP"), c.FmF(c.UCL_P));
+    v.set(QStringLiteral("UCL"), c.FmF(c.UCL));
+    v.set(QStringLiteral("CardType"),
+          TCardDataModule::QuoteReportText(TCardDataModule::DecodeCardType(c.SourceData.CardType)));
+    v.set(QStringLiteral("StandartX"), c.FmF(c.CalcData.Standart_X));
+    v.set(QStringLiteral("StandartR"), c.FmF(c.CalcData.Standart_R));
+    v.set(QStringLiteral("StandartS"), c.FmF(c.CalcData.Standart_S));
+    v.set(QStringLiteral("Operator"), TCardDataModule::QuoteReportText(c.PaspData.PaspOperator));
+    v.set(QStringLiteral("Param"), TCardDataModule::QuoteReportText(c.GetPaspParametrString()));
+    v.set(QStringLiteral("Org"), TCardDataModule::QuoteReportText(c.PaspData.PaspLaboratory));
+    v.set(QStringLiteral("Metod"), TCardDataModule::QuoteReportText(c.PaspData.PaspMethod));
+    v.set(QStringLiteral("Factor"), TCardDataModule::QuoteReportText(c.PaspData.PaspChangeFactors));
+    v.set(QStringLiteral("Percent"),
+          TCardDataModule::QuoteReportText(percent ? QStringLiteral("%") : QString()));
+    StandartDataSetCount = c.CalcData.StandartYes ? 1 : 0;
+    CardReport.ConclusionText = c.PaspData.Result;
+}
+
+void TCardReports::fillCardRow(int s, int m)
+{
+    Variables &v = CardReport.Variables;
+    const TCardDataModule &c = m_card;
+    const int k = subgroupEntry(s);
+    const int j = std::clamp(m + 1, 1, MaxMeasures);
+    const TSubGroupResult &r = c.ResultData[k];
+    v.set(QStringLiteral("Header"),
+          TCardDataModule::QuoteReportText(QStringLiteral("X%1").arg(m + 1)));
+    v.set(QStringLiteral("Value"), c.FmF(c.CalcData.Data[k].Source[j]));
+    v.setInt(QStringLiteral("NValue"), c.CalcData.SubGroupIndex[k]);
+    v.set(QStringLiteral("X"), c.FmF(r.Calc_Average));
+    v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(c.GetPrim(k)));
+    v.set(QStringLiteral("R"), c.FmF(c.CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason));
+    v.set(QStringLiteral("S"), c.FmF(r.Calc_StdDev));
+}
+
+Document TCardReports::PrepareCardReport()
+{
+    PutChartIntoReport(CardReport, ChartFace());
+    FillCardReportVariables();
+    Variables &v = CardReport.Variables;
+    fillDateTime(v);
+    SourceSetColumnCount = std::clamp(m_card.CalcData.MeasureCount, 0, MaxMeasures);
+    SourceSetSubGroupCount = std::clamp(m_card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    ApplyReportLayout();
+
+    PageSetup setup;
+    setup.orientation = CardReport.Orientation;
+    const double width = setup.printableWidth();
+    Builder b(setup, QStringLiteral("Карты Шухарта"));
+    b.setPageHeader(pageHeader(v, width));
+    b.setPageFooter(pageFooter(v, width));
+
+    // Passport.
+    const auto pasp = [&](const QString &label, const QString &name, bool bold = false) {
+        b.addBand(labelValueRow(QStringLiteral("Passport"), label, PaspLabelWidth, name,
+                                v.value(name), PaspValueWidth, bold));
+    };
+    pasp(QStringLiteral("Оператор"), QStringLiteral("Operator"));
+    pasp(QStringLiteral("Лаборатория"), QStringLiteral("Org"));
+    pasp(QStringLiteral("Характеристика качества"), QStringLiteral("Param"), true);
+    pasp(QStringLiteral("Измененяющиеся факторы"), QStringLiteral("Factor"));
+    pasp(QStringLiteral("Метод анализа"), QStringLiteral("Metod"));
+
+    // Legend.
+    b.addBand(forms::heading(QStringLiteral("LegendHeader"), QStringLiteral("Обозначения величин"),
+                             width),
+              true);
+    const auto legend = [&](const QString &left, const QString &right) {
+        Band band;
+        band.name = QStringLiteral("Legend");
+        band.height = forms::RowHeight;
+        band.cells << textCell(QString(), 0, LabelWidth, left, Style::None);
+        if (!right.isEmpty())
+            band.cells << textCell(QString(), LabelWidth, width - LabelWidth, right, Style::None);
+        b.addBand(band);
+    };
+    legend(QStringLiteral("X-Математическое ожидание"),
+           QStringLiteral("Xn(где n = 1..6) -измеряемая величина"));
+    legend(QStringLiteral("R-Размах"), QString());
+    legend(QStringLiteral("s-cтандартное отклонение"), QString());
+
+    b.addBand(forms::heading(QStringLiteral("CardType"),
+                             v.expand(QStringLiteral("Тип карты: [CardType]")), width));
+
+    // The data table: rows are subgroups, measurement columns repeat once per measurement.
+    const double cw = m_card.ColumnWidth;
+    const double remark = RemarkColumnWidth();
+    const auto addRow = [&](Band &band, const Cell &cell) {
+        if (cell.width > 0) // an object of no width is hidden
+            band.cells << cell;
+    };
+    {
+        Band header;
+        header.name = QStringLiteral("SourceHeader");
+        header.height = forms::TableRowHeight;
+        double x = 0;
+        addRow(header, textCell(QStringLiteral("NHeader"), x, NumberWidth, QStringLiteral("№"),
+                                Style::ValueHeader, Centre));
+        x += NumberWidth;
+        for (int m = 0; m < SourceSetColumnCount; ++m) {
+            FillRowVariables(0, m);
+            addRow(header,
+                   textCell(QStringLiteral("Header%1").arg(m + 1), x, cw,
+                            v.expand(QStringLiteral("[Header]")), Style::ValueHeader, Centre));
+            x += cw;
+        }
+        addRow(header, textCell(QStringLiteral("XHeader"), x, cw, QStringLiteral("X"),
+                                Style::ValueHeader, Centre));
+        addRow(header,
+               textCell(QStringLiteral("RHeader"), x + cw, cw,
+                        v.expand(QStringLiteral("R[Percent]")), Style::ValueHeader, Centre));
+        addRow(header, textCell(QStringLiteral("SHeader"), x + 2 * cw, cw, QStringLiteral("S"),
+                                Style::ValueHeader, Centre));
+        addRow(header, textCell(QStringLiteral("PrimHeader"), x + 3 * cw, remark,
+                                QStringLiteral("Примечание"), Style::ValueHeader, Centre));
+        b.beginTable(header);
+    }
+    for (int s = 0; s < SourceSetSubGroupCount; ++s) {
+        Band row;
+        row.name = QStringLiteral("SourceRow");
+        row.height = forms::TableRowHeight;
+        double x = 0;
+        FillRowVariables(s, 0);
+        addRow(row, textCell(QStringLiteral("NValue"), x, NumberWidth,
+                             v.value(QStringLiteral("NValue")), Style::Value, Centre));
+        x += NumberWidth;
+        for (int m = 0; m < SourceSetColumnCount; ++m) {
+            FillRowVariables(s, m);
+            addRow(row, textCell(QStringLiteral("Value%1").arg(m + 1), x, cw,
+                                 v.value(QStringLiteral("Value")), Style::Value));
+            x += cw;
+        }
+        addRow(row, boldCell(textCell(QStringLiteral("X"), x, cw, v.value(QStringLiteral("X")),
+                                      Style::Value)));
+        addRow(row, boldCell(textCell(QStringLiteral("R"), x + cw, cw, v.value(QStringLiteral("R")),
+                                      Style::Value)));
+        addRow(row, boldCell(textCell(QStringLiteral("S"), x + 2 * cw, cw,
+                                      v.value(QStringLiteral("S")), Style::Value)));
+        addRow(row, textCell(QStringLiteral("Prim"), x + 3 * cw, remark,
+                             v.value(QStringLiteral("Prim")), Style::Value));
+        b.addBand(row);
+    }
+    b.endTable();
+    {
+        Band footer;
+        footer.name = QStringLiteral("SourceFooter");
+        footer.height = forms::TableRowHeight;
+        double x = 0;
+        Cell avg = textCell(QStringLiteral("NFooter"), x, NumberWidth, QStringLiteral("Сред."),
+                            Style::ValueFooter, Centre);
+        avg.fontPx = 9;
+        addRow(footer, avg);
+        x += NumberWidth;
+        for (int m = 0; m < SourceSetColumnCount; ++m) {
+            addRow(footer, textCell(QStringLiteral("Footer%1").arg(m + 1), x, cw,
+                                    QStringLiteral("-"), Style::ValueFooter, Centre));
+            x += cw;
+        }
+        addRow(footer, boldCell(textCell(QStringLiteral("GX"), x, cw, v.value(QStringLiteral("GX")),
+                                         Style::ValueFooter)));
+        addRow(footer, boldCell(textCell(QStringLiteral("GR"), x + cw, cw,
+                                         v.value(QStringLiteral("GR")), Style::ValueFooter)));
+        addRow(footer, boldCell(textCell(QStringLiteral("GS"), x + 2 * cw, cw,
+                                         v.value(QStringLiteral("GS")), Style::ValueFooter)));
+        addRow(footer, textCell(QStringLiteral("PrimFooter"), x + 3 * cw, remark, QString(),
+                                Style::ValueFooter));
+        b.addBand(footer);
+    }
+
+    // Standard values, then the limits; the standard rows and the warning limits print only
+    // when standard values are given.
+    const auto valueRow = [&](const QString &band, const QString &label, const QString &name) {
+        b.addBand(labelValueRow(band, label, LabelWidth, name, v.value(name), ValueWidth));
+    };
+    b.addBand(forms::heading(QStringLiteral("StandartHeader"),
+                             QStringLiteral("Стандартные значения"), width),
+              true);
+    for (int i = 0; i < StandartDataSetCount; ++i) {
+        valueRow(QStringLiteral("Standart"), QStringLiteral("Среднее значение для подгруппы(X)"),
+                 QStringLiteral("StandartX"));
+        valueRow(QStringLiteral("Standart"), QStringLiteral("Размах подгуппы(R)"),
+                 QStringLiteral("StandartR"));
+        valueRow(QStringLiteral("Standart"),
+                 QStringLiteral("Стандартное внутригрупповое отклонение(s)"),
+                 QStringLiteral("StandartS"));
+    }
+    valueRow(QStringLiteral("Limit"), QStringLiteral("LCL(Нижняя контрольная граница)"),
+             QStringLiteral("LCL"));
+    valueRow(QStringLiteral("Limit"), QStringLiteral("CL(Центральная линия)"),
+             QStringLiteral("CL"));
+    valueRow(QStringLiteral("Limit"), QStringLiteral("UCL(Верхняя контрольная граница)"),
+             QStringLiteral("UCL"));
+    for (int i = 0; i < StandartDataSetCount; ++i) {
+        valueRow(QStringLiteral("WarningLimit"),
+                 QStringLiteral("UCL_пр(Верхняя граница предупреждения)"), QStringLiteral("UCLP"));
+        valueRow(QStringLiteral("WarningLimit"),
+                 QStringLiteral("LCL_пр(Нижняя граница предупреждения)"), QStringLiteral("LCLP"));
+    }
+
+    b.addBand(forms::pictureBand(CardReport.Picture1, ChartWidth, ChartHeight));
+    forms::addConclusion(b, QStringLiteral("Заключение"), QStringLiteral("Memo46"),
+                         CardReport.ConclusionText, width);
+    return b.build();
+}

@@ -1,0 +1,225 @@
+// The report entry points, the chart picture and what the three forms share.
+
+#include "reports/card_reports.h"
+
+#include "app/chart_image.h"
+#include "card/card_data_module.h"
+#include "reports/report_forms.h"
+#include "reports/report_preview.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+namespace {
+
+// The locale's long time format without the time zone, as a clock shows it.
+QString longTimeFormat(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+} // namespace
+
+TCardReports::TCardReports(TCardDataModule &card) : m_card(card)
+{
+    CardReport.Name = QStringLiteral("CardReport");
+    VodkaReport.Name = QStringLiteral("VodkaReport");
+    GasReport.Name = QStringLiteral("GasReport");
+}
+
+void TCardReports::PutChartIntoReport(TReportTemplate &target, const QColor &background)
+{
+    const QSize size(ChartWidth, ChartHeight);
+    QImage picture = m_hooks.RenderChart ? m_hooks.RenderChart(size, background)
+                                         : RenderCardChartImage(m_card, size, background);
+    // The picture lies on white, whatever the chart leaves transparent.
+    QImage onWhite(size, QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    if (!picture.isNull()) {
+        QPainter p(&onWhite);
+        p.drawImage(QRect(QPoint(0, 0), size), picture);
+    }
+    target.Picture1 = onWhite;
+}
+
+void TCardReports::fillDateTime(report::Variables &vars) const
+{
+    const QDateTime now = m_fixedTime.value_or(QDateTime::currentDateTime());
+    const QLocale &locale = m_card.FormatLocale;
+    const QString date =
+        TCardDataModule::QuoteReportText(locale.toString(now.date(), QLocale::ShortFormat));
+    const QString time =
+        TCardDataModule::QuoteReportText(locale.toString(now.time(), longTimeFormat(locale)));
+    vars.set(QStringLiteral("DATE"), date);
+    vars.set(QStringLiteral("Date"), date);
+    vars.set(QStringLiteral("TIME"), time);
+    vars.set(QStringLiteral("Time"), time);
+}
+
+report::Band TCardReports::pageHeader(const report::Variables &vars, double width) const
+{
+    using namespace report;
+    Band b;
+    b.name = QStringLiteral("PageHeader");
+    b.height = 30;
+    const double strip = std::max(694.0, width);
+    Cell g;
+    g.kind = CellKind::Gradient;
+    g.width = strip;
+    g.height = 26;
+    g.stretch = false;
+    g.gradientFrom = QColor(160, 160, 160);
+    g.gradientTo = Qt::white;
+    b.cells << g;
+    Cell title = forms::textCell(QStringLiteral("ReportTitle"), 2, 0,
+                                 QStringLiteral("Карты Шухарта"), Style::None);
+    title.fontPx = 19;
+    title.bold = true;
+    title.autoWidth = true;
+    title.height = 26;
+    title.stretch = false;
+    b.cells << title;
+    Cell when = forms::textCell(QStringLiteral("ReportDate"), 200, 300,
+                                vars.expand(QStringLiteral("Дата:  [DATE]        Время:  [TIME]")),
+                                Style::None);
+    when.fontPx = 13;
+    when.bold = true;
+    when.wordWrap = false;
+    when.height = 26;
+    when.stretch = false;
+    b.cells << when;
+    Cell page = forms::textCell(QStringLiteral("ReportPage"), strip - 160, 156,
+                                QStringLiteral("стр.[PAGE#]/[TOTALPAGES]"), Style::None,
+                                Qt::AlignRight | Qt::AlignVCenter);
+    page.fontPx = 13;
+    page.bold = true;
+    page.wordWrap = false;
+    page.height = 26;
+    page.stretch = false;
+    b.cells << page;
+    return b;
+}
+
+report::Band TCardReports::pageFooter(const report::Variables &vars, double width) const
+{
+    using namespace report;
+    Band b;
+    b.name = QStringLiteral("PageFooter");
+    b.height = 18;
+    Cell c = forms::textCell(
+        QStringLiteral("Footer"), 0, width,
+        vars.expand(QStringLiteral(" [Date]    [Time]              [PAGE#]/[TOTALPAGES]")),
+        Style::None, Qt::AlignRight | Qt::AlignVCenter);
+    c.bold = true;
+    c.fill = QColor(192, 192, 192);
+    c.wordWrap = false;
+    b.cells << c;
+    return b;
+}
+
+int TCardReports::subgroupEntry(int s) const
+{
+    return std::clamp(s + 1, 1, MaxSubGroups);
+}
+
+void TCardReports::FillRowVariables(int s, int m)
+{
+    switch (m_card.SourceData.CardType) {
+    case TCardType::cardttypeX:
+    case TCardType::cardttypeR:
+    case TCardType::cardttypeS:
+        fillCardRow(s, m);
+        break;
+    case TCardType::cardttypeRSpirt:
+        fillVodkaRow(s);
+        break;
+    case TCardType::cardttypeXGas:
+        fillGasRow(s);
+        break;
+    default:
+        break;
+    }
+}
+
+report::Document TCardReports::PrepareReport()
+{
+    switch (m_card.SourceData.CardType) {
+    case TCardType::cardttypeRSpirt:
+        return PrepareVodkaReport();
+    case TCardType::cardttypeXGas:
+        return PrepareGasReport();
+    default:
+        return PrepareCardReport();
+    }
+}
+
+bool TCardReports::previewOrPrint(const report::Document &doc, bool preview, QWidget *parent)
+{
+    if (preview)
+        return ShowReportPreview(doc, m_exportMod, parent);
+    return PrintReport(doc, parent);
+}
+
+bool TCardReports::PreviewPrint(bool APreview, QWidget *parent)
+{
+    if (m_hooks.SetMarkerVisible)
+        m_hooks.SetMarkerVisible(false);
+    const report::Document doc = PrepareCardReport();
+    const bool ok = previewOrPrint(doc, APreview, parent);
+    if (m_hooks.SetMarkerVisible)
+        m_hooks.SetMarkerVisible(true);
+    return ok;
+}
+
+bool TCardReports::VodkaPreviewPrint(bool APreview, QWidget *parent)
+{
+    if (m_hooks.SetMarkerVisible)
+        m_hooks.SetMarkerVisible(false);
+    const report::Document doc = PrepareVodkaReport();
+    const bool ok = previewOrPrint(doc, APreview, parent);
+    if (m_hooks.SetMarkerVisible)
+        m_hooks.SetMarkerVisible(true);
+    return ok;
+}
+
+bool TCardReports::GasPreviewPrint(bool APreview, QWidget *parent)
+{
+    if (m_hooks.SetMarkerVisible)
+        m_hooks.SetMarkerVisible(false);
+    const report::Document doc = PrepareGasReport();
+    const bool ok = previewOrPrint(doc, APreview, parent);
+    if (m_hooks.SetMarkerVisible)
+        m_hooks.SetMarkerVisible(true);
+    return ok;
+}
+
+bool TCardReports::PreviewPrintCard(bool APreview, QWidget *parent)
+{
+    switch (m_card.SourceData.CardType) {
+    case TCardType::cardttypeRSpirt:
+        return VodkaPreviewPrint(APreview, parent);
+    case TCardType::cardttypeXGas:
+        return GasPreviewPrint(APreview, parent);
+    default:
+        return PreviewPrint(APreview, parent);
+    }
+}
+
+// The spirit and gas reports picture the chart on white and leave the on-screen chart with the
+// button-face background.
+void TCardReports::putChartOnWhite(TReportTemplate &target)
+{
+    if (m_hooks.SetChartBackground)
+        m_hooks.SetChartBackground(Qt::white);
+    PutChartIntoReport(target, Qt::white);
+    if (m_hooks.SetChartBackground)
+        m_hooks.SetChartBackground(ChartFace());
+}
+
+QColor TCardReports::ChartFace()
+{
+    return QGuiApplication::palette().color(QPalette::Button);
+}

@@ -1,0 +1,198 @@
+// The Excel workbook (.xlsx) written directly with libxlsxwriter: one sheet, the report's cells on
+// one grid, numbers as numbers shown as the report shows them, the chart picture in place.
+
+#include "reports/export_formats.h"
+#include "reports/export_grid.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMap>
+
+#include <tuple>
+
+#ifdef SHEWHART_HAVE_XLSXWRITER
+#include <xlsxwriter.h>
+#endif
+
+namespace report {
+
+#ifdef SHEWHART_HAVE_XLSXWRITER
+
+namespace {
+
+struct FormatKey
+{
+    quint32 fill = 0;
+    bool hasFill = false;
+    int frame = 0;
+    quint32 frameColor = 0;
+    int fontPx = 12;
+    bool bold = false;
+    int hAlign = 0;
+    QString numberFormat;
+    bool operator<(const FormatKey &o) const
+    {
+        return std::tie(fill, hasFill, frame, frameColor, fontPx, bold, hAlign, numberFormat) <
+               std::tie(o.fill, o.hasFill, o.frame, o.frameColor, o.fontPx, o.bold, o.hAlign,
+                        o.numberFormat);
+    }
+};
+
+lxw_format *formatFor(lxw_workbook *book, QMap<FormatKey, lxw_format *> &cache, const GridCell &g)
+{
+    const Cell &c = *g.cell;
+    const StyleDef &st = styleDef(c.style);
+    FormatKey k;
+    const std::optional<QColor> fill = c.fill ? c.fill : st.fill;
+    if (fill) {
+        k.hasFill = true;
+        k.fill = fill->rgb() & 0xFFFFFF;
+    }
+    k.frame = c.frame.value_or(st.frame);
+    k.frameColor = st.frameColor.rgb() & 0xFFFFFF;
+    k.fontPx = c.fontPx > 0 ? c.fontPx : st.fontPx;
+    k.bold = c.bold.value_or(st.bold);
+    k.hAlign = (c.align & Qt::AlignHCenter) ? 1 : (c.align & Qt::AlignRight) ? 2 : 0;
+    if (const auto number = parseNumberText(g.text))
+        k.numberFormat = number->format;
+    if (lxw_format *f = cache.value(k))
+        return f;
+    lxw_format *f = workbook_add_format(book);
+    format_set_font_name(f, "Arial");
+    format_set_font_size(f, k.fontPx * 0.75);
+    if (k.bold)
+        format_set_bold(f);
+    if (k.hasFill) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, k.fill);
+    }
+    if (k.frame & FrameLeft) {
+        format_set_left(f, LXW_BORDER_THIN);
+        format_set_left_color(f, k.frameColor);
+    }
+    if (k.frame & FrameTop) {
+        format_set_top(f, LXW_BORDER_THIN);
+        format_set_top_color(f, k.frameColor);
+    }
+    if (k.frame & FrameRight) {
+        format_set_right(f, LXW_BORDER_THIN);
+        format_set_right_color(f, k.frameColor);
+    }
+    if (k.frame & FrameBottom) {
+        format_set_bottom(f, LXW_BORDER_THIN);
+        format_set_bottom_color(f, k.frameColor);
+    }
+    format_set_align(f, k.hAlign == 1   ? LXW_ALIGN_CENTER
+                        : k.hAlign == 2 ? LXW_ALIGN_RIGHT
+                                        : LXW_ALIGN_LEFT);
+    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_text_wrap(f);
+    if (!k.numberFormat.isEmpty())
+        format_set_num_format(f, k.numberFormat.toLatin1().constData());
+    cache.insert(k, f);
+    return f;
+}
+
+} // namespace
+
+bool exportXlsx(const Document &doc, const QString &fileName, const TXlsxExportSettings &settings,
+                QString *error)
+{
+    const Grid grid = buildGrid(doc, settings.SuppressPageHeadersFooters, false);
+    const QString tempName = fileName + QStringLiteral(".part");
+    const QByteArray encodedName = QFile::encodeName(tempName);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    lxw_workbook *book = workbook_new_opt(encodedName.constData(), &options);
+    if (!book) {
+        if (error)
+            *error = QStringLiteral("Не удалось создать файл ") + fileName;
+        return false;
+    }
+    const QByteArray title = doc.title.toUtf8();
+    lxw_doc_properties props{};
+    props.title = const_cast<char *>(title.constData());
+    workbook_set_properties(book, &props);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Report");
+    if (settings.FitPages)
+        worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_set_paper(sheet, 9); // A4
+    if (doc.setup.orientation == QPageLayout::Landscape)
+        worksheet_set_landscape(sheet);
+
+    for (int col = 0; col < grid.columnWidths.size(); ++col)
+        worksheet_set_column_pixels(sheet, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col),
+                                    static_cast<uint32_t>(qRound(grid.columnWidths.at(col))),
+                                    nullptr);
+    for (int row = 0; row < grid.rows.size(); ++row)
+        worksheet_set_row_pixels(
+            sheet, static_cast<lxw_row_t>(row),
+            static_cast<uint32_t>(qRound(grid.rows.at(row).height * settings.RowHeightScale)),
+            nullptr);
+
+    QMap<FormatKey, lxw_format *> cache;
+    QList<QByteArray> pictures; // kept alive until the workbook is closed
+    for (const GridCell &g : grid.cells) {
+        const auto row = static_cast<lxw_row_t>(g.row);
+        const auto first = static_cast<lxw_col_t>(g.firstColumn);
+        const auto last = static_cast<lxw_col_t>(g.lastColumn);
+        lxw_format *format = formatFor(book, cache, g);
+        if (g.cell->kind == CellKind::Picture) {
+            if (!settings.Pictures || g.cell->picture.isNull())
+                continue;
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            g.cell->picture.save(&buffer, "PNG");
+            pictures << png;
+            lxw_image_options imageOptions{};
+            imageOptions.x_scale = g.cell->width / g.cell->picture.width();
+            imageOptions.y_scale = g.cell->height / g.cell->picture.height();
+            imageOptions.y_offset = static_cast<int32_t>(g.cell->y);
+            worksheet_insert_image_buffer_opt(
+                sheet, row, first,
+                reinterpret_cast<const unsigned char *>(pictures.last().constData()),
+                static_cast<size_t>(pictures.last().size()), &imageOptions);
+            continue;
+        }
+        const QByteArray text = g.text.toUtf8();
+        const auto number = parseNumberText(g.text);
+        if (last > first) {
+            worksheet_merge_range(sheet, row, first, row, last, "", format);
+        }
+        if (number)
+            worksheet_write_number(sheet, row, first, number->value, format);
+        else if (!g.text.isEmpty())
+            worksheet_write_string(sheet, row, first, text.constData(), format);
+        else if (last == first)
+            worksheet_write_blank(sheet, row, first, format);
+    }
+    const lxw_error result = workbook_close(book);
+    if (result != LXW_NO_ERROR) {
+        QFile::remove(tempName);
+        if (error)
+            *error = QString::fromUtf8(lxw_strerror(result));
+        return false;
+    }
+    QFile::remove(fileName);
+    if (!QFile::rename(tempName, fileName)) {
+        QFile::remove(tempName);
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл ") + fileName;
+        return false;
+    }
+    return true;
+}
+
+#else
+
+bool exportXlsx(const Document &, const QString &, const TXlsxExportSettings &, QString *error)
+{
+    if (error)
+        *error = QStringLiteral("Программа собрана без поддержки книг Excel");
+    return false;
+}
+
+#endif
+
+} // namespace report

@@ -1,0 +1,76 @@
+#include "reports/report_forms.h"
+
+namespace report::forms {
+
+Cell textCell(const QString &name, double x, double width, const QString &text, Style style,
+              Qt::Alignment align)
+{
+    Cell c;
+    c.name = name;
+    c.x = x;
+    c.width = width;
+    c.height = style == Style::ValueHeader || style == Style::Value || style == Style::ValueFooter
+                   ? TableRowHeight
+                   : RowHeight;
+    c.text = text;
+    c.style = style;
+    c.align = align;
+    return c;
+}
+
+Band labelValueRow(const QString &bandName, const QString &label, double labelWidth,
+                   const QString &valueName, const QString &value, double valueWidth,
+                   bool valueBold)
+{
+    Band b;
+    b.name = bandName;
+    b.height = RowHeight;
+    b.cells << textCell(QString(), 0, labelWidth, label, Style::ValueHeader);
+    Cell v = textCell(valueName, labelWidth, valueWidth, value, Style::Value);
+    if (valueBold)
+        v.bold = true;
+    b.cells << v;
+    return b;
+}
+
+Band heading(const QString &bandName, const QString &text, double width, Style style)
+{
+    Band b;
+    b.name = bandName;
+    b.height = 24;
+    Cell c = textCell(QString(), 0, width, text, style, Qt::AlignLeft | Qt::AlignBottom);
+    b.cells << c;
+    return b;
+}
+
+Band pictureBand(const QImage &picture, double width, double height)
+{
+    Band b;
+    b.name = QStringLiteral("Picture");
+    b.height = height + 6;
+    Cell c;
+    c.name = QStringLiteral("Picture1");
+    c.kind = CellKind::Picture;
+    c.y = 6;
+    c.width = width;
+    c.height = height;
+    c.picture = picture;
+    c.frame = FrameAll;
+    c.stretch = false;
+    b.cells << c;
+    return b;
+}
+
+void addConclusion(Builder &builder, const QString &headingText, const QString &memoName,
+                   const QString &text, double pageWidth)
+{
+    builder.addBand(heading(QStringLiteral("ConclusionHeader"), headingText, pageWidth), true);
+    Band memo;
+    memo.name = QStringLiteral("Conclusion");
+    Cell c = textCell(memoName, 0, 675, text, Style::None, Qt::AlignLeft | Qt::AlignTop);
+    c.height = 0;
+    memo.cells << c;
+    builder.addSplittableBand(memo);
+}
+
+} // namespace report::forms

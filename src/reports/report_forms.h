@@ -1,0 +1,25 @@
+#pragma once
+// Building blocks shared by the three report forms: label and value rows, headings, the chart
+// picture and the conclusion.
+
+#include "reports/report_builder.h"
+
+namespace report::forms {
+
+inline constexpr double RowHeight = 18;
+inline constexpr double TableRowHeight = 16;
+
+Cell textCell(const QString &name, double x, double width, const QString &text, Style style,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+// A label in ValueHeader and its value in Value, side by side.
+Band labelValueRow(const QString &bandName, const QString &label, double labelWidth,
+                   const QString &valueName, const QString &value, double valueWidth,
+                   bool valueBold = false);
+Band heading(const QString &bandName, const QString &text, double width,
+             Style style = Style::SubTopicHeader);
+Band pictureBand(const QImage &picture, double width, double height);
+// The heading and the conclusion memo (675 wide, as tall as its text, split over pages).
+void addConclusion(Builder &builder, const QString &headingText, const QString &memoName,
+                   const QString &text, double pageWidth);
+
+} // namespace report::forms

@@ -1,0 +1,31 @@
+#pragma once
+// Report variables: each holds an expression of the report, which the program always writes as
+// a text literal (QuoteReportText) or, for subgroup numbers, as an integer. A memo text names
+// variables in square brackets; expanding it evaluates those expressions.
+
+#include <QHash>
+#include <QString>
+
+namespace report {
+
+class Variables
+{
+public:
+    void set(const QString &name, const QString &expression) { m_values.insert(name, expression); }
+    void setInt(const QString &name, int value) { m_values.insert(name, QString::number(value)); }
+    bool contains(const QString &name) const { return m_values.contains(name); }
+    QString expression(const QString &name) const { return m_values.value(name); }
+    // The value the expression evaluates to: a literal loses its quotes and doubled quotes become
+    // single; an integer stays as it is; an unassigned variable is empty.
+    QString value(const QString &name) const;
+    // Replaces every "[Name]" of an assigned variable by its value; other brackets stay.
+    QString expand(const QString &memoText) const;
+    void clear() { m_values.clear(); }
+
+    static QString evaluate(const QString &expression);
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+} // namespace report
