@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,26 @@ public:
     TChromModule *chromModule() const { return Chrom; }
     double GetComponentConc(const QString &ACompName, int AConcIndex) const;
     QString GetConcName() const;
+
+    // --- chromatogram selection (card_chrom_select.cpp) ---
+    // The names (without folder) of a folder's "*.chr*" entries, one per line.
+    QString GetChromFileList(const QString &AChromDir) const;
+    void LoadChromList(const QString &AChromDir, const QString &ACompName, int AConcIndex);
+    void LoadSourceFromDirectory();
+    void LoadChromListManual(const QStringList &AFileList, const QString &ACompName,
+                             int AConcIndex);
+    void ReloadChromListManual(const QString &ACompName, int AConcIndex);
+    void LoadChromListAuto(const QString &AChromDir);
+    // The folder test of automatic input: true when the watched folder needs reading.
+    bool AutoLoad();
+    // Called between the files of a long read with the files done and their total; the
+    // window may show progress and process events here.
+    std::function<void(int done, int total)> ChromProgress;
+    // The clock that tells files still being written (milliseconds since the epoch); unset:
+    // the system clock. Tests set their own.
+    std::function<qint64()> ChromClock;
+    // Chromatogram files actually read since creation (reads answered from memory not counted).
+    int ChromFileReads = 0;
 
     // --- state (names as the rest of the program knows them) ---
     bool AutoLoadRefresh = false;
@@ -156,4 +177,13 @@ private:
 
     std::unique_ptr<SettingsStore> Reg;
     TChromModule *Chrom = nullptr;
+
+    // What the chromatogram selection keeps between reads (card_chrom_select.cpp).
+    struct TChromSelectState;
+    struct TChromSelectStateDeleter
+    {
+        void operator()(TChromSelectState *AState) const;
+    };
+    std::unique_ptr<TChromSelectState, TChromSelectStateDeleter> m_chromSelect;
+    TChromSelectState &ChromSelect();
 };

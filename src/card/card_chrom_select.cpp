@@ -1,0 +1,615 @@
+// Selection of chromatograms for a card: the folder listing, filling the card from its folder,
+// picked files, re-reading the card's files, the automatic refresh with the deletion of surplus
+// files, and the folder test of automatic input.
+//
+// Every chromatogram goes through one memory of readings keyed by path, size and modification
+// time: a folder read again after one new file arrived reads only that file, and gives what a
+// full read gives. The messages of outdated files come from that memory too, at every read.
+
+#include "card/card_data_module.h"
+#include "card/card_value_kind.h"
+#include "chrom/chrom_module.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+const QString kOutdatedText = QStringLiteral(
+    "Версия формата хроматограммы не совпадает(устарел), необходима переобработка в Vantelor");
+const QString kTooFewText =
+    QStringLiteral("Недостаточное количество хроматограмм для заполнения карты в выбранной папке "
+                   "удовлетворяющих заданным условиям");
+const QString kRefusedHead = QStringLiteral("Хроматограммы");
+const QString kRefusedNotAnalyses =
+    QStringLiteral("не является анализом(не удовлетворяют условиям отбора");
+const QString kRefusedNotCalibrations =
+    QStringLiteral("не являются градуировочными(не удовлетворяют условиям отбора)");
+const QString kReloadHead = QStringLiteral("Хроматограмма ");
+const QString kReloadNotAnalysis =
+    QStringLiteral(" не является анализом(не удовлетворяют условиям отбора)");
+const QString kReloadNotCalibration =
+    QStringLiteral(" не является градуировочной(не удовлетворяют условиям отбора)");
+const QString kNotFoundText = QStringLiteral("Не найден файл хроматограммы: ");
+
+// A file that changed less than this long ago may still be being written.
+constexpr qint64 kSettleMSecs = 2000;
+// Readings kept at most; beyond it the memory starts afresh.
+constexpr qsizetype kMaxReadings = 50000;
+// Requests (component and value kind) whose values one reading keeps.
+constexpr std::size_t kMaxRequests = 4;
+
+// What tells one state of a file from another.
+struct TFileStamp
+{
+    qint64 Size = -1;
+    qint64 Modified = 0; // milliseconds since the epoch
+    qint64 Changed = 0;  // status change (metadata) time, same unit
+
+    bool operator==(const TFileStamp &) const = default;
+};
+
+TFileStamp stampOf(const QFileInfo &AInfo)
+{
+    return {AInfo.size(), AInfo.lastModified().toMSecsSinceEpoch(),
+            AInfo.metadataChangeTime().toMSecsSinceEpoch()};
+}
+
+// The wildcard "*.chr*", letter case ignored: the name holds ".chr" anywhere.
+bool isChromName(const QString &AName)
+{
+    return AName.contains(QLatin1String(".chr"), Qt::CaseInsensitive);
+}
+
+char16_t foldLatin(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+// Equal texts when the case of the Latin letters A–Z is ignored.
+bool sameTextLatin(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (foldLatin(a.at(i).unicode()) != foldLatin(b.at(i).unicode()))
+            return false;
+    }
+    return true;
+}
+
+// One listed entry of a folder.
+struct TDirEntry
+{
+    QString Name;
+    TFileStamp Stamp;
+};
+
+// The "*.chr*" entries of a folder, files and sub-folders alike, hidden ones too, in the order
+// the file system lists them. An empty folder text means no folder: nothing is listed (it would
+// otherwise be the working folder).
+std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AWithStamps)
+{
+    std::vector<TDirEntry> entries;
+    if (AChromDir.isEmpty())
+        return entries;
+    QDirIterator it(AChromDir,
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        QString name = it.fileName();
+        if (!isChromName(name))
+            continue;
+        entries.push_back({std::move(name), AWithStamps ? stampOf(it.fileInfo()) : TFileStamp{}});
+    }
+    return entries;
+}
+
+// The full path of a name in a folder, with the platform's separators.
+QString joinPath(const QDir &ADir, const QString &AName)
+{
+    return QDir::toNativeSeparators(ADir.filePath(AName));
+}
+
+// Changed within the settle time either side of now (a clock running ahead on a file server
+// must not hold a file back for good).
+bool isFresh(const TFileStamp &AStamp, qint64 ANow)
+{
+    return std::llabs(ANow - AStamp.Modified) < kSettleMSecs;
+}
+
+// Rows in ascending date-time order; rows of the same date-time by path, so that the order does
+// not hang on the listing order. A date-time that is no number sorts first.
+void sortRows(std::vector<TChromFileRow> &ARows)
+{
+    const auto key = [](double v) {
+        return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
+    };
+    std::stable_sort(ARows.begin(), ARows.end(),
+                     [&key](const TChromFileRow &a, const TChromFileRow &b) {
+                         const double ka = key(a.DateTime);
+                         const double kb = key(b.DateTime);
+                         if (ka != kb)
+                             return ka < kb;
+                         return a.FileName < b.FileName;
+                     });
+}
+
+// Deletes a surplus chromatogram of the watched folder: only a regular file directly inside the
+// folder whose name matches the pattern; never a folder, never a link (nor what it points to).
+// A failure is passed over.
+void deleteSurplusChrom(const QString &AFolderCanonical, const QString &APath)
+{
+    const QFileInfo info(APath);
+    if (info.isSymLink() || info.isJunction() || info.isShortcut())
+        return;
+    if (!info.isFile() || !isChromName(info.fileName()))
+        return;
+    if (AFolderCanonical.isEmpty() ||
+        QFileInfo(info.absolutePath()).canonicalFilePath() != AFolderCanonical)
+        return;
+    QFile::remove(APath);
+}
+
+} // namespace
+
+// The component and value kind a reading is asked for.
+struct TChromRequest
+{
+    QString CompName;
+    TChromValueKind Kind = TChromValueKind::FirstConc;
+
+    bool operator==(const TChromRequest &) const = default;
+};
+
+// What one read of a chromatogram file gave, for the filters and the card.
+struct TChromReading
+{
+    TFileStamp Stamp;
+    bool Read = false; // LoadChromFile answered true
+    bool Old = false;  // outdated format
+    double DateTime = 0;
+    bool Calibration = false;
+    // The values of the latest requests; a file that was not read has none.
+    std::vector<std::pair<TChromRequest, double>> Values;
+};
+
+// One answer: the reading with the value for the request.
+struct TChromAnswer
+{
+    bool Read = false;
+    bool Old = false;
+    double DateTime = 0;
+    bool Calibration = false;
+    double Value = 0;
+};
+
+struct TCardDataModule::TChromSelectState
+{
+    explicit TChromSelectState(TCardDataModule &AOwner) : Owner(AOwner) {}
+
+    TCardDataModule &Owner;
+    // Readings by full path.
+    QHash<QString, TChromReading> Readings;
+    // The stamps of the names of OldFileList, in its order.
+    std::vector<TFileStamp> SeenStamps;
+    // Files of the watched folder that the last folder test found still being written, by path.
+    QHash<QString, TFileStamp> Deferred;
+    // Used when the program gave the card no chromatogram module.
+    std::unique_ptr<TChromModule> OwnChrom;
+
+    TChromModule &Module()
+    {
+        if (Owner.Chrom)
+            return *Owner.Chrom;
+        if (!OwnChrom) {
+            OwnChrom = std::make_unique<TChromModule>();
+            OwnChrom->AllowErrorMessages = false;
+        }
+        return *OwnChrom;
+    }
+
+    qint64 Now() const
+    {
+        return Owner.ChromClock ? Owner.ChromClock() : QDateTime::currentMSecsSinceEpoch();
+    }
+
+    TChromRequest Request(const QString &ACompName, int AConcIndex) const
+    {
+        return {ACompName, ChromValueKind(Owner.SourceData.CardType, AConcIndex)};
+    }
+
+    // The file as LoadChromFile and GetComponentConc give it, from memory when the file has the
+    // stamp it had when it was read. Nothing when the file could not be opened.
+    std::optional<TChromAnswer> Read(const QString &APath, const TFileStamp &AStamp,
+                                     const TChromRequest &ARequest)
+    {
+        auto it = Readings.find(APath);
+        if (it != Readings.end() && it->Stamp == AStamp) {
+            const TChromReading &r = *it;
+            if (!r.Read)
+                return TChromAnswer{false, r.Old, r.DateTime, r.Calibration, 0};
+            for (const auto &[request, value] : r.Values) {
+                if (request == ARequest)
+                    return TChromAnswer{true, r.Old, r.DateTime, r.Calibration, value};
+            }
+        }
+
+        TChromModule &chrom = Module();
+        ++Owner.ChromFileReads;
+        const bool read = chrom.LoadChromFile(APath, false, true, false);
+        if (chrom.LoadChromFileName.isEmpty()) {
+            // Not opened: missing, a folder, locked or not permitted. Tried again next time.
+            Readings.remove(APath);
+            return std::nullopt;
+        }
+        if (Readings.size() >= kMaxReadings && it == Readings.end())
+            Readings.clear();
+        TChromReading &r = Readings[APath];
+        if (!(r.Stamp == AStamp))
+            r.Values.clear();
+        r.Stamp = AStamp;
+        r.Read = read;
+        r.Old = chrom.OldChrom;
+        r.DateTime = chrom.Chrom.dtDateTime();
+        r.Calibration = chrom.Chrom.bStart_ContrGrad() != 0;
+        double value = 0;
+        if (read) {
+            value = chrom.FindComponentValue(ARequest.CompName, ARequest.Kind).value_or(0.0);
+            if (r.Values.size() >= kMaxRequests)
+                r.Values.erase(r.Values.begin());
+            r.Values.emplace_back(ARequest, value);
+        } else {
+            r.Values.clear();
+        }
+        return TChromAnswer{read, r.Old, r.DateTime, r.Calibration, value};
+    }
+
+    // A path given by a caller, read with a fresh look at the file.
+    std::optional<TChromAnswer> ReadPath(const QString &APath, const TChromRequest &ARequest)
+    {
+        const QFileInfo info(APath);
+        return Read(APath, stampOf(info), ARequest);
+    }
+
+    // The entries of a folder that a read takes: those still being written by the last folder
+    // test's account are left for the next step.
+    std::vector<TDirEntry> ReadableEntries(const QString &AChromDir, const QDir &ADir)
+    {
+        std::vector<TDirEntry> entries = listChromDir(AChromDir, true);
+        if (Deferred.isEmpty())
+            return entries;
+        const qint64 now = Now();
+        std::erase_if(entries, [&](const TDirEntry &e) {
+            return Deferred.contains(joinPath(ADir, e.Name)) && isFresh(e.Stamp, now);
+        });
+        return entries;
+    }
+
+    // Forgets the readings of a folder's files that are no longer listed.
+    void Prune(const QDir &ADir, const std::vector<TDirEntry> &AListed)
+    {
+        if (Readings.isEmpty())
+            return;
+        QString prefix = joinPath(ADir, QString());
+        if (!prefix.endsWith(QDir::separator()))
+            prefix += QDir::separator();
+        QSet<QString> listed;
+        listed.reserve(qsizetype(AListed.size()));
+        for (const TDirEntry &e : AListed)
+            listed.insert(e.Name);
+        for (auto it = Readings.begin(); it != Readings.end();) {
+            const QString &path = it.key();
+            if (path.startsWith(prefix) && path.indexOf(QDir::separator(), prefix.size()) < 0 &&
+                !listed.contains(path.mid(prefix.size())))
+                it = Readings.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    void Progress(int ADone, int ATotal) const
+    {
+        if (Owner.ChromProgress)
+            Owner.ChromProgress(ADone, ATotal);
+    }
+
+    void AppendOutdated(const QString &APath)
+    {
+        Owner.ErrorMessagesList += APath + kLineBreak + kOutdatedText + kLineBreak;
+    }
+
+    bool IsGasCard() const { return Owner.SourceData.CardType == TCardType::cardttypeXGas; }
+
+    // The chromatogram-type filter of the gas card.
+    bool PassesType(bool ACalibration) const
+    {
+        if (!IsGasCard())
+            return true;
+        switch (Owner.PaspData.XGasCardType) {
+        case 1:
+            return !ACalibration;
+        case 2:
+            return ACalibration;
+        default:
+            return true;
+        }
+    }
+
+    bool PassesDate(double ADateTime) const
+    {
+        const TCardPasport &p = Owner.PaspData;
+        switch (p.ChromFilterType) {
+        case 1:
+            return p.DateDiapStart <= ADateTime && ADateTime <= p.DateDiapEnd;
+        case 2:
+            return ADateTime >= p.DateDiapStart;
+        default:
+            return true;
+        }
+    }
+};
+
+void TCardDataModule::TChromSelectStateDeleter::operator()(TChromSelectState *AState) const
+{
+    delete AState;
+}
+
+TCardDataModule::TChromSelectState &TCardDataModule::ChromSelect()
+{
+    if (!m_chromSelect)
+        m_chromSelect.reset(new TChromSelectState(*this));
+    return *m_chromSelect;
+}
+
+QString TCardDataModule::GetChromFileList(const QString &AChromDir) const
+{
+    QStringList names;
+    for (TDirEntry &e : listChromDir(AChromDir, false))
+        names.append(std::move(e.Name));
+    return names.join(kLineBreak);
+}
+
+void TCardDataModule::LoadChromList(const QString &AChromDir, const QString &ACompName,
+                                    int AConcIndex)
+{
+    TChromSelectState &s = ChromSelect();
+    const QDir dir(AChromDir);
+    const std::vector<TDirEntry> entries = s.ReadableEntries(AChromDir, dir);
+    const TChromRequest request = s.Request(ACompName, AConcIndex);
+    const int total = int(entries.size());
+    std::vector<TChromFileRow> rows;
+    s.Progress(0, total);
+    for (int k = 0; k < total; ++k) {
+        const QString path = joinPath(dir, entries[k].Name);
+        if (const auto answer = s.Read(path, entries[k].Stamp, request)) {
+            if (answer->Old)
+                s.AppendOutdated(path);
+            if (answer->Read && s.PassesDate(answer->DateTime) && s.PassesType(answer->Calibration))
+                rows.push_back({path, answer->DateTime, true, answer->Value, int(rows.size()) + 1});
+        }
+        s.Progress(k + 1, total);
+    }
+    s.Prune(dir, entries);
+    sortRows(rows);
+    ChromFileNameData = std::move(rows);
+}
+
+void TCardDataModule::LoadSourceFromDirectory()
+{
+    LoadChromList(PaspData.ChromDir, PaspData.CompName, PaspData.ConcIndex);
+    const int n = int(std::count_if(ChromFileNameData.begin(), ChromFileNameData.end(),
+                                    [](const TChromFileRow &r) { return r.Enabled; }));
+    const int m = SourceData.MeasureCount;
+    // A card without measurements (or more than it can hold) takes no values.
+    if (m < 1 || m > MaxMeasures || n <= 2 * m) {
+        ErrorMessagesList += kTooFewText;
+        CardIsAccept = false;
+        return;
+    }
+    if (PaspData.SubGroupCountOnChroms) {
+        // The card holds at most MaxSubGroups subgroups; the latest chromatograms beyond them
+        // are left out.
+        SourceData.SubGroupCount = std::min(n / m, MaxSubGroups);
+        SourceData.SubGroupCountUser = SourceData.SubGroupCount;
+    }
+    if (SourceData.CardType == TCardType::cardttypeRSpirt)
+        SourceData.SubGroupCount = std::min(SourceData.SubGroupCount, 40);
+    if (!PaspData.SubGroupCountOnChroms && n < std::min(SourceData.SubGroupCount * m, 3 * m)) {
+        ErrorMessagesList += kTooFewText;
+        CardIsAccept = false;
+    }
+    const int subGroups = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
+    int i = 1;
+    int j = 1;
+    for (const TChromFileRow &row : ChromFileNameData) {
+        if (i > subGroups)
+            break;
+        if (!row.Enabled)
+            continue;
+        TSubGroupData &d = SourceData.Data[i];
+        d.Source[j] = row.Conc;
+        d.SourceDateTime[j] = row.DateTime;
+        d.SourceFileNames[j] = row.FileName;
+        d.Exclude = false;
+        if (++j > m) {
+            ++i;
+            j = 1;
+        }
+    }
+}
+
+void TCardDataModule::LoadChromListManual(const QStringList &AFileList, const QString &ACompName,
+                                          int AConcIndex)
+{
+    TChromSelectState &s = ChromSelect();
+    const TChromRequest request = s.Request(ACompName, AConcIndex);
+    std::vector<TChromFileRow> rows;
+    QString refused;
+    const int total = int(AFileList.size());
+    s.Progress(0, total);
+    for (int k = 0; k < total; ++k) {
+        const QString &path = AFileList.at(k);
+        const QFileInfo info(path);
+        if (info.exists()) {
+            const auto answer = s.Read(path, stampOf(info), request);
+            if (answer && answer->Old)
+                s.AppendOutdated(path);
+            const bool read = answer && answer->Read;
+            const bool passes = read && s.PassesType(answer->Calibration);
+            if (s.IsGasCard() && !passes)
+                refused += info.fileName() + kLineBreak;
+            if (passes)
+                rows.push_back({path, answer->DateTime, true, answer->Value, int(rows.size()) + 1});
+        }
+        s.Progress(k + 1, total);
+    }
+    if (!refused.isEmpty()) {
+        if (PaspData.XGasCardType == 1)
+            ErrorMessagesList +=
+                kRefusedHead + kLineBreak + refused + kRefusedNotAnalyses + kLineBreak;
+        else if (PaspData.XGasCardType == 2)
+            ErrorMessagesList +=
+                kRefusedHead + kLineBreak + refused + kRefusedNotCalibrations + kLineBreak;
+    }
+    sortRows(rows);
+    ChromFileNameData = std::move(rows);
+}
+
+void TCardDataModule::ReloadChromListManual(const QString &ACompName, int AConcIndex)
+{
+    TChromSelectState &s = ChromSelect();
+    const TChromRequest request = s.Request(ACompName, AConcIndex);
+    const int subGroups = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
+    const int m = std::clamp(SourceData.MeasureCount, 0, MaxMeasures);
+    const bool gas = s.IsGasCard();
+    const int typeFilter = PaspData.XGasCardType;
+    QString collected;
+    const int total = subGroups * m;
+    s.Progress(0, total);
+    for (int i = 1; i <= subGroups; ++i) {
+        for (int j = 1; j <= m; ++j) {
+            // Copied: the progress hook may let the window run between files.
+            const QString path = SourceData.Data[i].SourceFileNames[j];
+            double value = 0;
+            std::optional<double> dateTime;
+            if (!path.isEmpty() && QFileInfo::exists(path)) {
+                const auto answer = s.ReadPath(path, request);
+                if (answer) {
+                    if (answer->Old)
+                        s.AppendOutdated(path);
+                    if (answer->Read)
+                        value = answer->Value;
+                    dateTime = answer->DateTime;
+                }
+                const bool accepted = answer && answer->Read && s.PassesType(answer->Calibration);
+                // The type filter is the gas card's alone: other cards name no file for it.
+                if (!accepted && gas && typeFilter == 1)
+                    collected += kReloadHead + path + kReloadNotAnalysis + kLineBreak;
+                else if (!accepted && gas && typeFilter == 2)
+                    collected += kReloadHead + path + kReloadNotCalibration + kLineBreak;
+            } else if (!path.isEmpty()) {
+                collected += kNotFoundText + path + kLineBreak;
+            }
+            TSubGroupData &d = SourceData.Data[i];
+            d.Source[j] = value;
+            // A chromatogram that was not opened keeps the date-time it was recorded with.
+            if (dateTime)
+                d.SourceDateTime[j] = *dateTime;
+            s.Progress((i - 1) * m + j, total);
+        }
+    }
+    ErrorMessagesList += collected;
+}
+
+void TCardDataModule::LoadChromListAuto(const QString &AChromDir)
+{
+    TChromSelectState &s = ChromSelect();
+    const QDir dir(AChromDir);
+    const std::vector<TDirEntry> entries = s.ReadableEntries(AChromDir, dir);
+    // The card's own request, so that the filling that follows finds its values read.
+    const TChromRequest request = s.Request(PaspData.CompName, PaspData.ConcIndex);
+    const int total = int(entries.size());
+    std::vector<TChromFileRow> rows;
+    s.Progress(0, total);
+    for (int k = 0; k < total; ++k) {
+        const QString path = joinPath(dir, entries[k].Name);
+        if (const auto answer = s.Read(path, entries[k].Stamp, request)) {
+            if (answer->Old)
+                s.AppendOutdated(path);
+            if (answer->Read)
+                rows.push_back({path, answer->DateTime, true, 0, int(rows.size()) + 1});
+        }
+        s.Progress(k + 1, total);
+    }
+    s.Prune(dir, entries);
+    sortRows(rows);
+    ChromFileAuto = std::move(rows);
+
+    if (!PaspData.AutoDeleteChroms)
+        return;
+    // Only the readable chromatograms count against what the card keeps: outdated or unreadable
+    // entries must not push files the card needs out of the folder. Nothing is deleted for a
+    // card that keeps nothing.
+    const int m = std::clamp(SourceData.MeasureCount, 0, MaxMeasures);
+    const int keep = PaspData.SubGroupCountOnChroms
+                         ? MaxSubGroups * m
+                         : std::clamp(SourceData.SubGroupCountUser, 0, MaxSubGroups) * m;
+    const int surplus = int(ChromFileAuto.size()) - keep;
+    if (keep < 1 || surplus <= 0)
+        return;
+    const QString folder = QFileInfo(AChromDir).canonicalFilePath();
+    for (int k = 0; k < surplus; ++k) {
+        deleteSurplusChrom(folder, ChromFileAuto[std::size_t(k)].FileName);
+        s.Readings.remove(ChromFileAuto[std::size_t(k)].FileName);
+    }
+}
+
+bool TCardDataModule::AutoLoad()
+{
+    if (PaspData.DataInputType != 1 || !PaspData.AutoAddChroms)
+        return false;
+    TChromSelectState &s = ChromSelect();
+    const QDir dir(PaspData.ChromDir);
+    std::vector<TDirEntry> entries = listChromDir(PaspData.ChromDir, true);
+    // Files still being written are not there yet: they are read at a later step.
+    const qint64 now = s.Now();
+    s.Deferred.clear();
+    std::erase_if(entries, [&](const TDirEntry &e) {
+        if (!isFresh(e.Stamp, now))
+            return false;
+        s.Deferred.insert(joinPath(dir, e.Name), e.Stamp);
+        return true;
+    });
+
+    QStringList names;
+    names.reserve(qsizetype(entries.size()));
+    std::vector<TFileStamp> stamps;
+    stamps.reserve(entries.size());
+    for (TDirEntry &e : entries) {
+        names.append(std::move(e.Name));
+        stamps.push_back(e.Stamp);
+    }
+    QString text = names.join(kLineBreak);
+    const qint64 expected = qint64(SourceData.SubGroupCount) * SourceData.MeasureCount;
+    // A file that changed since the last look (grown, rewritten) is read again too.
+    if (sameTextLatin(text, OldFileList) && qint64(names.size()) == expected &&
+        stamps == s.SeenStamps)
+        return false;
+    OldFileList = std::move(text);
+    s.SeenStamps = std::move(stamps);
+    return true;
+}

@@ -1,0 +1,990 @@
+// Filling cards from chromatograms: folder selection, picked files, re-reading, the automatic
+// refresh with its deletion of surplus files, the folder test, and the memory of readings.
+
+#include "card/card_data_module.h"
+#include "card/settings_store.h"
+#include "chrom/chrom_module.h"
+#include "fixtures/chrom_writer.h"
+#include "test_common.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kComp = QStringLiteral("Метан");
+const QString kOutdated = QStringLiteral(
+    "Версия формата хроматограммы не совпадает(устарел), необходима переобработка в Vantelor");
+const QString kTooFew =
+    QStringLiteral("Недостаточное количество хроматограмм для заполнения карты в выбранной папке "
+                   "удовлетворяющих заданным условиям");
+
+// A day count in the card's form: 1 March 2024 plus AHours.
+double dayAt(double AHours)
+{
+    return 45352.0 + AHours / 24.0;
+}
+
+struct ChromSpec
+{
+    double Conc = 1;
+    double Hours = 0; // analysis date-time, hours after the base day
+    bool Calibration = false;
+    int Version = ChromCurrentVersion;
+};
+
+fixtures::ChromFileWriter writerFor(const ChromSpec &ASpec)
+{
+    fixtures::ChromFileWriter w;
+    w.AddIdentified(QStringLiteral("Этан"), 99, 98, 1.0, 97, 96);
+    w.AddIdentified(kComp, ASpec.Conc, ASpec.Conc + 0.5, 2.0 + ASpec.Conc, ASpec.Conc * 10,
+                    ASpec.Conc * 3);
+    w.SetDateTime(dayAt(ASpec.Hours));
+    w.SetCalibration(ASpec.Calibration);
+    w.SetVersion(ASpec.Version);
+    return w;
+}
+
+// Written in place (no synchronising save: a test writes many files).
+bool writeBytes(const QString &APath, const QByteArray &ABytes)
+{
+    QFile f(APath);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(ABytes) == ABytes.size();
+}
+
+bool writeChrom(const QString &APath, const ChromSpec &ASpec)
+{
+    return writeBytes(APath, writerFor(ASpec).Build());
+}
+
+// Sets a file's modification time to AMSecs (milliseconds since the epoch).
+bool setModified(const QString &APath, qint64 AMSecs)
+{
+    QFile f(APath);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    return f.setFileTime(QDateTime::fromMSecsSinceEpoch(AMSecs), QFileDevice::FileModificationTime);
+}
+
+qint64 modifiedOf(const QString &APath)
+{
+    return QFileInfo(APath).lastModified().toMSecsSinceEpoch();
+}
+
+QStringList fileNames(const std::vector<TChromFileRow> &ARows)
+{
+    QStringList names;
+    for (const TChromFileRow &r : ARows)
+        names.append(QFileInfo(r.FileName).fileName());
+    return names;
+}
+
+QStringList sortedLines(const QString &AText)
+{
+    QStringList lines = AText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
+}
+
+// A card module on its own settings file with a chromatogram module of its own, and a folder
+// of chromatograms.
+struct Fixture
+{
+    QTemporaryDir settingsDir;
+    QTemporaryDir dir;
+    TChromModule chrom;
+    std::unique_ptr<TCardDataModule> card;
+
+    Fixture()
+    {
+        chrom.AllowErrorMessages = false;
+        card = std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
+            QStringLiteral("Software\\Tallyrix"), settingsDir.filePath(QStringLiteral("s.ini"))));
+        card->setChromModule(&chrom);
+        card->SourceData.CardType = TCardType::cardttypeX;
+        card->SourceData.MeasureCount = 2;
+        card->SourceData.SubGroupCount = 20;
+        card->SourceData.SubGroupCountUser = 20;
+        card->PaspData.CompName = kComp;
+        card->PaspData.ConcIndex = 0;
+        card->PaspData.ChromDir = dir.path();
+        card->PaspData.DataInputType = 1;
+        card->CardIsAccept = true;
+    }
+
+    QString path(const QString &AName) const
+    {
+        return QDir::toNativeSeparators(dir.filePath(AName));
+    }
+    // Files c01.chr … with concentrations 1, 2, … and analysis times 1 h, 2 h, … apart; the
+    // names run against the times when AReversed, so that listing order is not date order.
+    void addSeries(int ACount, bool AReversed = false)
+    {
+        for (int k = 1; k <= ACount; ++k) {
+            const int n = AReversed ? ACount + 1 - k : k;
+            QVERIFY(writeChrom(path(QStringLiteral("c%1.chr").arg(n, 3, 10, QLatin1Char('0'))),
+                               {double(k), double(k)}));
+        }
+    }
+};
+
+} // namespace
+
+class TestChromSelect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void folderListing();
+    void tooFewLeavesTheCardUnchanged_data();
+    void tooFewLeavesTheCardUnchanged();
+    void fewButMoreThanTwoSubgroupsFillTheEarliest();
+    void subGroupCountOnChroms_data();
+    void subGroupCountOnChroms();
+    void dateFilters_data();
+    void dateFilters();
+    void gasCardTypeInFolder_data();
+    void gasCardTypeInFolder();
+    void gasCardTypeInPickedFiles_data();
+    void gasCardTypeInPickedFiles();
+    void valueKinds_data();
+    void valueKinds();
+    void outdatedFileMessage();
+    void pickedFilesSkipMissingAndSortByDate();
+    void reloadManual();
+    void reloadManualGasFilter_data();
+    void reloadManualGasFilter();
+    void autoRefreshDeletesTheOldest_data();
+    void autoRefreshDeletesTheOldest();
+    void autoDeleteNeverTouchesLinksFoldersOrOutside();
+    void autoDeleteKeepsAllWhenTheCardKeepsNothing();
+    void autoDeleteFailureIsSilent();
+    void autoDeleteOfAFileAlreadyGone();
+    void autoLoadRules();
+    void autoLoadSeesAFileChangedInPlace();
+    void incrementalReadEqualsFullRead();
+    void newRequestReadsAgain();
+    void growingFileEndsWithTheCompleteValue();
+    void freshFileIsDeferred();
+    void progressBetweenFiles();
+};
+
+void TestChromSelect::folderListing()
+{
+    Fixture f;
+    QVERIFY(writeChrom(f.path(QStringLiteral("a.chr")), {}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("B.CHR")), {}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("c.Chr2")), {}));
+    QVERIFY(writeChrom(f.path(QStringLiteral(".hidden.chr")), {}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("d.txt")), {}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("chr")), {}));
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("sub.chr")));
+    const QStringList expected{QStringLiteral(".hidden.chr"), QStringLiteral("B.CHR"),
+                               QStringLiteral("a.chr"), QStringLiteral("c.Chr2"),
+                               QStringLiteral("sub.chr")};
+    QCOMPARE(sortedLines(f.card->GetChromFileList(f.dir.path())), expected);
+    QCOMPARE(f.card->GetChromFileList(f.dir.filePath(QStringLiteral("missing"))), QString());
+    QCOMPARE(f.card->GetChromFileList(QString()), QString());
+
+    // Upper-case extensions are read like small ones; the folder is passed over.
+    f.card->LoadChromList(f.dir.path(), kComp, 0);
+    QStringList read = fileNames(f.card->ChromFileNameData);
+    read.sort();
+    QCOMPARE(read, QStringList({QStringLiteral(".hidden.chr"), QStringLiteral("B.CHR"),
+                                QStringLiteral("a.chr"), QStringLiteral("c.Chr2")}));
+    for (const TChromFileRow &r : f.card->ChromFileNameData) {
+        QVERIFY(r.Enabled);
+        QCOMPARE(QFileInfo(r.FileName).absolutePath(), QFileInfo(f.dir.path()).absoluteFilePath());
+    }
+    QCOMPARE(f.card->ErrorMessagesList, QString());
+}
+
+void TestChromSelect::tooFewLeavesTheCardUnchanged_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("measures");
+    QTest::addColumn<bool>("onChroms");
+    QTest::newRow("none") << 0 << 2 << false;
+    QTest::newRow("4 of M = 2") << 4 << 2 << false;
+    QTest::newRow("4 of M = 2, count on chromatograms") << 4 << 2 << true;
+    QTest::newRow("6 of M = 3") << 6 << 3 << false;
+    QTest::newRow("2 of M = 1") << 2 << 1 << false;
+}
+
+void TestChromSelect::tooFewLeavesTheCardUnchanged()
+{
+    QFETCH(int, files);
+    QFETCH(int, measures);
+    QFETCH(bool, onChroms);
+    Fixture f;
+    f.addSeries(files);
+    f.card->SourceData.MeasureCount = measures;
+    f.card->PaspData.SubGroupCountOnChroms = onChroms;
+    f.card->SourceData.Data[1].Source[1] = 7.5;
+    const TMeasure before = f.card->SourceData;
+
+    f.card->LoadSourceFromDirectory();
+
+    QCOMPARE(int(f.card->ChromFileNameData.size()), files);
+    QCOMPARE(f.card->ErrorMessagesList, kTooFew);
+    QVERIFY(!f.card->CardIsAccept);
+    QVERIFY(f.card->SourceData.Data == before.Data);
+    QCOMPARE(f.card->SourceData.SubGroupCount, before.SubGroupCount);
+    QCOMPARE(f.card->SourceData.SubGroupCountUser, before.SubGroupCountUser);
+}
+
+void TestChromSelect::fewButMoreThanTwoSubgroupsFillTheEarliest()
+{
+    Fixture f;
+    f.addSeries(5, true);
+    f.card->SourceData.Data[3].Source[2] = 42;
+    f.card->SourceData.Data[3].Exclude = true;
+    f.card->SourceData.Data[1].Exclude = true;
+
+    f.card->LoadSourceFromDirectory();
+
+    QCOMPARE(f.card->ErrorMessagesList, kTooFew);
+    QVERIFY(!f.card->CardIsAccept);
+    QCOMPARE(f.card->SourceData.SubGroupCount, 20);
+    const auto &d = f.card->SourceData.Data;
+    // Date order, whatever the names: c005 holds the earliest.
+    QCOMPARE(d[1].Source[1], 1.0);
+    QCOMPARE(d[1].Source[2], 2.0);
+    QCOMPARE(d[2].Source[1], 3.0);
+    QCOMPARE(d[2].Source[2], 4.0);
+    QCOMPARE(d[3].Source[1], 5.0);
+    QCOMPARE(d[3].Source[2], 42.0); // not reached: kept
+    QCOMPARE(d[1].SourceDateTime[1], dayAt(1));
+    QCOMPARE(d[3].SourceDateTime[1], dayAt(5));
+    QCOMPARE(d[1].SourceFileNames[1], f.path(QStringLiteral("c005.chr")));
+    QCOMPARE(d[3].SourceFileNames[1], f.path(QStringLiteral("c001.chr")));
+    QVERIFY(!d[1].Exclude);
+    QVERIFY(!d[3].Exclude);
+}
+
+void TestChromSelect::subGroupCountOnChroms_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("cardType");
+    QTest::addColumn<int>("measures");
+    QTest::addColumn<int>("subGroupsUser");
+    QTest::addColumn<int>("subGroups");
+    QTest::newRow("X, 7 files, M = 2") << 7 << 0 << 2 << 3 << 3;
+    QTest::newRow("spirit, 100 files, M = 2") << 100 << 3 << 2 << 50 << 40;
+    QTest::newRow("spirit, 30 files, M = 2") << 30 << 3 << 2 << 15 << 15;
+    QTest::newRow("X, 1001 files, M = 1: capped") << 1001 << 0 << 1 << 1000 << 1000;
+}
+
+void TestChromSelect::subGroupCountOnChroms()
+{
+    QFETCH(int, files);
+    QFETCH(int, cardType);
+    QFETCH(int, measures);
+    QFETCH(int, subGroupsUser);
+    QFETCH(int, subGroups);
+    Fixture f;
+    f.addSeries(files);
+    f.card->SourceData.CardType = TCardDataModule::ConvertCardType(cardType);
+    f.card->SourceData.MeasureCount = measures;
+    f.card->PaspData.SubGroupCountOnChroms = true;
+
+    f.card->LoadSourceFromDirectory();
+
+    QCOMPARE(f.card->ErrorMessagesList, QString());
+    QVERIFY(f.card->CardIsAccept);
+    QCOMPARE(f.card->SourceData.SubGroupCountUser, subGroupsUser);
+    QCOMPARE(f.card->SourceData.SubGroupCount, subGroups);
+    const auto &d = f.card->SourceData.Data;
+    QCOMPARE(d[1].Source[1], 1.0);
+    // The last value used is that of chromatogram subGroups × M; the later ones are not used.
+    QCOMPARE(d[subGroups].Source[measures], double(subGroups * measures));
+    if (subGroups < MaxSubGroups)
+        QCOMPARE(d[subGroups + 1].Source[1], 0.0);
+}
+
+void TestChromSelect::dateFilters_data()
+{
+    QTest::addColumn<int>("filterType");
+    QTest::addColumn<double>("startHours");
+    QTest::addColumn<double>("endHours");
+    QTest::addColumn<QList<double>>("values");
+    const QList<double> all{1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("all") << 0 << 100.0 << 0.0 << all;
+    QTest::newRow("range, bounds on files") << 1 << 3.0 << 6.0 << QList<double>{3, 4, 5, 6};
+    QTest::newRow("range, bounds between") << 1 << 2.5 << 6.5 << QList<double>{3, 4, 5, 6};
+    QTest::newRow("range, one file") << 1 << 4.0 << 4.0 << QList<double>{4};
+    QTest::newRow("range, reversed") << 1 << 6.0 << 3.0 << QList<double>{};
+    QTest::newRow("from start, on a file") << 2 << 5.0 << 0.0 << QList<double>{5, 6, 7, 8};
+    QTest::newRow("unknown type: all") << 7 << 100.0 << 0.0 << all;
+}
+
+void TestChromSelect::dateFilters()
+{
+    QFETCH(int, filterType);
+    QFETCH(double, startHours);
+    QFETCH(double, endHours);
+    QFETCH(QList<double>, values);
+    Fixture f;
+    f.addSeries(8, true);
+    f.card->PaspData.ChromFilterType = filterType;
+    f.card->PaspData.DateDiapStart = dayAt(startHours);
+    f.card->PaspData.DateDiapEnd = dayAt(endHours);
+
+    f.card->LoadChromList(f.dir.path(), kComp, 0);
+
+    QList<double> got;
+    for (const TChromFileRow &r : f.card->ChromFileNameData)
+        got.append(r.Conc);
+    QCOMPARE(got, values);
+}
+
+void TestChromSelect::gasCardTypeInFolder_data()
+{
+    QTest::addColumn<int>("cardType");
+    QTest::addColumn<int>("gasType");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList all{QStringLiteral("a1.chr"), QStringLiteral("g2.chr"),
+                          QStringLiteral("a3.chr"), QStringLiteral("g4.chr")};
+    QTest::newRow("gas, all") << 4 << 0 << all;
+    QTest::newRow("gas, analyses")
+        << 4 << 1 << QStringList{QStringLiteral("a1.chr"), QStringLiteral("a3.chr")};
+    QTest::newRow("gas, calibrations")
+        << 4 << 2 << QStringList{QStringLiteral("g2.chr"), QStringLiteral("g4.chr")};
+    QTest::newRow("X ignores analyses") << 0 << 1 << all;
+    QTest::newRow("X ignores calibrations") << 0 << 2 << all;
+    QTest::newRow("spirit ignores calibrations") << 3 << 2 << all;
+}
+
+void TestChromSelect::gasCardTypeInFolder()
+{
+    QFETCH(int, cardType);
+    QFETCH(int, gasType);
+    QFETCH(QStringList, listed);
+    Fixture f;
+    QVERIFY(writeChrom(f.path(QStringLiteral("a1.chr")), {1, 1, false}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("g2.chr")), {2, 2, true}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("a3.chr")), {3, 3, false}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("g4.chr")), {4, 4, true}));
+    f.card->SourceData.CardType = TCardDataModule::ConvertCardType(cardType);
+    f.card->PaspData.XGasCardType = gasType;
+
+    f.card->LoadChromList(f.dir.path(), kComp, 0);
+
+    QCOMPARE(fileNames(f.card->ChromFileNameData), listed);
+    QCOMPARE(f.card->ErrorMessagesList, QString()); // the folder names no refused file
+}
+
+void TestChromSelect::gasCardTypeInPickedFiles_data()
+{
+    QTest::addColumn<int>("cardType");
+    QTest::addColumn<int>("gasType");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("messages");
+    const QStringList all{QStringLiteral("a1.chr"), QStringLiteral("g2.chr"),
+                          QStringLiteral("a3.chr"), QStringLiteral("g4.chr")};
+    QTest::newRow("gas, all") << 4 << 0 << all << QString();
+    QTest::newRow("gas, analyses")
+        << 4 << 1 << QStringList{QStringLiteral("a1.chr"), QStringLiteral("a3.chr")}
+        << QStringLiteral("Хроматограммы\r\ng4.chr\r\ng2.chr\r\n"
+                          "не является анализом(не удовлетворяют условиям отбора\r\n");
+    QTest::newRow("gas, calibrations")
+        << 4 << 2 << QStringList{QStringLiteral("g2.chr"), QStringLiteral("g4.chr")}
+        << QStringLiteral("Хроматограммы\r\na3.chr\r\na1.chr\r\n"
+                          "не являются градуировочными(не удовлетворяют условиям отбора)\r\n");
+    QTest::newRow("X ignores analyses") << 0 << 1 << all << QString();
+    QTest::newRow("X ignores calibrations") << 0 << 2 << all << QString();
+}
+
+void TestChromSelect::gasCardTypeInPickedFiles()
+{
+    QFETCH(int, cardType);
+    QFETCH(int, gasType);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, messages);
+    Fixture f;
+    QVERIFY(writeChrom(f.path(QStringLiteral("a1.chr")), {1, 1, false}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("g2.chr")), {2, 2, true}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("a3.chr")), {3, 3, false}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("g4.chr")), {4, 4, true}));
+    f.card->SourceData.CardType = TCardDataModule::ConvertCardType(cardType);
+    f.card->PaspData.XGasCardType = gasType;
+    // Picked in an order of their own: the refused names keep it.
+    const QStringList picked{f.path(QStringLiteral("g4.chr")), f.path(QStringLiteral("a3.chr")),
+                             f.path(QStringLiteral("g2.chr")), f.path(QStringLiteral("a1.chr"))};
+
+    f.card->LoadChromListManual(picked, kComp, 0);
+
+    QCOMPARE(fileNames(f.card->ChromFileNameData), listed);
+    QCOMPARE(f.card->ErrorMessagesList, messages);
+}
+
+void TestChromSelect::valueKinds_data()
+{
+    QTest::addColumn<int>("cardType");
+    QTest::addColumn<int>("concIndex");
+    QTest::addColumn<double>("value");
+    // The component of the series has Conc1 = c, Conc2 = c + 0.5, area 10c, height 3c,
+    // retention 2 + c; here c = 4.
+    QTest::newRow("X, first conc") << 0 << 0 << 4.0;
+    QTest::newRow("X, second conc") << 0 << 1 << 4.5;
+    QTest::newRow("X, area") << 0 << 2 << 40.0;
+    QTest::newRow("gas, area") << 4 << 1 << 40.0;
+    QTest::newRow("gas, retention") << 4 << 3 << 6.0;
+    QTest::newRow("gas, index 4: first conc") << 4 << 4 << 4.0;
+}
+
+void TestChromSelect::valueKinds()
+{
+    QFETCH(int, cardType);
+    QFETCH(int, concIndex);
+    QFETCH(double, value);
+    Fixture f;
+    QVERIFY(writeChrom(f.path(QStringLiteral("x.chr")), {4, 1}));
+    f.card->SourceData.CardType = TCardDataModule::ConvertCardType(cardType);
+    f.card->LoadChromList(f.dir.path(), kComp, concIndex);
+    QCOMPARE(int(f.card->ChromFileNameData.size()), 1);
+    FUZZY_COMPARE(f.card->ChromFileNameData.front().Conc, value);
+    // A component that the chromatogram does not hold gives 0.
+    f.card->LoadChromList(f.dir.path(), QStringLiteral("Пропан"), concIndex);
+    QCOMPARE(f.card->ChromFileNameData.front().Conc, 0.0);
+}
+
+void TestChromSelect::outdatedFileMessage()
+{
+    Fixture f;
+    f.addSeries(6);
+    QVERIFY(writeChrom(f.path(QStringLiteral("old.chr")), {50, 0.5, false, 13}));
+    const QString expected = f.path(QStringLiteral("old.chr")) + QStringLiteral("\r\n") +
+                             kOutdated + QStringLiteral("\r\n");
+
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->ErrorMessagesList, expected); // 6 readable: enough for M = 2
+    QCOMPARE(int(f.card->ChromFileNameData.size()), 6);
+    QCOMPARE(f.card->SourceData.Data[1].Source[1], 1.0);
+
+    // The message comes at every read, from memory as well.
+    f.card->ErrorMessagesList.clear();
+    const int reads = f.card->ChromFileReads;
+    f.card->LoadChromList(f.dir.path(), kComp, 0);
+    QCOMPARE(f.card->ChromFileReads, reads);
+    QCOMPARE(f.card->ErrorMessagesList, expected);
+
+    f.card->ErrorMessagesList.clear();
+    f.card->LoadChromListAuto(f.dir.path());
+    QCOMPARE(f.card->ErrorMessagesList, expected);
+    QCOMPARE(int(f.card->ChromFileAuto.size()), 6);
+
+    f.card->ErrorMessagesList.clear();
+    f.card->LoadChromListManual({f.path(QStringLiteral("old.chr"))}, kComp, 0);
+    QCOMPARE(f.card->ErrorMessagesList, expected);
+    QVERIFY(f.card->ChromFileNameData.empty());
+}
+
+void TestChromSelect::pickedFilesSkipMissingAndSortByDate()
+{
+    Fixture f;
+    f.addSeries(3, true);
+    const QStringList picked{
+        f.path(QStringLiteral("c001.chr")), f.path(QStringLiteral("nothing.chr")),
+        f.path(QStringLiteral("c003.chr")), f.path(QStringLiteral("c002.chr"))};
+    f.card->LoadChromListManual(picked, kComp, 0);
+    QCOMPARE(fileNames(f.card->ChromFileNameData),
+             QStringList({QStringLiteral("c003.chr"), QStringLiteral("c002.chr"),
+                          QStringLiteral("c001.chr")}));
+    QCOMPARE(f.card->ChromFileNameData.front().FileName, f.path(QStringLiteral("c003.chr")));
+    QCOMPARE(f.card->ChromFileNameData.front().DateTime, dayAt(1));
+    QCOMPARE(f.card->ChromFileNameData.front().Conc, 1.0);
+    QCOMPARE(f.card->ErrorMessagesList, QString());
+}
+
+void TestChromSelect::reloadManual()
+{
+    Fixture f;
+    f.card->PaspData.DataInputType = 0;
+    f.card->SourceData.SubGroupCount = 2;
+    QVERIFY(writeChrom(f.path(QStringLiteral("a.chr")), {1.25, 1}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("old.chr")), {2, 2, false, 12}));
+    auto &d = f.card->SourceData.Data;
+    d[1].Source[1] = 9;
+    d[1].SourceFileNames[1] = f.path(QStringLiteral("a.chr"));
+    d[1].Source[2] = 8; // typed by hand
+    d[2].Source[1] = 7;
+    d[2].SourceDateTime[1] = dayAt(30);
+    d[2].SourceFileNames[1] = f.path(QStringLiteral("gone.chr"));
+    d[2].Source[2] = 6;
+    d[2].SourceFileNames[2] = f.path(QStringLiteral("old.chr"));
+    d[2].Exclude = true;
+
+    f.card->ReloadChromListManual(kComp, 0);
+
+    QCOMPARE(d[1].Source[1], 1.25);
+    QCOMPARE(d[1].SourceDateTime[1], dayAt(1));
+    QCOMPARE(d[1].Source[2], 0.0);
+    QCOMPARE(d[1].SourceDateTime[2], 0.0);
+    QCOMPARE(d[2].Source[1], 0.0);
+    QCOMPARE(d[2].SourceDateTime[1], dayAt(30)); // not read: keeps its own date-time
+    QCOMPARE(d[2].SourceFileNames[1], f.path(QStringLiteral("gone.chr")));
+    QCOMPARE(d[2].Source[2], 0.0);              // outdated: not read
+    QCOMPARE(d[2].SourceDateTime[2], dayAt(2)); // but its header was
+    QVERIFY(d[2].Exclude);
+    // Outdated messages first, then the collected lines.
+    QCOMPARE(f.card->ErrorMessagesList,
+             f.path(QStringLiteral("old.chr")) + QStringLiteral("\r\n") + kOutdated +
+                 QStringLiteral("\r\nНе найден файл хроматограммы: ") +
+                 f.path(QStringLiteral("gone.chr")) + QStringLiteral("\r\n"));
+}
+
+void TestChromSelect::reloadManualGasFilter_data()
+{
+    QTest::addColumn<int>("cardType");
+    QTest::addColumn<int>("gasType");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("gas, analyses")
+        << 4 << 1 << QStringLiteral(" не является анализом(не удовлетворяют условиям отбора)\r\n");
+    QTest::newRow("gas, calibrations")
+        << 4 << 2
+        << QStringLiteral(" не является градуировочной(не удовлетворяют условиям отбора)\r\n");
+    QTest::newRow("gas, all") << 4 << 0 << QString();
+    QTest::newRow("X ignores the type") << 0 << 1 << QString();
+}
+
+void TestChromSelect::reloadManualGasFilter()
+{
+    QFETCH(int, cardType);
+    QFETCH(int, gasType);
+    QFETCH(QString, message);
+    Fixture f;
+    f.card->PaspData.DataInputType = 0;
+    f.card->SourceData.CardType = TCardDataModule::ConvertCardType(cardType);
+    f.card->PaspData.XGasCardType = gasType;
+    f.card->SourceData.SubGroupCount = 1;
+    // An analysis and a calibration: one of them fails a type filter of 1 or 2.
+    QVERIFY(writeChrom(f.path(QStringLiteral("a.chr")), {1, 1, false}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("g.chr")), {2, 2, true}));
+    auto &d = f.card->SourceData.Data;
+    d[1].SourceFileNames[1] = f.path(QStringLiteral("a.chr"));
+    d[1].SourceFileNames[2] = f.path(QStringLiteral("g.chr"));
+
+    f.card->ReloadChromListManual(kComp, 0);
+
+    // The value is stored whether or not the chromatogram is accepted.
+    QCOMPARE(d[1].Source[1], 1.0);
+    QCOMPARE(d[1].Source[2], 2.0);
+    const QString refused =
+        f.path(gasType == 1 ? QStringLiteral("g.chr") : QStringLiteral("a.chr"));
+    QCOMPARE(f.card->ErrorMessagesList,
+             message.isEmpty() ? QString() : QStringLiteral("Хроматограмма ") + refused + message);
+}
+
+void TestChromSelect::autoRefreshDeletesTheOldest_data()
+{
+    QTest::addColumn<bool>("deleteOn");
+    QTest::addColumn<bool>("onChroms");
+    QTest::addColumn<int>("left");
+    QTest::newRow("deletion on") << true << false << 10;
+    QTest::newRow("deletion off") << false << false << 15;
+    QTest::newRow("deletion on, count on chromatograms") << true << true << 15;
+}
+
+void TestChromSelect::autoRefreshDeletesTheOldest()
+{
+    QFETCH(bool, deleteOn);
+    QFETCH(bool, onChroms);
+    QFETCH(int, left);
+    Fixture f;
+    f.addSeries(15, true);
+    // An outdated and an unreadable entry are listed but are not counted as kept chromatograms.
+    QVERIFY(writeChrom(f.path(QStringLiteral("old.chr")), {50, 0.5, false, 13}));
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("folder.chr")));
+    f.card->SourceData.SubGroupCountUser = 5;
+    f.card->SourceData.SubGroupCount = 5;
+    f.card->PaspData.AutoDeleteChroms = deleteOn;
+    f.card->PaspData.SubGroupCountOnChroms = onChroms;
+
+    f.card->LoadChromListAuto(f.dir.path());
+
+    QCOMPARE(int(f.card->ChromFileAuto.size()), 15);
+    for (const TChromFileRow &r : f.card->ChromFileAuto)
+        QCOMPARE(r.Conc, 0.0);
+    QCOMPARE(f.card->ChromFileAuto.front().DateTime, dayAt(1));
+    int remaining = 0;
+    for (int k = 1; k <= 15; ++k) {
+        // c015 holds the earliest date-time (hour 1), c001 the latest.
+        const bool exists =
+            QFile::exists(f.path(QStringLiteral("c%1.chr").arg(16 - k, 3, 10, QLatin1Char('0'))));
+        QCOMPARE(exists, k > 15 - left);
+        remaining += exists;
+    }
+    QCOMPARE(remaining, left);
+    QVERIFY(QFile::exists(f.path(QStringLiteral("old.chr"))));
+    QVERIFY(QFileInfo(f.path(QStringLiteral("folder.chr"))).isDir());
+    QCOMPARE(f.card->ErrorMessagesList, f.path(QStringLiteral("old.chr")) + QStringLiteral("\r\n") +
+                                            kOutdated + QStringLiteral("\r\n"));
+
+    // The card filled afterwards takes the remaining ones.
+    f.card->ErrorMessagesList.clear();
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->SourceData.Data[1].Source[1], double(16 - left));
+}
+
+void TestChromSelect::autoDeleteNeverTouchesLinksFoldersOrOutside()
+{
+    Fixture f;
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    // Earliest of all: the target of a link, outside the folder.
+    const QString target = QDir::toNativeSeparators(outside.filePath(QStringLiteral("t.chr")));
+    QVERIFY(writeChrom(target, {100, -10}));
+    QVERIFY(QFile::link(target, f.path(QStringLiteral("link.chr"))));
+    // A link to a file of the folder itself, earlier than the rest.
+    QVERIFY(writeChrom(f.path(QStringLiteral("real.txt")), {101, -5}));
+    QVERIFY(QFile::link(f.path(QStringLiteral("real.txt")), f.path(QStringLiteral("inner.chr"))));
+    // A linked folder and a real one, each with chromatograms inside.
+    QVERIFY(writeChrom(QDir(outside.path()).filePath(QStringLiteral("deep.chr")), {102, -20}));
+    QVERIFY(QFile::link(outside.path(), f.path(QStringLiteral("dirlink.chr"))));
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("sub.chr")));
+    QVERIFY(writeChrom(f.path(QStringLiteral("sub.chr/in.chr")), {103, -30}));
+    f.addSeries(6);
+    f.card->SourceData.SubGroupCountUser = 1;
+    f.card->SourceData.MeasureCount = 2;
+    f.card->PaspData.AutoDeleteChroms = true;
+
+    f.card->LoadChromListAuto(f.dir.path());
+
+    // Readable rows: the two links and the six files; 6 surplus rows are visited.
+    QCOMPARE(int(f.card->ChromFileAuto.size()), 8);
+    QVERIFY(QFileInfo(f.path(QStringLiteral("link.chr"))).isSymLink());
+    QVERIFY(QFile::exists(target));
+    QVERIFY(QFileInfo(f.path(QStringLiteral("inner.chr"))).isSymLink());
+    QVERIFY(QFile::exists(f.path(QStringLiteral("real.txt"))));
+    QVERIFY(QFileInfo(f.path(QStringLiteral("dirlink.chr"))).isSymLink());
+    QVERIFY(QFile::exists(QDir(outside.path()).filePath(QStringLiteral("deep.chr"))));
+    QVERIFY(QFile::exists(f.path(QStringLiteral("sub.chr/in.chr"))));
+    // Of the regular files the 4 oldest went, the 2 latest stay.
+    for (int k = 1; k <= 6; ++k)
+        QCOMPARE(QFile::exists(f.path(QStringLiteral("c%1.chr").arg(k, 3, 10, QLatin1Char('0')))),
+                 k > 4);
+}
+
+void TestChromSelect::autoDeleteKeepsAllWhenTheCardKeepsNothing()
+{
+    Fixture f;
+    f.addSeries(4);
+    f.card->SourceData.SubGroupCountUser = 0; // a card file without its subgroup count
+    f.card->PaspData.AutoDeleteChroms = true;
+    f.card->LoadChromListAuto(f.dir.path());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 4);
+    // An empty folder text is no folder: nothing is listed, nothing deleted.
+    f.card->LoadChromListAuto(QString());
+    QVERIFY(f.card->ChromFileAuto.empty());
+}
+
+void TestChromSelect::autoDeleteFailureIsSilent()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() == 0)
+        QSKIP("a folder without write permission does not stop the superuser");
+#endif
+    Fixture f;
+    f.addSeries(4);
+    f.card->SourceData.SubGroupCountUser = 1;
+    f.card->PaspData.AutoDeleteChroms = true;
+    QFile::Permissions perms = QFile::permissions(f.dir.path());
+    QVERIFY(QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    f.card->LoadChromListAuto(f.dir.path());
+    QVERIFY(QFile::setPermissions(f.dir.path(), perms));
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 4);
+    QCOMPARE(f.card->ErrorMessagesList, QString());
+}
+
+void TestChromSelect::autoDeleteOfAFileAlreadyGone()
+{
+    Fixture f;
+    f.addSeries(4);
+    f.card->SourceData.SubGroupCountUser = 1;
+    f.card->PaspData.AutoDeleteChroms = true;
+    // The oldest file vanishes after it was read and before the deletion.
+    const QString oldest = f.path(QStringLiteral("c001.chr"));
+    f.card->ChromProgress = [&](int done, int total) {
+        if (done == total)
+            QFile::remove(oldest);
+    };
+    f.card->LoadChromListAuto(f.dir.path());
+    QCOMPARE(int(f.card->ChromFileAuto.size()), 4);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files),
+             QStringList({QStringLiteral("c003.chr"), QStringLiteral("c004.chr")}));
+    QCOMPARE(f.card->ErrorMessagesList, QString());
+}
+
+void TestChromSelect::autoLoadRules()
+{
+    Fixture f;
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [later] { return later; };
+    f.addSeries(4);
+    f.card->SourceData.SubGroupCount = 2; // 2 × 2 = 4 files
+    f.card->PaspData.AutoAddChroms = true;
+
+    f.card->PaspData.DataInputType = 0;
+    QVERIFY(!f.card->AutoLoad());
+    f.card->PaspData.DataInputType = 1;
+    f.card->PaspData.AutoAddChroms = false;
+    QVERIFY(!f.card->AutoLoad());
+    QCOMPARE(f.card->OldFileList, QString());
+    f.card->PaspData.AutoAddChroms = true;
+
+    QVERIFY(f.card->AutoLoad()); // first look
+    QCOMPARE(sortedLines(f.card->OldFileList), sortedLines(f.card->GetChromFileList(f.dir.path())));
+    QVERIFY(!f.card->AutoLoad()); // unchanged, count matches
+
+    // The same names in another letter case count as unchanged.
+    f.card->OldFileList = f.card->OldFileList.toUpper();
+    QVERIFY(!f.card->AutoLoad());
+
+    f.card->SourceData.SubGroupCount = 3; // count differs: read at every step
+    QVERIFY(f.card->AutoLoad());
+    QVERIFY(f.card->AutoLoad());
+    f.card->SourceData.SubGroupCount = 2;
+    QVERIFY(!f.card->AutoLoad());
+
+    // With the count matching, a changed list alone makes the step read.
+    f.card->SourceData.MeasureCount = 1;
+    f.card->SourceData.SubGroupCount = 5;
+    QVERIFY(writeChrom(f.path(QStringLiteral("new.chr")), {9, 9}));
+    QVERIFY(f.card->AutoLoad());
+    QVERIFY(!f.card->AutoLoad());
+    QVERIFY(QFile::remove(f.path(QStringLiteral("c001.chr"))));
+    f.card->SourceData.SubGroupCount = 4;
+    QVERIFY(f.card->AutoLoad());
+    QVERIFY(!f.card->AutoLoad());
+
+    // An empty folder and a card without values: nothing to read, even at the first look.
+    Fixture empty;
+    empty.card->ChromClock = [later] { return later; };
+    empty.card->PaspData.AutoAddChroms = true;
+    empty.card->SourceData.SubGroupCount = 0;
+    QVERIFY(!empty.card->AutoLoad());
+    empty.card->SourceData.SubGroupCount = 20;
+    QVERIFY(empty.card->AutoLoad());
+}
+
+void TestChromSelect::autoLoadSeesAFileChangedInPlace()
+{
+    Fixture f;
+    qint64 now = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [&now] { return now; };
+    f.addSeries(4);
+    f.card->SourceData.MeasureCount = 1;
+    f.card->SourceData.SubGroupCount = 4;
+    f.card->PaspData.AutoAddChroms = true;
+    QVERIFY(f.card->AutoLoad());
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->SourceData.Data[2].Source[1], 2.0);
+    QVERIFY(!f.card->AutoLoad());
+    // Rewritten under the same name with the same size: only the time tells.
+    const QString p = f.path(QStringLiteral("c002.chr"));
+    const qint64 before = modifiedOf(p);
+    QVERIFY(writeChrom(p, {2.5, 2}));
+    QVERIFY(setModified(p, before + 5000));
+    QVERIFY(f.card->AutoLoad());
+    QVERIFY(!f.card->AutoLoad());
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->SourceData.Data[2].Source[1], 2.5);
+}
+
+void TestChromSelect::incrementalReadEqualsFullRead()
+{
+    Fixture f;
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [later] { return later; };
+    f.addSeries(30, true);
+    QVERIFY(writeChrom(f.path(QStringLiteral("old.chr")), {50, 0.5, false, 13}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("g.chr")), {60, 0.7, true}));
+    f.card->SourceData.CardType = TCardType::cardttypeXGas;
+    f.card->PaspData.XGasCardType = 1;
+    f.card->PaspData.AutoAddChroms = true;
+    f.card->PaspData.SubGroupCountOnChroms = true;
+
+    // The first timer step reads every file once.
+    QVERIFY(f.card->AutoLoad());
+    f.card->LoadChromListAuto(f.dir.path());
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->ChromFileReads, 32);
+
+    // One new file: only that one is read.
+    QVERIFY(writeChrom(f.path(QStringLiteral("late.chr")), {31, 31}));
+    f.card->ErrorMessagesList.clear();
+    QVERIFY(f.card->AutoLoad());
+    f.card->LoadChromListAuto(f.dir.path());
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->ChromFileReads, 33);
+
+    // A module that reads everything afresh gives the same card, lists and messages.
+    Fixture full;
+    full.card->PaspData = f.card->PaspData;
+    full.card->SourceData.CardType = f.card->SourceData.CardType;
+    full.card->SourceData.MeasureCount = 2;
+    full.card->LoadChromListAuto(f.dir.path());
+    full.card->LoadSourceFromDirectory();
+    QCOMPARE(full.card->ChromFileReads, 33);
+    QCOMPARE(f.card->ErrorMessagesList, full.card->ErrorMessagesList);
+    QVERIFY(f.card->ErrorMessagesList.contains(kOutdated));
+    QCOMPARE(f.card->SourceData.SubGroupCount, 15);
+    QVERIFY(f.card->SourceData.Data == full.card->SourceData.Data);
+    QCOMPARE(f.card->SourceData.SubGroupCount, full.card->SourceData.SubGroupCount);
+    QCOMPARE(f.card->ChromFileNameData.size(), full.card->ChromFileNameData.size());
+    for (std::size_t k = 0; k < f.card->ChromFileNameData.size(); ++k) {
+        QCOMPARE(f.card->ChromFileNameData[k].FileName, full.card->ChromFileNameData[k].FileName);
+        QCOMPARE(f.card->ChromFileNameData[k].Conc, full.card->ChromFileNameData[k].Conc);
+        QCOMPARE(f.card->ChromFileNameData[k].DateTime, full.card->ChromFileNameData[k].DateTime);
+    }
+    QCOMPARE(f.card->SourceData.Data[15].Source[2], 30.0);
+
+    // A removed file is not kept as if it were there.
+    QVERIFY(QFile::remove(f.path(QStringLiteral("c030.chr")))); // the earliest
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->SourceData.Data[1].Source[1], 2.0);
+    QCOMPARE(f.card->ChromFileReads, 33);
+}
+
+void TestChromSelect::newRequestReadsAgain()
+{
+    Fixture f;
+    f.addSeries(3);
+    f.card->LoadChromList(f.dir.path(), kComp, 0);
+    QCOMPARE(f.card->ChromFileReads, 3);
+    QCOMPARE(f.card->ChromFileNameData.back().Conc, 3.0);
+    // Another value kind, then the card type: each needs the files once more.
+    f.card->LoadChromList(f.dir.path(), kComp, 2);
+    QCOMPARE(f.card->ChromFileReads, 6);
+    QCOMPARE(f.card->ChromFileNameData.back().Conc, 30.0);
+    f.card->SourceData.CardType = TCardType::cardttypeXGas;
+    f.card->LoadChromList(f.dir.path(), kComp, 2);
+    QCOMPARE(f.card->ChromFileReads, 9);
+    QCOMPARE(f.card->ChromFileNameData.back().Conc, 9.0); // the gas card's index 2: height
+    // Going back to a request seen before needs no reading.
+    f.card->SourceData.CardType = TCardType::cardttypeX;
+    f.card->LoadChromList(f.dir.path(), kComp, 0);
+    QCOMPARE(f.card->ChromFileReads, 9);
+    QCOMPARE(f.card->ChromFileNameData.back().Conc, 3.0);
+    f.card->LoadChromList(f.dir.path(), QStringLiteral("Этан"), 0);
+    QCOMPARE(f.card->ChromFileReads, 12);
+    QCOMPARE(f.card->ChromFileNameData.back().Conc, 99.0);
+}
+
+void TestChromSelect::growingFileEndsWithTheCompleteValue()
+{
+    Fixture f;
+    qint64 now = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [&now] { return now; };
+    f.addSeries(6);
+    f.card->PaspData.AutoAddChroms = true;
+    f.card->PaspData.SubGroupCountOnChroms = true;
+
+    // The data system has written the first part of a file, then paused.
+    const fixtures::ChromFileWriter w = writerFor({0.5, 0.5});
+    const QByteArray bytes = w.Build();
+    const qint64 cut = w.BuildLayout().Idents; // the results are not there yet
+    const QString p = f.path(QStringLiteral("growing.chr"));
+    {
+        QFile file(p);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes.left(cut)), cut);
+    }
+    QVERIFY(setModified(p, now - 10000));
+    QVERIFY(f.card->AutoLoad());
+    f.card->LoadChromListAuto(f.dir.path());
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->SourceData.Data[1].Source[1], 0.0); // no result yet
+
+    // The rest arrives; while it is fresh the file waits, then it is read whole.
+    {
+        QFile file(p);
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write(bytes.mid(cut)), bytes.size() - cut);
+    }
+    QVERIFY(setModified(p, now - 500));
+    QVERIFY(f.card->AutoLoad()); // gone from the list for now
+    f.card->LoadChromListAuto(f.dir.path());
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->SourceData.Data[1].Source[1], 1.0);
+    QVERIFY(!f.card->AutoLoad());
+
+    now += 3000;
+    QVERIFY(f.card->AutoLoad());
+    f.card->LoadChromListAuto(f.dir.path());
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->SourceData.Data[1].Source[1], 0.5);
+    QCOMPARE(f.card->SourceData.Data[1].SourceFileNames[1], p);
+    // Read whole once; the next steps take it from memory.
+    const int reads = f.card->ChromFileReads;
+    f.card->LoadChromListAuto(f.dir.path());
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->ChromFileReads, reads);
+}
+
+void TestChromSelect::freshFileIsDeferred()
+{
+    Fixture f;
+    qint64 now = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [&now] { return now; };
+    f.addSeries(6);
+    f.card->SourceData.SubGroupCount = 3;
+    f.card->PaspData.AutoAddChroms = true;
+    f.card->PaspData.AutoDeleteChroms = true;
+    f.card->SourceData.SubGroupCountUser = 3;
+    QVERIFY(f.card->AutoLoad());
+    f.card->LoadChromListAuto(f.dir.path());
+    f.card->LoadSourceFromDirectory();
+    const QString listBefore = f.card->OldFileList;
+
+    // A new file modified 1.5 s ago, with the earliest date-time of all.
+    const QString p = f.path(QStringLiteral("new.chr"));
+    QVERIFY(writeChrom(p, {0.25, -1}));
+    QVERIFY(setModified(p, now - 1500));
+    QVERIFY(!f.card->AutoLoad());
+    QCOMPARE(f.card->OldFileList, listBefore);
+    // Were the step run anyway, the file is not read, counted or deleted yet.
+    const int reads = f.card->ChromFileReads;
+    f.card->LoadChromListAuto(f.dir.path());
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->ChromFileReads, reads);
+    QVERIFY(QFile::exists(p));
+    QCOMPARE(f.card->SourceData.Data[1].Source[1], 1.0);
+
+    now += 600; // 2.1 s after its change
+    QVERIFY(f.card->AutoLoad());
+    f.card->LoadChromListAuto(f.dir.path());
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->ChromFileReads, reads + 1);
+    QVERIFY(!QFile::exists(p)); // the oldest of 7 with 6 kept
+    QCOMPARE(f.card->SourceData.Data[1].Source[1], 1.0);
+
+    // A clock far behind the files does not hold them back for good.
+    QVERIFY(writeChrom(p, {0.25, 100}));
+    now -= 3600 * 1000;
+    QVERIFY(f.card->AutoLoad());
+}
+
+void TestChromSelect::progressBetweenFiles()
+{
+    Fixture f;
+    f.addSeries(5);
+    QList<QPair<int, int>> calls;
+    f.card->ChromProgress = [&calls](int done, int total) { calls.append({done, total}); };
+    f.card->LoadChromList(f.dir.path(), kComp, 0);
+    QCOMPARE(calls, (QList<QPair<int, int>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    calls.clear();
+    f.card->SourceData.SubGroupCount = 1;
+    f.card->ReloadChromListManual(kComp, 0);
+    QCOMPARE(calls, (QList<QPair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+}
+
+QTEST_APPLESS_MAIN(TestChromSelect)
+#include "tst_chrom_select.moc"
