@@ -1,0 +1,123 @@
+#include "dialogs/param_form.h"
+
+#include "card/card_data_module.h"
+#include "dialogs/dialog_hooks.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QStringList TParamForm::FormatNames()
+{
+    return {QStringLiteral("0.0"),      QStringLiteral("0.00"),    QStringLiteral("0.000"),
+            QStringLiteral("0.0000"),   QStringLiteral("0.00000"), QStringLiteral("0.000000"),
+            QStringLiteral("0.0000000")};
+}
+
+QStringList TParamForm::StartActionNames()
+{
+    return {QStringLiteral("Нет"), QStringLiteral("Загрузка последнего файла карты"),
+            QStringLiteral("Вызов диалога загрузки файла карты"),
+            QStringLiteral("Вызов диалога создания карты")};
+}
+
+TParamForm::TParamForm(TCardDataModule &ACard, QWidget *AParent) : QDialog(AParent), m_card(ACard)
+{
+    setObjectName(QStringLiteral("ParamForm"));
+    setWindowTitle(QStringLiteral("Настройки"));
+    setFont(DialogFont(12));
+
+    FormatBox = new QComboBox(this);
+    FormatBox->setObjectName(QStringLiteral("FormatBox"));
+    FormatBox->addItems(FormatNames());
+    StartBox = new QComboBox(this);
+    StartBox->setObjectName(QStringLiteral("StartBox"));
+    StartBox->addItems(StartActionNames());
+    AutoCalcBox =
+        new QCheckBox(QStringLiteral("Автоперерасчет карты при вводе данных из файлов"), this);
+    AutoCalcBox->setObjectName(QStringLiteral("AutoCalcBox"));
+    AutoReloadBox =
+        new QCheckBox(QStringLiteral("Автоперезагрузка данных при смене параметров карты"), this);
+    AutoReloadBox->setObjectName(QStringLiteral("AutoReloadBox"));
+
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(10);
+    fields->addWidget(new QLabel(QStringLiteral("Формат вывода данных"), this), 0, 0);
+    fields->addWidget(FormatBox, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Действие при запуске"), this), 1, 0);
+    fields->addWidget(StartBox, 1, 1);
+    fields->setColumnStretch(1, 1);
+
+    auto *top = new QVBoxLayout;
+    top->setContentsMargins(10, 10, 10, 6);
+    top->addLayout(fields);
+    top->addSpacing(4);
+    top->addWidget(AutoCalcBox);
+    top->addWidget(AutoReloadBox);
+    top->addStretch(1);
+
+    Button1 = new QPushButton(QStringLiteral("Принять"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("По умолчанию"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("BottomPanel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *buttons = new QHBoxLayout(panel);
+    buttons->setContentsMargins(8, 6, 8, 6);
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addStretch(1);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addLayout(top, 1);
+    root->addWidget(panel);
+
+    connect(Button1, &QPushButton::clicked, this, &TParamForm::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TParamForm::Button2Click);
+
+    const QSize hint = sizeHint();
+    setFixedSize(std::max(411, hint.width()), std::max(173, hint.height()));
+
+    FormCreate();
+}
+
+void TParamForm::FormCreate()
+{
+    // Codes 7 … 10 (scientific) show the last pattern; −1 and other codes show none.
+    const int format = std::min(6, m_card.FloatFormat);
+    FormatBox->setCurrentIndex(format >= 0 ? format : -1);
+    StartBox->setCurrentIndex(m_card.StartAction >= 0 && m_card.StartAction < StartBox->count()
+                                  ? m_card.StartAction
+                                  : -1);
+    AutoCalcBox->setChecked(m_card.AutoCalc);
+    AutoReloadBox->setChecked(m_card.AutoReload);
+}
+
+void TParamForm::Button1Click()
+{
+    m_card.FloatFormat = FormatBox->currentIndex();
+    m_card.StartAction = StartBox->currentIndex();
+    m_card.AutoCalc = AutoCalcBox->isChecked();
+    m_card.AutoReload = AutoReloadBox->isChecked();
+    accept();
+}
+
+void TParamForm::Button2Click()
+{
+    FormatBox->setCurrentIndex(2);
+    StartBox->setCurrentIndex(1);
+    AutoCalcBox->setChecked(false);
+    AutoReloadBox->setChecked(false);
+}

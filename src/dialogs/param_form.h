@@ -1,0 +1,35 @@
+#pragma once
+// "Настройки": the number format, the start-up action and the two automatic switches of the
+// program. Changes reach the card data module only through "Принять"; they are stored in the
+// settings at program exit.
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class TCardDataModule;
+
+class TParamForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TParamForm(TCardDataModule &ACard, QWidget *AParent = nullptr);
+
+    // The format patterns in code order 0 … 6 and the start-up actions in code order 0 … 3.
+    static QStringList FormatNames();
+    static QStringList StartActionNames();
+
+private:
+    void FormCreate();
+    void Button1Click(); // "Принять"
+    void Button2Click(); // "По умолчанию"
+
+    TCardDataModule &m_card;
+    QComboBox *FormatBox = nullptr;
+    QComboBox *StartBox = nullptr;
+    QCheckBox *AutoCalcBox = nullptr;
+    QCheckBox *AutoReloadBox = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+};

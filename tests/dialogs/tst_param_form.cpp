@@ -1,0 +1,144 @@
+// The settings dialog "Настройки".
+
+#include "dialog_test_env.h"
+#include "dialogs/param_form.h"
+#include "test_common.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+class TestParamForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opening_data();
+    void opening();
+    void acceptStoresControls();
+    void storedFormatEightAcceptedAsSix();
+    void defaultsThenCloseChangesNothing();
+    void defaultsThenAccept();
+    void layout();
+};
+
+void TestParamForm::opening_data()
+{
+    QTest::addColumn<int>("floatFormat");
+    QTest::addColumn<int>("startAction");
+    QTest::addColumn<int>("formatIndex");
+    QTest::addColumn<int>("startIndex");
+    // clang-format off
+    QTest::newRow("fixed 0")         << 0  << 0 << 0  << 0;
+    QTest::newRow("fixed 4")         << 4  << 3 << 4  << 3;
+    QTest::newRow("scientific 10")   << 10 << 1 << 6  << 1;
+    QTest::newRow("general")         << -1 << 2 << -1 << 2;
+    QTest::newRow("unknown action")  << 2  << 7 << 2  << -1;
+    // clang-format on
+}
+
+void TestParamForm::opening()
+{
+    QFETCH(int, floatFormat);
+    QFETCH(int, startAction);
+    QFETCH(int, formatIndex);
+    QFETCH(int, startIndex);
+    TDialogTestEnv env;
+    env.card->FloatFormat = floatFormat;
+    env.card->StartAction = startAction;
+    TParamForm form(*env.card);
+    QCOMPARE(child<QComboBox>(form, "FormatBox")->currentIndex(), formatIndex);
+    QCOMPARE(child<QComboBox>(form, "StartBox")->currentIndex(), startIndex);
+}
+
+void TestParamForm::acceptStoresControls()
+{
+    TDialogTestEnv env;
+    env.card->AutoCalc = false;
+    env.card->AutoReload = true;
+    TParamForm form(*env.card);
+    QVERIFY(!child<QCheckBox>(form, "AutoCalcBox")->isChecked());
+    QVERIFY(child<QCheckBox>(form, "AutoReloadBox")->isChecked());
+    auto *format = child<QComboBox>(form, "FormatBox");
+    QTest::keyClick(format, Qt::Key_Down); // 0.000 -> 0.0000
+    QCOMPARE(format->currentText(), QStringLiteral("0.0000"));
+    child<QComboBox>(form, "StartBox")->setCurrentIndex(3);
+    child<QCheckBox>(form, "AutoCalcBox")->click();
+    child<QCheckBox>(form, "AutoReloadBox")->click();
+    child<QPushButton>(form, "Button1")->click();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(env.card->FloatFormat, 3);
+    QCOMPARE(env.card->StartAction, 3);
+    QVERIFY(env.card->AutoCalc);
+    QVERIFY(!env.card->AutoReload);
+}
+
+void TestParamForm::storedFormatEightAcceptedAsSix()
+{
+    TDialogTestEnv env;
+    env.card->FloatFormat = 8;
+    TParamForm form(*env.card);
+    QCOMPARE(child<QComboBox>(form, "FormatBox")->currentText(), QStringLiteral("0.0000000"));
+    child<QPushButton>(form, "Button1")->click();
+    QCOMPARE(env.card->FloatFormat, 6);
+}
+
+void TestParamForm::defaultsThenCloseChangesNothing()
+{
+    TDialogTestEnv env;
+    env.card->FloatFormat = 5;
+    env.card->StartAction = 3;
+    env.card->AutoCalc = true;
+    env.card->AutoReload = true;
+    TParamForm form(*env.card);
+    form.show();
+    child<QPushButton>(form, "Button2")->click();
+    QCOMPARE(child<QComboBox>(form, "FormatBox")->currentText(), QStringLiteral("0.000"));
+    QCOMPARE(child<QComboBox>(form, "StartBox")->currentText(),
+             QStringLiteral("Загрузка последнего файла карты"));
+    QVERIFY(!child<QCheckBox>(form, "AutoCalcBox")->isChecked());
+    QVERIFY(!child<QCheckBox>(form, "AutoReloadBox")->isChecked());
+    form.close();
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QCOMPARE(env.card->FloatFormat, 5);
+    QCOMPARE(env.card->StartAction, 3);
+    QVERIFY(env.card->AutoCalc);
+    QVERIFY(env.card->AutoReload);
+}
+
+void TestParamForm::defaultsThenAccept()
+{
+    TDialogTestEnv env;
+    env.card->FloatFormat = -1;
+    env.card->StartAction = 0;
+    env.card->AutoCalc = true;
+    TParamForm form(*env.card);
+    child<QPushButton>(form, "Button2")->click();
+    child<QPushButton>(form, "Button1")->click();
+    QCOMPARE(env.card->FloatFormat, 2);
+    QCOMPARE(env.card->StartAction, 1);
+    QVERIFY(!env.card->AutoCalc);
+    QVERIFY(!env.card->AutoReload);
+}
+
+void TestParamForm::layout()
+{
+    TDialogTestEnv env;
+    TParamForm form(*env.card);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Настройки"));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(form.width() >= 411 && form.height() >= 173);
+    auto *format = child<QComboBox>(form, "FormatBox");
+    QVERIFY(!format->isEditable());
+    QCOMPARE(format->count(), 7);
+    QCOMPARE(format->itemText(6), QStringLiteral("0.0000000"));
+    QCOMPARE(child<QComboBox>(form, "StartBox")->count(), 4);
+    QCOMPARE(child<QPushButton>(form, "Button1")->text(), QStringLiteral("Принять"));
+    QCOMPARE(child<QPushButton>(form, "Button2")->text(), QStringLiteral("По умолчанию"));
+    // The switches do nothing by themselves.
+    child<QCheckBox>(form, "AutoCalcBox")->click();
+    QVERIFY(!env.card->AutoCalc);
+}
+
+QTEST_MAIN(TestParamForm)
+#include "tst_param_form.moc"
