@@ -1,0 +1,221 @@
+// shewhart-cli fill: a card filled from a chromatogram folder, its messages and exit codes.
+
+#include "card/card_data_module.h"
+#include "card/settings_store.h"
+#include "fixtures/chrom_writer.h"
+#include "test_common.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+const QString kComp = QStringLiteral("Метан");
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+std::unique_ptr<TCardDataModule> makeModule(const QTemporaryDir &ADir)
+{
+    return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
+        QStringLiteral("Software\\Tallyrix"), ADir.filePath(QStringLiteral("s.ini"))));
+}
+
+bool writeChrom(const QString &APath, double AConc, double AHours)
+{
+    fixtures::ChromFileWriter w;
+    w.AddIdentified(kComp, AConc, 0, 1, 1, 1);
+    w.SetDateTime(45352.0 + AHours / 24.0);
+    QFile f(APath);
+    const QByteArray bytes = w.Build();
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestCliFill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fillsFromTheCardsFolder();
+    void fillsFromAnotherFolder();
+    void tooFewChromatograms();
+    void wrongCalls_data();
+    void wrongCalls();
+
+private:
+    Run run(const QStringList &AArgs);
+    // A card of M = 2, 3 subgroups, following AFolder; written to a file, whose path it returns.
+    QString makeCard(const QString &AName, const QString &AFolder);
+    QString chromFolder(const QString &AName, int ACount);
+
+    QTemporaryDir m_dir;
+};
+
+void TestCliFill::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+Run TestCliFill::run(const QStringList &AArgs)
+{
+    QProcess p;
+    // The tool reads the user's number format; here the user is a folder of our own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SHEWHART_CLI_PATH), AArgs);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString TestCliFill::makeCard(const QString &AName, const QString &AFolder)
+{
+    QTemporaryDir settings;
+    auto card = makeModule(settings);
+    card->SourceData.CardType = TCardType::cardttypeX;
+    card->SourceData.MeasureCount = 2;
+    card->SourceData.SubGroupCount = 3;
+    card->SourceData.SubGroupCountUser = 3;
+    card->PaspData.CompName = kComp;
+    card->PaspData.ChromDir = AFolder;
+    card->PaspData.DataInputType = 1;
+    const QString path = m_dir.filePath(AName);
+    QString error;
+    if (!card->SaveXMLFile(path, &error))
+        qWarning() << error;
+    return path;
+}
+
+QString TestCliFill::chromFolder(const QString &AName, int ACount)
+{
+    const QString folder = m_dir.filePath(AName);
+    QDir().mkpath(folder);
+    for (int k = 1; k <= ACount; ++k) {
+        // Names against date order: the card must follow the dates.
+        if (!writeChrom(QDir(folder).filePath(QStringLiteral("c%1.chr").arg(ACount + 1 - k)),
+                        k * 1.5, k))
+            return {};
+    }
+    return folder;
+}
+
+void TestCliFill::fillsFromTheCardsFolder()
+{
+    const QString folder = chromFolder(QStringLiteral("own"), 7);
+    const QString cardPath = makeCard(QStringLiteral("own.crd2"), folder);
+    const QString out = m_dir.filePath(QStringLiteral("own-out.crd2"));
+
+    const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
+
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QString());
+    QVERIFY(r.out.contains(QStringLiteral("хроматограмм 7")));
+    QTemporaryDir settings;
+    auto card = makeModule(settings);
+    QString error;
+    QVERIFY2(card->LoadXMLFile(out, &error), qPrintable(error));
+    QCOMPARE(card->SourceData.SubGroupCount, 3);
+    QCOMPARE(card->SourceData.Data[1].Source[1], 1.5);
+    QCOMPARE(card->SourceData.Data[3].Source[2], 9.0);
+    QCOMPARE(card->SourceData.Data[1].SourceFileNames[1],
+             QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("c7.chr"))));
+    QCOMPARE(card->PaspData.ChromDir, folder);
+}
+
+void TestCliFill::fillsFromAnotherFolder()
+{
+    const QString other = chromFolder(QStringLiteral("other"), 6);
+    const QString cardPath =
+        makeCard(QStringLiteral("other.crd2"), m_dir.filePath(QStringLiteral("nowhere")));
+    const QString out = m_dir.filePath(QStringLiteral("other-out.crd2"));
+
+    const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("--dir"), other,
+                       QStringLiteral("-o"), out});
+
+    QCOMPARE(r.status, 0);
+    QTemporaryDir settings;
+    auto card = makeModule(settings);
+    QVERIFY(card->LoadXMLFile(out));
+    QCOMPARE(card->SourceData.Data[3].Source[2], 9.0);
+    // The card keeps the folder it names.
+    QCOMPARE(card->PaspData.ChromDir, m_dir.filePath(QStringLiteral("nowhere")));
+}
+
+void TestCliFill::tooFewChromatograms()
+{
+    const QString folder = chromFolder(QStringLiteral("few"), 5);
+    const QString cardPath = makeCard(QStringLiteral("few.crd2"), folder);
+    const QString out = m_dir.filePath(QStringLiteral("few-out.crd2"));
+
+    const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
+
+    // 5 of 3 × 2: the card is filled as far as they go and saved, and the status says so.
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.err, QStringLiteral("Недостаточное количество хроматограмм для заполнения карты в "
+                                   "выбранной папке удовлетворяющих заданным условиям\n"));
+    QTemporaryDir settings;
+    auto card = makeModule(settings);
+    QVERIFY(card->LoadXMLFile(out));
+    QCOMPARE(card->SourceData.Data[3].Source[1], 7.5);
+}
+
+void TestCliFill::wrongCalls_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    const QString card = QStringLiteral("@card");
+    QTest::newRow("no output") << QStringList{QStringLiteral("fill"), card} << 1;
+    QTest::newRow("no card") << QStringList{QStringLiteral("fill"), QStringLiteral("-o"),
+                                            QStringLiteral("@out")}
+                             << 1;
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("fill"), card, QStringLiteral("--deep"), QStringLiteral("-o"),
+                       QStringLiteral("@out")}
+        << 1;
+    QTest::newRow("card file missing")
+        << QStringList{QStringLiteral("fill"), QStringLiteral("@missing.crd2"),
+                       QStringLiteral("-o"), QStringLiteral("@out")}
+        << 2;
+    QTest::newRow("folder missing")
+        << QStringList{QStringLiteral("fill"),  card,
+                       QStringLiteral("--dir"), QStringLiteral("@nothing"),
+                       QStringLiteral("-o"),    QStringLiteral("@out")}
+        << 2;
+    QTest::newRow("output not writable")
+        << QStringList{QStringLiteral("fill"), card, QStringLiteral("-o"),
+                       QStringLiteral("@no/such/folder/out.crd2")}
+        << 2;
+}
+
+void TestCliFill::wrongCalls()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    const QString folder = chromFolder(QStringLiteral("wrong"), 7);
+    const QString cardPath = makeCard(QStringLiteral("wrong.crd2"), folder);
+    for (QString &a : args) {
+        if (a == QLatin1String("@card"))
+            a = cardPath;
+        else if (a.startsWith(QLatin1Char('@')))
+            a = m_dir.filePath(a.mid(1));
+    }
+    const Run r = run(args);
+    QCOMPARE(r.status, status);
+    QVERIFY(!r.err.isEmpty());
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out"))));
+}
+
+QTEST_APPLESS_MAIN(TestCliFill)
+#include "tst_cli_fill.moc"
