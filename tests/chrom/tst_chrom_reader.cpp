@@ -4,6 +4,7 @@
 
 #include "chrom/chrom_module.h"
 #include "chrom/chrom_stream.h"
+#include "fixtures/chrom_generator.h"
 #include "fixtures/chrom_writer.h"
 #include "test_common.h"
 
@@ -281,6 +282,7 @@ private slots:
     void unopenableFileAfterOutdated();
     void fileHeldOpenForWriting();
     void fileNameAndFolder();
+    void generatedFolder();
 };
 
 void TestChromReader::recordLayouts()
@@ -1061,6 +1063,54 @@ void TestChromReader::fileNameAndFolder()
     QVERIFY(m->LoadChromFile(path, false, true, true));
     QCOMPARE(m->LoadChromFileName, QStringLiteral("Проба 1.chr1"));
     QCOMPARE(m->LoadChromFilePath, dir.path() + QLatin1Char('/'));
+}
+
+void TestChromReader::generatedFolder()
+{
+    // The demonstration folder reads back with the values the generator meant, and a seed
+    // gives the same files again.
+    QTemporaryDir dir;
+    fixtures::ChromFolderOptions options;
+    options.Count = 12;
+    options.Seed = 42;
+    options.MinPoints = 200;
+    options.MaxPoints = 400;
+    options.CalibrationShare = 0.3;
+    options.Component = QStringLiteral("Изоамилол");
+    std::vector<fixtures::GeneratedChrom> files;
+    QVERIFY(fixtures::GenerateChromFolder(dir.path(), options, &files));
+    QCOMPARE(files.size(), std::size_t(12));
+    auto m = newModule();
+    double previous = 0;
+    for (const auto &f : files) {
+        QVERIFY(m->LoadChromFile(dir.filePath(f.FileName), false, true, false));
+        QVERIFY(m->Chrom.dtDateTime() > previous);
+        const double minutes = (m->Chrom.dtDateTime() - previous) * 1440;
+        QVERIFY(previous == 0 || (minutes >= 3 && minutes <= 9));
+        previous = m->Chrom.dtDateTime();
+        QCOMPARE(m->Chrom.dtDateTime(), f.DateTime);
+        QCOMPARE(bool(m->Chrom.bStart_ContrGrad()), f.Calibration);
+        QVERIFY(m->ComponentCount() >= 50 && m->ComponentCount() <= 80);
+        QVERIFY(m->IdentCount() >= 30 && m->IdentCount() <= 60);
+        QCOMPARE(m->Chrom.bNum_BasWrk(), std::uint8_t(2));
+        for (int i = 0; i < m->ComponentCount(); ++i) {
+            const auto points = m->methCOMPS[i].GradPointList.size();
+            QVERIFY(points >= 1 && points <= 5);
+        }
+        const auto value = [&](TChromValueKind k) {
+            return m->FindComponentValue(options.Component, k).value_or(-1);
+        };
+        QCOMPARE(value(TChromValueKind::FirstConc), f.Conc1);
+        QCOMPARE(value(TChromValueKind::SecondConc), f.Conc2);
+        QCOMPARE(value(TChromValueKind::PeakArea), f.Area);
+        QCOMPARE(value(TChromValueKind::PeakHeight), f.Height);
+        QCOMPARE(value(TChromValueKind::RetTime), f.RetTime);
+        QVERIFY(f.Conc1 > 0 && f.Area > 0 && f.Height > 0 && f.RetTime > 0);
+    }
+    fixtures::RealisticChromGenerator again(options);
+    QFile first(dir.filePath(files[0].FileName));
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(again.Next().Build(), first.readAll());
 }
 
 QTEST_APPLESS_MAIN(TestChromReader)

@@ -1,0 +1,46 @@
+// Writes a folder of realistic chromatogram files for demonstrations and benchmarks.
+//
+//   gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT]
+//
+// COUNT defaults to 100, SEED to 1, COMPONENT (always identified in every file) to "Этанол".
+
+#include "fixtures/chrom_generator.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+    if (args.size() < 2 || args.size() > 5) {
+        err << "usage: gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT]\n";
+        return 1;
+    }
+    fixtures::ChromFolderOptions options;
+    bool ok = true;
+    if (args.size() > 2)
+        options.Count = args.at(2).toInt(&ok);
+    if (ok && args.size() > 3)
+        options.Seed = args.at(3).toULongLong(&ok);
+    if (!ok || options.Count < 0) {
+        err << "COUNT and SEED must be non-negative whole numbers\n";
+        return 1;
+    }
+    if (args.size() > 4)
+        options.Component = args.at(4);
+    std::vector<fixtures::GeneratedChrom> files;
+    QString error;
+    if (!fixtures::GenerateChromFolder(args.at(1), options, &files, &error)) {
+        err << error << '\n';
+        return 2;
+    }
+    int calibrations = 0;
+    for (const auto &f : files)
+        calibrations += f.Calibration ? 1 : 0;
+    out << files.size() << " files (" << calibrations << " calibrations) in " << args.at(1)
+        << ", component " << options.Component << '\n';
+    return 0;
+}
