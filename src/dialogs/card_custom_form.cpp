@@ -5,6 +5,7 @@
 #include "card/settings_store.h"
 #include "chrom/chrom_module.h"
 #include "chrom/language_lines.h"
+#include "dialogs/dialog_style.h"
 #include "dialogs/float_edit.h"
 
 #include <QCheckBox>
@@ -87,7 +88,7 @@ TCardCustomForm::TCardCustomForm(TCardDataModule &ACard, QWidget *AParent,
     ChangeCardButton->setDefault(true);
     Button1 = named(new QPushButton(QStringLiteral("Отмена"), this), "Button1");
     for (QPushButton *b : {ChangeCardButton, Button1})
-        b->setMinimumWidth(90);
+        FitButton(b);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ChangeCardButton);
@@ -216,6 +217,8 @@ void TCardCustomForm::BuildCardTab(QWidget *ATab)
     PickBox = named(new QComboBox(compGroup), "PickBox");
     PickBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     PickBox->setMinimumContentsLength(20);
+    FitButton(SpeedButton1, 0);
+    FitButton(OpenChrom, 0);
     ConcNumberSelectBox = named(new QComboBox(compGroup), "ConcNumberSelectBox");
     ConcNumberSelectBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ConcNumberSelectBox->setMinimumContentsLength(18);
@@ -285,6 +288,7 @@ void TCardCustomForm::BuildAutoTab(QWidget *ATab)
     dirLayout->addWidget(ChromDirBrowseButton);
     dirLayout->addSpacing(8);
     dirLayout->addWidget(ShowFileListButton);
+    FitButton(ShowFileListButton);
 
     auto *filterGroup = new QGroupBox(QStringLiteral("Выбор хроматограмм"), ATab);
     ChromFilterTypeBox = named(new QComboBox(filterGroup), "ChromFilterTypeBox");
@@ -306,6 +310,8 @@ void TCardCustomForm::BuildAutoTab(QWidget *ATab)
         e->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         e->setMinimumDateTime(QDateTime(QDate(100, 1, 1), QTime(0, 0)));
         e->setMaximumDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
+        e->setMinimumWidth(
+            e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 48);
     }
     auto *dateLayout = new QHBoxLayout(DateGroupBox);
     dateLayout->addWidget(StartDateLabel);
@@ -377,6 +383,8 @@ void TCardCustomForm::BuildPassportTab(QWidget *ATab)
 
     Button3 = named(new QPushButton(QStringLiteral("Запомнить"), group), "Button3");
     Button4 = named(new QPushButton(QStringLiteral("Восстановить"), group), "Button4");
+    FitButton(Button3, 110);
+    FitButton(Button4, 110);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(Button3);

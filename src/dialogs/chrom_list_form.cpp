@@ -2,7 +2,7 @@
 
 #include "card/card_data_module.h"
 #include "card/date_time.h"
-#include "dialogs/dialog_hooks.h"
+#include "dialogs/dialog_style.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -45,8 +45,12 @@ QVariant TChromListModel::data(const QModelIndex &index, int role) const
             return {};
         }
     }
-    if (role == Qt::TextAlignmentRole && index.column() == ColNumber)
-        return int(Qt::AlignCenter);
+    if (role == Qt::TextAlignmentRole) {
+        if (index.column() == ColNumber)
+            return int(Qt::AlignCenter);
+        if (index.column() == ColConc) // numbers line up at the right, as in any number grid
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+    }
     if (role == Qt::ToolTipRole && index.column() == ColFileName)
         return row.FileName;
     return {};

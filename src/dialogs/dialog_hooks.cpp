@@ -4,7 +4,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFont>
 #include <QInputDialog>
 
 namespace {
@@ -61,15 +60,4 @@ TDialogHooks TDialogHooks::withDefaults() const
     if (!h.ShowChromList)
         h.ShowChromList = defaultChromList;
     return h;
-}
-
-QFont DialogFont(int APixelSize)
-{
-    QFont f;
-    // Tahoma on Windows; elsewhere Liberation Sans (Arial's metrics, close to Tahoma's widths),
-    // then DejaVu Sans, which every Debian desktop has.
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(APixelSize);
-    return f;
 }

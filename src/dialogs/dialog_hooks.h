@@ -28,7 +28,3 @@ struct TDialogHooks
     // The program's own windows for every function left empty.
     TDialogHooks withDefaults() const;
 };
-
-// Font of the dialogs: Tahoma where it exists, else a metric-friendly sans of the system.
-class QFont;
-QFont DialogFont(int APixelSize);

@@ -1,7 +1,7 @@
 #include "dialogs/param_form.h"
 
 #include "card/card_data_module.h"
-#include "dialogs/dialog_hooks.h"
+#include "dialogs/dialog_style.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,6 +68,8 @@ TParamForm::TParamForm(TCardDataModule &ACard, QWidget *AParent) : QDialog(APare
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("По умолчанию"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    FitButton(Button1, 100);
+    FitButton(Button2, 100);
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("BottomPanel"));
     panel->setFrameShape(QFrame::StyledPanel);
