@@ -1,9 +1,25 @@
 #include "reports/report_text.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QTextLayout>
 
 namespace report {
+
+namespace {
+
+// Metrics of the few fonts a report uses, made once: a long table measures thousands of cells.
+const QFontMetricsF &metrics(const QFont &font)
+{
+    static QHash<QString, QFontMetricsF> cache;
+    const QString key = font.key();
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, QFontMetricsF(font));
+    return it.value();
+}
+
+} // namespace
 
 QFont cellFont(const Cell &cell)
 {
@@ -20,12 +36,12 @@ QFont cellFont(const Cell &cell)
 
 double lineHeight(const QFont &font)
 {
-    return QFontMetricsF(font).height();
+    return metrics(font).height();
 }
 
 double textWidth(const QFont &font, const QString &text)
 {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    return metrics(font).horizontalAdvance(text);
 }
 
 QStringList breakLines(const QString &text, const QFont &font, double width, bool wordWrap)
@@ -33,6 +49,10 @@ QStringList breakLines(const QString &text, const QFont &font, double width, boo
     QStringList out;
     if (text.isEmpty())
         return out;
+    // Most cells hold one short line.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        (!wordWrap || textWidth(font, text) <= width))
+        return QStringList{text};
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));

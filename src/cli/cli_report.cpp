@@ -1,0 +1,74 @@
+// shewhart-cli report CARD.crd2 -o OUT.pdf|.html|.odt|.xlsx|.xml|.png|.jpg|.bmp|.tif: the card's
+// report written to a file without a window (the chart is drawn offscreen).
+
+#ifdef SHEWHART_CLI_REPORTS
+
+#include "cli/cli_common.h"
+#include "reports/card_reports.h"
+#include "reports/export_module.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+    // The chart and the fonts need a GUI application; without a display it runs offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+int runReport(const QStringList &args)
+{
+    cli::ParsedArguments parsed;
+    int status = cli::ExitOk;
+    if (!cli::parseArguments(QStringLiteral("report"), args, 1, {},
+                             {QStringLiteral("-o"), QStringLiteral("--output")}, &parsed, &status))
+        return status;
+    QString output = parsed.value(QStringLiteral("-o"));
+    if (output.isEmpty())
+        output = parsed.value(QStringLiteral("--output"));
+    if (output.isEmpty())
+        return cli::usageError(QStringLiteral("report: не указан файл отчёта (-o ФАЙЛ)"));
+    const TExportMod exporter;
+    const std::optional<TExportFormat> format = exporter.FormatForFileName(output);
+    if (!format)
+        return cli::usageError(QStringLiteral("report: неизвестный формат файла %1")
+                                   .arg(QFileInfo(output).fileName()));
+
+    QString error;
+    const std::unique_ptr<cli::Module> module = cli::Module::create(&error);
+    if (!module)
+        return cli::fileError(error);
+    TCardDataModule &card = module->card();
+    const QString fileName = parsed.positionals.first();
+    if (!card.LoadXMLFile(fileName, &error))
+        return cli::fileError(error);
+    card.CardIsAccept = true;
+    card.CardIsLoaded = true;
+    card.FillSubGroupIndex();
+    card.Calc();
+
+    TCardReports reports(card);
+    const report::Document doc = reports.PrepareReport();
+    if (!exporter.Export(doc, *format, output, &error))
+        return cli::fileError(
+            QStringLiteral("Не удалось записать отчёт в файл %1: %2").arg(output, error));
+    return cli::ExitOk;
+}
+
+const cli::CommandRegistration registration({
+    QStringLiteral("report"),
+    QStringLiteral("CARD.crd2 -o ОТЧЁТ.pdf|.html|.odt|.xlsx|.xml|.png|.jpg|.bmp|.tif"),
+    QStringLiteral("записать отчёт карты в файл; формат по расширению (рисунки: по файлу на "
+                   "страницу)"),
+    40,
+    runReport,
+    makeApplication,
+});
+
+} // namespace
+
+#endif
