@@ -1,0 +1,69 @@
+#include "app/chart_view.h"
+
+#include "app/card_chart.h"
+
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QXYSeries>
+
+TChartView::TChartView(TCardChart *chart, QWidget *parent)
+    : QChartView(chart, parent), m_chart(chart)
+{
+    setObjectName(QStringLiteral("Chart1"));
+    setRenderHint(QPainter::Antialiasing);
+    setRubberBand(QChartView::RectangleRubberBand);
+    setFrameShape(QFrame::NoFrame);
+    QXYSeries *values = chart->Series(TChartSeries::ValueSeries);
+    connect(values, &QXYSeries::hovered, this, [this](const QPointF &point, bool state) {
+        if (state)
+            QToolTip::showText(QCursor::pos(), PointTipText(point), this);
+        else
+            QToolTip::hideText();
+    });
+}
+
+QString TChartView::PointTipText(const QPointF &point)
+{
+    return QString::number(point.x(), 'g', 7) + QStringLiteral("; ") +
+           QString::number(point.y(), 'g', 7);
+}
+
+void TChartView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_chart->UndoZoom();
+    event->accept();
+}
+
+void TChartView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        // The right button pans (vertically) instead of zooming out.
+        m_panning = true;
+        m_panLast = event->position();
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void TChartView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_panning) {
+        const QPointF pos = event->position();
+        m_chart->scroll(0, pos.y() - m_panLast.y());
+        m_panLast = pos;
+        event->accept();
+        return;
+    }
+    QChartView::mouseMoveEvent(event);
+}
+
+void TChartView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        m_panning = false;
+        event->accept();
+        return;
+    }
+    QChartView::mouseReleaseEvent(event);
+}

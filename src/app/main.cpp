@@ -1,0 +1,69 @@
+// The program "Карты Шухарта": creates the modules in their order, shows the main window, runs
+// its start step once and then the event loop until the window closes.
+//
+// Optional arguments (an addition for scripts and screenshots):
+//   shewhart [CARD.crd2] [--tab=N] [--screenshot=FILE.png]
+// A card file given is opened instead of the start step; --screenshot saves a picture of the
+// window with tab N (0 chart, 1 table, 2 conclusion) shown and exits.
+
+#include "app/lang_module.h"
+#include "app/main_window.h"
+#include "app/resources_init.h"
+#include "card/card_data_module.h"
+#include "card/settings_store.h"
+#include "chrom/chrom_module.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Карты Шухарта"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Карты Шухарта"));
+    QApplication::setApplicationVersion(QStringLiteral(SHEWHART_VERSION));
+    InitShewhartResources(); // the help pages stand in for the help file
+
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("card"), QStringLiteral("card file to open"));
+    const QCommandLineOption tabOption(QStringLiteral("tab"), QStringLiteral("page to show"),
+                                       QStringLiteral("N"));
+    const QCommandLineOption shotOption(QStringLiteral("screenshot"),
+                                        QStringLiteral("save a picture and exit"),
+                                        QStringLiteral("FILE"));
+    parser.addOptions({tabOption, shotOption});
+    parser.addHelpOption();
+    parser.process(app);
+
+    TLangModule lang;
+    TChromModule chrom;
+    chrom.AllowErrorMessages = false; // problems reach the user through the card's message list
+    TCardDataModule card;
+    card.setChromModule(&chrom);
+
+    TControlMainEnv env;
+    env.Placement =
+        std::make_unique<SettingsStore>(QStringLiteral("Software\\Orvenda\\VantelorControlCard"));
+    TControlMain window(card, std::move(env));
+
+    window.show();
+    const QStringList args = parser.positionalArguments();
+    if (!args.isEmpty())
+        window.OpenCardFile(QFileInfo(args.first()).absoluteFilePath());
+    else
+        window.RunStartStep();
+    if (parser.isSet(tabOption))
+        window.PageControl2()->setCurrentIndex(parser.value(tabOption).toInt());
+
+    if (parser.isSet(shotOption)) {
+        const QString file = parser.value(shotOption);
+        QTimer::singleShot(1500, &window, [&window, file] {
+            window.grab().save(file);
+            window.close();
+        });
+    }
+    return app.exec();
+}

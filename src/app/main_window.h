@@ -1,0 +1,236 @@
+#pragma once
+// The main window TControlMain: the shell around the one card of the card data module. It holds
+// no card data of its own; it moves values between its source table and the card and redraws
+// after every change.
+//
+// The operations are spread over several source files:
+//   main_window.cpp         creation, layout, UpdateWindowState, placement, help, about
+//   main_window_actions.cpp the actions, menus and toolbar
+//   main_window_card.cpp    open, save, import, RecalcAndDraw, FillResults, start step
+//   main_window_source.cpp  the source table's operations and the limits-range controls
+
+#include "app/file_dialogs.h"
+#include "card/card_types.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QToolBar;
+class SettingsStore;
+class TCardChart;
+class TCardDataModule;
+struct TChromFileRow;
+class TChartView;
+class TLimitLabelsBox;
+class TResultGrid;
+class TSourceTable;
+class THelpWindow;
+
+// Where operations built elsewhere plug into the window. Unset hooks leave their action inert.
+struct TControlMainHooks
+{
+    // The card parameters dialog, shown modally; it sets CardIsAccept when accepted.
+    std::function<void(QWidget *parent)> CardParamsDialog;
+    // The settings dialog, shown modally.
+    std::function<void(QWidget *parent)> SettingsDialog;
+    // The report entry points, each with true for preview and false for printing.
+    std::function<void(bool APreview)> PreviewPrint;
+    std::function<void(bool APreview)> VodkaPreviewPrint;
+    std::function<void(bool APreview)> GasPreviewPrint;
+    // Fills the card module's chromatogram list from the chosen files, for a component name
+    // and a value-kind index.
+    std::function<void(const QStringList &files, const QString &compName, int concIndex)>
+        LoadChromListManual;
+    // One run of the automatic-input check (the timer step).
+    std::function<void()> AutoLoadCheck;
+    // Re-reads the card's data from its source and recalculates ("Автоввод данных").
+    std::function<void()> AutoLoad;
+};
+
+// What the window is given besides the card: injectable dialogs and message boxes, the store
+// of its placement, the program's folder.
+struct TControlMainEnv
+{
+    // The file dialogs; null: the program's own (QFileDialog).
+    TFileDialogs *Dialogs = nullptr;
+    // Where the window's position, size and state are kept; null: not kept.
+    std::unique_ptr<SettingsStore> Placement;
+    // The folder of the program file (chromatogram folders, initial dialog folders); empty:
+    // the application's folder.
+    QString ProgramDir;
+    // Shows an error message box; unset: a modal QMessageBox.
+    std::function<void(const QString &text)> ErrorBox;
+};
+
+enum class TSyncDirection
+{
+    ToTable,
+    ToCard
+};
+
+class TControlMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TControlMain(TCardDataModule &card, TControlMainEnv env = {},
+                          QWidget *parent = nullptr);
+    ~TControlMain() override;
+
+    // Creates the folder "Chroms" with "Chrom1" … "Chrom8" in `programDir` where missing.
+    static bool EnsureChromFolders(const QString &programDir);
+    // "v." and the four numbers of the program's version.
+    static QString VersionText();
+
+    void SetHooks(TControlMainHooks hooks) { m_hooks = std::move(hooks); }
+    TControlMainHooks &Hooks() { return m_hooks; }
+
+    // The start step, run once after the window is shown (by the StartAction setting).
+    void RunStartStep();
+
+    void UpdateWindowState();
+    void RefreshAll();
+    void RecalcAndDraw();
+    void SyncSourceData(TSyncDirection direction);
+    void OpenCardFile(const QString &fileName);
+    void SaveCardFile();
+    void ImportV1Card();
+    void SetValueAxisFormat();
+    void MarkCurrentSubGroup();
+    void AdjustColumnWidths();
+    // Writes a chromatogram list record into the card at the table's current cell.
+    void PutChromValue(const TChromFileRow &record);
+    void ShowHelp(int context);
+
+    TCardDataModule &Card() const { return m_card; }
+    TSourceTable *SourceGrid() const { return m_sourceGrid; }
+    TResultGrid *ResultGrid() const { return m_resultGrid; }
+    TCardChart *Chart() const { return m_chart; }
+    TChartView *ChartView() const { return m_chartView; }
+    TLimitLabelsBox *LimitLabels() const { return m_limitLabels; }
+    QPlainTextEdit *ResultEdit() const { return m_resultEdit; }
+    QPlainTextEdit *Memo1() const { return m_memo1; }
+    QPlainTextEdit *ErrorMemo() const { return m_errorMemo; }
+    QLineEdit *SourceNameDate() const { return m_sourceNameDate; }
+    QTabWidget *PageControl2() const { return m_pageControl; }
+    QGroupBox *GroupBox1() const { return m_groupBox1; }
+    QGroupBox *GroupBox2() const { return m_groupBox2; }
+    QGroupBox *MessageErrorBox() const { return m_messageErrorBox; }
+    QGroupBox *StandartControlBox() const { return m_standartControlBox; }
+    QCheckBox *StandartDiapason() const { return m_standartDiapason; }
+    QSpinBox *StartDiapasonEdit() const { return m_startDiapasonEdit; }
+    QSpinBox *EndDiapasonEdit() const { return m_endDiapasonEdit; }
+    QPushButton *Button1() const { return m_button1; }
+    QMenu *PopupMenu1() const { return m_popupMenu1; }
+    THelpWindow *HelpWindow() const { return m_helpWindow; }
+    int LastHelpContext() const { return m_lastHelpContext; }
+    TFileDialogState &DialogState(TFileDialogKind kind);
+
+    // Actions by their names.
+    QAction *SetCardTypeAction = nullptr;
+    QAction *OpenCardAction = nullptr;
+    QAction *SaveCardAction = nullptr;
+    QAction *SaveAsAction = nullptr;
+    QAction *ImportAction = nullptr;
+    QAction *SettingsAction = nullptr; // the menu entry "Настройки" (N18)
+    QAction *PreviewAction = nullptr;
+    QAction *PrintAction = nullptr;
+    QAction *CloseAction = nullptr;
+    QAction *PasteConcAction = nullptr;
+    QAction *CopyConcAction = nullptr;
+    QAction *ConcFromChromAction = nullptr;
+    QAction *ClearSelectAction = nullptr;
+    QAction *CalcAction = nullptr;
+    QAction *AutoLoadAction = nullptr;
+    QAction *AboutAction = nullptr;
+    QAction *HelpAction = nullptr;        // the menu entry "Справка"
+    QAction *HelpToolAction = nullptr;    // the toolbar help button
+    QAction *ContextHelpAction = nullptr; // F1
+    QToolBar *ToolBar1 = nullptr;
+
+    // The window's own field: false while it writes the range spin edits itself.
+    bool AllowDiapasonChange = true;
+
+public slots:
+    void onCardParamsRequested();
+    void onOpenCardRequested();
+    void onSaveCardRequested();
+    void onSaveAsRequested();
+    void onImportRequested();
+    void onSettingsRequested();
+    void onPreviewRequested();
+    void onPrintRequested();
+    void onPasteConcRequested();
+    void onCopyConcRequested();
+    void onConcFromChromRequested();
+    void onClearSelectRequested();
+    void onCalcRequested();
+    void onAutoLoadRequested();
+    void onAboutRequested();
+    void onCompareRequested();
+    void onContextHelpRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void BuildLayout();
+    void BuildActions();
+    void BuildMenusAndToolbar();
+    void ConnectSourceTable();
+    void FillResults();
+    void ReportPreviewPrint(bool preview);
+    void SetDiapasonControlsFromCard();
+    void OnDiapasonEditChanged();
+    void OnDiapasonBySelection();
+    void OnExcludeClicked(int row, bool excluded);
+    void ShowErrorBox(const QString &text);
+    void RestorePlacement();
+    void SavePlacement();
+    int CurrentRunningNumber() const;
+    void ShowSourceNameDate();
+
+    TCardDataModule &m_card;
+    TControlMainEnv m_env;
+    TControlMainHooks m_hooks;
+    TQtFileDialogs m_qtDialogs;
+    TFileDialogState m_cardOpenDialog;
+    TFileDialogState m_cardSaveDialog;
+    TFileDialogState m_oldCardOpenDialog;
+    TFileDialogState m_chromOpenDialog;
+
+    QGroupBox *m_groupBox1 = nullptr;
+    QGroupBox *m_groupBox2 = nullptr;
+    QGroupBox *m_messageErrorBox = nullptr;
+    QGroupBox *m_standartControlBox = nullptr;
+    QCheckBox *m_standartDiapason = nullptr;
+    QSpinBox *m_startDiapasonEdit = nullptr;
+    QSpinBox *m_endDiapasonEdit = nullptr;
+    QLineEdit *m_sourceNameDate = nullptr;
+    TSourceTable *m_sourceGrid = nullptr;
+    QMenu *m_popupMenu1 = nullptr;
+    QTabWidget *m_pageControl = nullptr;
+    TCardChart *m_chart = nullptr;
+    TChartView *m_chartView = nullptr;
+    QPushButton *m_button1 = nullptr;
+    TLimitLabelsBox *m_limitLabels = nullptr;
+    TResultGrid *m_resultGrid = nullptr;
+    QPlainTextEdit *m_memo1 = nullptr;
+    QPlainTextEdit *m_resultEdit = nullptr;
+    QPlainTextEdit *m_errorMemo = nullptr;
+    THelpWindow *m_helpWindow = nullptr;
+    int m_lastHelpContext = -1;
+};

@@ -1,0 +1,132 @@
+// The main window's actions, menus and toolbar.
+
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace {
+
+QAction *makeAction(QObject *parent, const char *name, const QString &caption, const QString &icon,
+                    const QKeySequence &key = {}, const QString &hint = {})
+{
+    auto *action = new QAction(caption, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setToolTip(hint.isEmpty() ? caption : hint);
+    action->setStatusTip(action->toolTip());
+    if (!icon.isEmpty())
+        action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    return action;
+}
+
+} // namespace
+
+void TControlMain::BuildActions()
+{
+    SetCardTypeAction =
+        makeAction(this, "SetCardTypeAction", QStringLiteral("Задать параметры карты"),
+                   QStringLiteral("card_params"), QKeySequence(Qt::CTRL | Qt::Key_K));
+    OpenCardAction = makeAction(this, "OpenCardAction", QStringLiteral("Открыть карту"),
+                                QStringLiteral("open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveCardAction = makeAction(this, "SaveCardAction", QStringLiteral("Сохранить карту"),
+                                QStringLiteral("save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveAsAction = makeAction(this, "SaveAsAction", QStringLiteral("Сохранить как.."),
+                              QStringLiteral("save_as"));
+    ImportAction = makeAction(this, "ImportAction", QStringLiteral("Импорт карты v.1(*.crd)"),
+                              QStringLiteral("import"));
+    SettingsAction =
+        makeAction(this, "N18", QStringLiteral("Настройки"), QStringLiteral("settings"));
+    PreviewAction = makeAction(this, "PreviewAction", QStringLiteral("Предварительный просмотр"),
+                               QStringLiteral("preview"));
+    PrintAction = makeAction(this, "PrintAction", QStringLiteral("Печать"), QStringLiteral("print"),
+                             QKeySequence(Qt::CTRL | Qt::Key_P));
+    CloseAction = makeAction(this, "CloseAction", QStringLiteral("Выход"), QStringLiteral("exit"));
+    PasteConcAction =
+        makeAction(this, "PasteConcAction", QStringLiteral("Вставить значение параметра"),
+                   QStringLiteral("paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    CopyConcAction =
+        makeAction(this, "CopyConcAction", QStringLiteral("Копировать значение  параметра"),
+                   QStringLiteral("copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                   QStringLiteral("Копировать значение параметра"));
+    ConcFromChromAction =
+        makeAction(this, "ConcFromChromAction", QStringLiteral("Параметр из хроматограммы"),
+                   QStringLiteral("from_chrom"), QKeySequence(Qt::CTRL | Qt::Key_H));
+    ClearSelectAction =
+        makeAction(this, "ClearSelectAction", QStringLiteral("Удалить выд.данные из таблицы"),
+                   QStringLiteral("clear"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    CalcAction = makeAction(this, "CalcAction", QStringLiteral("Расчет"), QStringLiteral("calc"),
+                            QKeySequence(Qt::CTRL | Qt::Key_R));
+    AutoLoadAction = makeAction(this, "AutoLoadAction", QStringLiteral("Автоввод данных"),
+                                QStringLiteral("auto_load"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    AboutAction =
+        makeAction(this, "AboutAction", QStringLiteral("О программе"), QStringLiteral("about"));
+    HelpAction = makeAction(this, "HelpAction", QStringLiteral("Справка"), QStringLiteral("help"));
+    HelpToolAction =
+        makeAction(this, "HelpToolAction", QStringLiteral("Справка"), QStringLiteral("help"));
+    ContextHelpAction = makeAction(this, "ContextHelpAction", QStringLiteral("Справка"), QString(),
+                                   QKeySequence(Qt::Key_F1));
+    ContextHelpAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(ContextHelpAction);
+
+    connect(SetCardTypeAction, &QAction::triggered, this, &TControlMain::onCardParamsRequested);
+    connect(OpenCardAction, &QAction::triggered, this, &TControlMain::onOpenCardRequested);
+    connect(SaveCardAction, &QAction::triggered, this, &TControlMain::onSaveCardRequested);
+    connect(SaveAsAction, &QAction::triggered, this, &TControlMain::onSaveAsRequested);
+    connect(ImportAction, &QAction::triggered, this, &TControlMain::onImportRequested);
+    connect(SettingsAction, &QAction::triggered, this, &TControlMain::onSettingsRequested);
+    connect(PreviewAction, &QAction::triggered, this, &TControlMain::onPreviewRequested);
+    connect(PrintAction, &QAction::triggered, this, &TControlMain::onPrintRequested);
+    connect(CloseAction, &QAction::triggered, this, &QWidget::close);
+    connect(PasteConcAction, &QAction::triggered, this, &TControlMain::onPasteConcRequested);
+    connect(CopyConcAction, &QAction::triggered, this, &TControlMain::onCopyConcRequested);
+    connect(ConcFromChromAction, &QAction::triggered, this,
+            &TControlMain::onConcFromChromRequested);
+    connect(ClearSelectAction, &QAction::triggered, this, &TControlMain::onClearSelectRequested);
+    connect(CalcAction, &QAction::triggered, this, &TControlMain::onCalcRequested);
+    connect(AutoLoadAction, &QAction::triggered, this, &TControlMain::onAutoLoadRequested);
+    connect(AboutAction, &QAction::triggered, this, &TControlMain::onAboutRequested);
+    connect(HelpAction, &QAction::triggered, this, [this] { ShowHelp(0); });
+    connect(HelpToolAction, &QAction::triggered, this, [this] { ShowHelp(0); });
+    connect(ContextHelpAction, &QAction::triggered, this, &TControlMain::onContextHelpRequested);
+}
+
+void TControlMain::BuildMenusAndToolbar()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *file = bar->addMenu(QStringLiteral("Файл"));
+    file->addActions(
+        {SetCardTypeAction, OpenCardAction, SaveCardAction, SaveAsAction, ImportAction});
+    file->addSeparator();
+    file->addAction(SettingsAction);
+    file->addSeparator();
+    file->addActions({PreviewAction, PrintAction});
+    file->addSeparator();
+    file->addAction(CloseAction);
+    QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
+    edit->addActions({PasteConcAction, CopyConcAction, ConcFromChromAction, ClearSelectAction});
+    QMenu *action = bar->addMenu(QStringLiteral("Действие"));
+    action->addActions({CalcAction, AutoLoadAction});
+    QMenu *help = bar->addMenu(QStringLiteral("?"));
+    help->addActions({HelpAction, AboutAction});
+
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setIconSize(QSize(24, 24));
+    ToolBar1->addActions({SetCardTypeAction, OpenCardAction, SaveCardAction, SaveAsAction});
+    ToolBar1->addSeparator();
+    ToolBar1->addActions({ConcFromChromAction, AutoLoadAction});
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(ClearSelectAction);
+    ToolBar1->addSeparator();
+    ToolBar1->addActions({PreviewAction, PrintAction});
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(CalcAction);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(HelpToolAction);
+}

@@ -1,0 +1,151 @@
+// The main window's side of the source table: clipboard, clearing, exclusion, values from
+// chromatograms, the current cell, and the limits-range controls of the gas card.
+
+#include "app/main_window.h"
+
+#include "app/source_table.h"
+#include "card/card_data_module.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSpinBox>
+
+#include <algorithm>
+
+void TControlMain::ConnectSourceTable()
+{
+    connect(m_sourceGrid, &TSourceTable::ExcludeClicked, this,
+            [this](int row, bool excluded) { OnExcludeClicked(row, excluded); });
+    connect(m_sourceGrid, &TSourceTable::CellEditFinished, this, [this] {
+        if (m_card.AutoCalc)
+            CalcAction->trigger();
+    });
+    connect(m_sourceGrid, &TSourceTable::CurrentCellMoved, this, [this] { ShowSourceNameDate(); });
+    connect(m_sourceGrid, &TSourceTable::RowClicked, this, [this] { MarkCurrentSubGroup(); });
+    connect(m_sourceGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (m_card.SourceData.CardType == TCardType::cardttypeXGas)
+            m_popupMenu1->popup(m_sourceGrid->viewport()->mapToGlobal(pos));
+    });
+    connect(m_standartDiapason, &QCheckBox::clicked, this, [this](bool checked) {
+        m_card.SourceData.StandartWithDiapason = checked;
+        if (m_card.AutoCalc)
+            CalcAction->trigger();
+        m_sourceGrid->viewport()->update();
+    });
+    for (QSpinBox *spin : {m_startDiapasonEdit, m_endDiapasonEdit})
+        connect(spin, &QSpinBox::valueChanged, this, [this] { OnDiapasonEditChanged(); });
+}
+
+void TControlMain::OnExcludeClicked(int row, bool excluded)
+{
+    if (row < 1 || row > std::min(m_card.SourceData.SubGroupCount, MaxSubGroups))
+        return;
+    m_card.SourceData.Data[row].Exclude = excluded;
+    m_card.FillSubGroupIndex();
+    if (m_card.AutoCalc)
+        CalcAction->trigger();
+    if (m_card.CardIsAccept)
+        m_sourceGrid->viewport()->update();
+}
+
+void TControlMain::OnDiapasonEditChanged()
+{
+    if (!AllowDiapasonChange)
+        return;
+    const int s = m_startDiapasonEdit->value();
+    const int e = m_endDiapasonEdit->value();
+    m_card.SourceData.StartStandartDiapason = std::min(s, e);
+    m_card.SourceData.EndStandartDiapason = std::max(s, e);
+    if (m_card.AutoCalc)
+        CalcAction->trigger();
+    m_sourceGrid->viewport()->update();
+}
+
+void TControlMain::OnDiapasonBySelection()
+{
+    const QRect sel = m_sourceGrid->SelectionGridRect();
+    m_endDiapasonEdit->setValue(sel.bottom());
+    m_startDiapasonEdit->setValue(sel.top());
+}
+
+void TControlMain::SetDiapasonControlsFromCard()
+{
+    const TMeasure &s = m_card.SourceData;
+    m_standartControlBox->setVisible(s.CardType == TCardType::cardttypeXGas && !s.StandartYes);
+    AllowDiapasonChange = false;
+    m_standartDiapason->setChecked(s.StandartWithDiapason);
+    const int count =
+        m_card.CardIsAccept ? std::clamp(s.SubGroupCount, 1, MaxSubGroups) : MaxSubGroups;
+    m_startDiapasonEdit->setMaximum(count);
+    m_endDiapasonEdit->setMaximum(count);
+    m_startDiapasonEdit->setValue(s.StartStandartDiapason);
+    m_endDiapasonEdit->setValue(s.EndStandartDiapason);
+    AllowDiapasonChange = true;
+}
+
+void TControlMain::onPasteConcRequested()
+{
+    const QString text = QApplication::clipboard()->text();
+    const int col = m_sourceGrid->CurrentGridCol();
+    const int row = m_sourceGrid->CurrentGridRow();
+    if (text.isEmpty() || col < 2 || row < 1)
+        return;
+    m_sourceGrid->SetCellNumber(col, row, m_card.SafeStrToFloat(text));
+}
+
+void TControlMain::onCopyConcRequested()
+{
+    if (m_sourceGrid->CurrentGridCol() < 2 || m_sourceGrid->CurrentGridRow() < 1)
+        return;
+    QApplication::clipboard()->setText(m_sourceGrid->SelectionText());
+}
+
+void TControlMain::onClearSelectRequested()
+{
+    m_sourceGrid->ClearSelectedCells();
+    if (m_card.AutoCalc)
+        CalcAction->trigger();
+}
+
+void TControlMain::PutChromValue(const TChromFileRow &record)
+{
+    const int col = m_sourceGrid->CurrentGridCol();
+    const int row = m_sourceGrid->CurrentGridRow();
+    const int measure = col - 1;
+    if (row < 1 || col < 2 || row > MaxSubGroups || measure > MaxMeasures)
+        return;
+    TSubGroupData &d = m_card.SourceData.Data[row];
+    d.Source[measure] = record.Conc;
+    d.SourceFileNames[measure] = record.FileName;
+    d.SourceDateTime[measure] = record.DateTime;
+}
+
+void TControlMain::onConcFromChromRequested()
+{
+    if (!m_hooks.LoadChromListManual)
+        return; // the chromatogram selection plugs in here
+    SyncSourceData(TSyncDirection::ToCard);
+    const QStringList chosen = (m_env.Dialogs ? m_env.Dialogs : &m_qtDialogs)
+                                   ->Execute(TFileDialogKind::ChromOpen, m_chromOpenDialog, this);
+    if (!chosen.isEmpty()) {
+        QStringList files = chosen;
+        files.sort();
+        m_hooks.LoadChromListManual(files, m_card.PaspData.CompName, m_card.PaspData.ConcIndex);
+        const int col = m_sourceGrid->CurrentGridCol();
+        for (const TChromFileRow &record : m_card.ChromFileNameData) {
+            PutChromValue(record);
+            const int row = m_sourceGrid->CurrentGridRow();
+            if (row < m_sourceGrid->GridRowCount() - 1)
+                m_sourceGrid->SetCurrentGridCell(col, row + 1);
+        }
+    }
+    SyncSourceData(TSyncDirection::ToTable);
+    if (m_card.AutoCalc)
+        CalcAction->trigger();
+}

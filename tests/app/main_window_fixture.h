@@ -1,0 +1,100 @@
+#pragma once
+// Shared set-up of the main-window tests: a card module on a temporary settings file, a window
+// on it with answered file dialogs and recorded message boxes, and small card files.
+
+#include "app/main_window.h"
+#include "card/card_data_module.h"
+#include "card/settings_store.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+
+// File dialogs answered from a queue; every call is recorded.
+class TScriptedDialogs : public TFileDialogs
+{
+public:
+    struct Call
+    {
+        TFileDialogKind Kind;
+        TFileDialogState StateBefore;
+    };
+    std::deque<QStringList> Answers;
+    std::vector<Call> Calls;
+
+    QStringList Execute(TFileDialogKind kind, TFileDialogState &state, QWidget *) override
+    {
+        Calls.push_back({kind, state});
+        if (Answers.empty())
+            return {};
+        QStringList answer = Answers.front();
+        Answers.pop_front();
+        if (!answer.isEmpty())
+            state.FileName = answer.first();
+        return answer;
+    }
+};
+
+struct TWindowFixture
+{
+    explicit TWindowFixture(const QString &dir) : Dir(dir)
+    {
+        QDir().mkpath(Dir + QStringLiteral("/prog"));
+        Card = MakeCard(Dir + QStringLiteral("/settings.ini"));
+    }
+
+    static std::unique_ptr<TCardDataModule> MakeCard(const QString &ini)
+    {
+        auto card = std::make_unique<TCardDataModule>(
+            std::make_unique<SettingsStore>(QStringLiteral("Software\\Tallyrix"), ini));
+        card->FormatLocale = QLocale::c();
+        return card;
+    }
+
+    TControlMain &Window()
+    {
+        if (!Main) {
+            TControlMainEnv env;
+            env.Dialogs = &Dialogs;
+            env.ProgramDir = Dir + QStringLiteral("/prog");
+            env.Placement = std::make_unique<SettingsStore>(
+                QStringLiteral("Software\\Orvenda\\VantelorControlCard"),
+                Dir + QStringLiteral("/placement.ini"));
+            env.ErrorBox = [this](const QString &text) { Errors << text; };
+            Main = std::make_unique<TControlMain>(*Card, std::move(env));
+        }
+        return *Main;
+    }
+
+    QString Dir;
+    std::unique_ptr<TCardDataModule> Card;
+    TScriptedDialogs Dialogs;
+    QStringList Errors;
+    std::unique_ptr<TControlMain> Main;
+};
+
+// A card file of `values` (one list per subgroup) written by the card module itself.
+inline QString WriteCardFile(const QString &fileName, TCardType type,
+                             const QList<QList<double>> &values,
+                             const std::function<void(TCardDataModule &)> &adjust = {})
+{
+    QTemporaryDir settings;
+    auto card = TWindowFixture::MakeCard(settings.filePath(QStringLiteral("s.ini")));
+    card->SourceData.CardType = type;
+    card->SourceData.SubGroupCount = int(values.size());
+    card->SourceData.SubGroupCountUser = int(values.size());
+    card->SourceData.MeasureCount = values.isEmpty() ? 1 : int(values.first().size());
+    card->PaspData.CompName = QStringLiteral("Метан");
+    card->PaspData.ConcList = QStringLiteral("Концентрация\nПлощадь");
+    for (int i = 1; i <= values.size(); ++i)
+        for (int j = 1; j <= values[i - 1].size(); ++j)
+            card->SourceData.Data[i].Source[j] = values[i - 1][j - 1];
+    if (adjust)
+        adjust(*card);
+    QString error;
+    if (!card->SaveXMLFile(fileName, &error))
+        qWarning("cannot write %s: %s", qPrintable(fileName), qPrintable(error));
+    return fileName;
+}
