@@ -1,0 +1,232 @@
+// shewhart-cli calc CARD.crd2 [--json]: load a card, compute it and print the results.
+
+#include "cli/cli_common.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QByteArray resultsJson(const TCardDataModule &card)
+{
+    const TMeasure &data = card.CalcData;
+    QByteArray subgroups = "[";
+    const int count = std::clamp(data.SubGroupCount, 0, MaxSubGroups);
+    for (int k = 1; k <= count; ++k) {
+        const TSubGroupResult &r = card.ResultData[k];
+        subgroups += k > 1 ? ",\n    " : "\n    ";
+        subgroups += cli::JsonObject()
+                         .integer("SubGroupIndex", data.SubGroupIndex[k])
+                         .number("Calc_Average", r.Calc_Average)
+                         .number("Calc_StdDev", r.Calc_StdDev)
+                         .number("Calc_Diapason", r.Calc_Diapason)
+                         .number("Calc_DiapasonPer", r.Calc_DiapasonPer)
+                         .number("Calc_DiapasonPerSqr", r.Calc_DiapasonPerSqr)
+                         .boolean("Etalon", data.Data[k].Etalon)
+                         .string("Prim", card.GetPrim(k))
+                         .toJson();
+    }
+    subgroups += count > 0 ? "\n  ]" : "]";
+
+    return cli::JsonObject()
+        .integer("CardType", TCardDataModule::ConvertCardTypeBack(data.CardType))
+        .integer("SubGroupCount", data.SubGroupCount)
+        .integer("MeasureCount", data.MeasureCount)
+        .number("Standart_S", data.Standart_S)
+        .number("CL", card.CL)
+        .number("UCL", card.UCL)
+        .number("LCL", card.LCL)
+        .number("UCL_P", card.UCL_P)
+        .number("LCL_P", card.LCL_P)
+        .number("A1Zone", card.A1Zone)
+        .number("B1Zone", card.B1Zone)
+        .number("C1Zone", card.C1Zone)
+        .number("A2Zone", card.A2Zone)
+        .number("B2Zone", card.B2Zone)
+        .number("C2Zone", card.C2Zone)
+        .number("GlobalAverage", card.GlobalAverage)
+        .number("GlobalDiapason", card.GlobalDiapason)
+        .number("GlobalDiapasonPer", card.GlobalDiapasonPer)
+        .number("GlobalDiapasonPerSqr", card.GlobalDiapasonPerSqr)
+        .number("GlobalStdDev", card.GlobalStdDev)
+        .number("SummaDiapason", card.SummaDiapason)
+        .number("SummaDiapasonPer", card.SummaDiapasonPer)
+        .number("SummaDiapasonPerSqr", card.SummaDiapasonPerSqr)
+        .number("XGlobalStdDev", card.XGlobalStdDev)
+        .number("XGlobalStdDevOtn", card.XGlobalStdDevOtn)
+        .number("RGlobalStdDev", card.RGlobalStdDev)
+        .number("RGlobalStdDevPer", card.RGlobalStdDevPer)
+        .number("O_StdDev", card.O_StdDev)
+        .raw("subgroups", subgroups)
+        .toJson(true);
+}
+
+// Columns padded to the widest cell; the last column is left as it is.
+QString table(const QList<QStringList> &rows)
+{
+    QList<qsizetype> widths;
+    for (const QStringList &row : rows) {
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c)
+                widths.append(0);
+            widths[c] = std::max(widths[c], row.at(c).size());
+        }
+    }
+    QString text;
+    for (const QStringList &row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const bool last = c + 1 == row.size();
+            line += last ? row.at(c) : row.at(c).leftJustified(widths.at(c) + 2);
+        }
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        text += line + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString resultsSummary(const TCardDataModule &card, const QString &fileName)
+{
+    const TMeasure &data = card.CalcData;
+    const auto v = [&](double value) { return card.FormatValue(value); };
+    const TCardType type = data.CardType;
+    const bool spirit = type == TCardType::cardttypeRSpirt;
+    const bool gas = type == TCardType::cardttypeXGas;
+    QString name = TCardDataModule::DecodeCardType(type);
+    if (name.isEmpty())
+        name = QStringLiteral("код %1").arg(TCardDataModule::ConvertCardTypeBack(type));
+    QString standard = QStringLiteral("не заданы");
+    if (data.StandartYes && !spirit) {
+        standard = QStringLiteral("X0 = %1, R0 = %2, σ0 = %3")
+                       .arg(v(data.Standart_X), v(data.Standart_R), v(data.Standart_S));
+    } else if (card.SourceData.StandartYes && spirit) {
+        standard = QStringLiteral("σ0 = %1").arg(v(data.Standart_S));
+    }
+
+    QList<QStringList> lines;
+    lines << QStringList{QStringLiteral("Файл карты:"), fileName}
+          << QStringList{QStringLiteral("Тип карты:"), name}
+          << QStringList{QStringLiteral("Параметр:"), card.GetPaspParametrString()}
+          << QStringList{QStringLiteral("Подгрупп в расчёте:"),
+                         QStringLiteral("%1 из %2")
+                             .arg(data.SubGroupCount)
+                             .arg(card.SourceData.SubGroupCount)}
+          << QStringList{QStringLiteral("Измерений в подгруппе:"),
+                         QString::number(data.MeasureCount)}
+          << QStringList{QStringLiteral("Стандартные значения:"), standard};
+    if (gas && data.StandartWithDiapason) {
+        lines << QStringList{QStringLiteral("Диапазон для оценки:"),
+                             QStringLiteral("подгруппы %1 … %2")
+                                 .arg(data.StartStandartDiapason)
+                                 .arg(data.EndStandartDiapason)};
+    }
+    lines << QStringList{} << QStringList{QStringLiteral("Средняя линия (CL):"), v(card.CL)}
+          << QStringList{QStringLiteral("Верхний предел действия (UCL):"), v(card.UCL)}
+          << QStringList{QStringLiteral("Нижний предел действия (LCL):"), v(card.LCL)};
+    if (card.UCL_P != 0 || card.LCL_P != 0) {
+        lines << QStringList{QStringLiteral("Верхний предел предупреждения (UCL_P):"),
+                             v(card.UCL_P)}
+              << QStringList{QStringLiteral("Нижний предел предупреждения (LCL_P):"),
+                             v(card.LCL_P)};
+    }
+    if (type == TCardType::cardttypeX && !data.StandartYes) {
+        lines << QStringList{QStringLiteral("Зоны A1, B1, C1:"),
+                             QStringList{v(card.A1Zone), v(card.B1Zone), v(card.C1Zone)}.join(
+                                 QStringLiteral("; "))}
+              << QStringList{QStringLiteral("Зоны C2, B2, A2:"),
+                             QStringList{v(card.C2Zone), v(card.B2Zone), v(card.A2Zone)}.join(
+                                 QStringLiteral("; "))};
+    }
+    lines << QStringList{} << QStringList{QStringLiteral("Общее среднее:"), v(card.GlobalAverage)};
+    if (!gas) {
+        lines << QStringList{QStringLiteral("Средний размах:"), v(card.GlobalDiapason)}
+              << QStringList{QStringLiteral("Средний относительный размах, %:"),
+                             v(card.GlobalDiapasonPer)};
+    }
+    if (!gas && !spirit)
+        lines << QStringList{QStringLiteral("Среднее СКО подгрупп:"), v(card.GlobalStdDev)};
+    if (!spirit) {
+        lines << QStringList{gas ? QStringLiteral("СКО:") : QStringLiteral("СКО средних:"),
+                             v(card.XGlobalStdDev)}
+              << QStringList{gas ? QStringLiteral("СКО, % от среднего:")
+                                 : QStringLiteral("СКО средних, % от среднего:"),
+                             v(card.XGlobalStdDevOtn)};
+    } else {
+        lines << QStringList{QStringLiteral("σ, %:"), v(data.Standart_S)}
+              << QStringList{QStringLiteral("Средний относительный размах / d2, %:"),
+                             v(card.O_StdDev)};
+    }
+    QString text = table(lines);
+
+    // Per subgroup: the figures the card type charts and reports.
+    QStringList header{QStringLiteral("№")};
+    std::vector<std::function<QString(const TSubGroupResult &)>> columns;
+    const auto add = [&](const QString &title, double TSubGroupResult::*field) {
+        header << title;
+        columns.push_back([&v, field](const TSubGroupResult &r) { return v(r.*field); });
+    };
+    if (gas) {
+        add(QStringLiteral("Значение"), &TSubGroupResult::Calc_Average);
+    } else {
+        add(QStringLiteral("Среднее"), &TSubGroupResult::Calc_Average);
+        add(QStringLiteral("Размах"), &TSubGroupResult::Calc_Diapason);
+        add(QStringLiteral("Отн. размах, %"), &TSubGroupResult::Calc_DiapasonPer);
+        if (!spirit)
+            add(QStringLiteral("СКО"), &TSubGroupResult::Calc_StdDev);
+    }
+    header << QStringLiteral("Примечание");
+    QList<QStringList> rows{header};
+    const int count = std::clamp(data.SubGroupCount, 0, MaxSubGroups);
+    for (int k = 1; k <= count; ++k) {
+        QStringList row{QString::number(data.SubGroupIndex[k]) +
+                        (data.Data[k].Etalon ? QStringLiteral("*") : QString())};
+        for (const auto &column : columns)
+            row << column(card.ResultData[k]);
+        rows << (row << card.GetPrim(k));
+    }
+    text += QLatin1Char('\n') + table(rows);
+    if (gas && data.StandartWithDiapason)
+        text += QStringLiteral("* — подгруппа из диапазона для оценки средней линии и СКО\n");
+    if (!card.PaspData.Result.trimmed().isEmpty())
+        text +=
+            QStringLiteral("\nЗаключение:\n") + card.PaspData.Result.trimmed() + QLatin1Char('\n');
+    return text;
+}
+
+int runCalc(const QStringList &args)
+{
+    cli::ParsedArguments parsed;
+    int status = cli::ExitOk;
+    if (!cli::parseArguments(QStringLiteral("calc"), args, 1, {QStringLiteral("--json")}, {},
+                             &parsed, &status))
+        return status;
+    QString error;
+    const std::unique_ptr<cli::Module> module = cli::Module::create(&error);
+    if (!module)
+        return cli::fileError(error);
+    TCardDataModule &card = module->card();
+    const QString fileName = parsed.positionals.first();
+    if (!card.LoadXMLFile(fileName, &error))
+        return cli::fileError(error);
+    card.CardIsAccept = true;
+    card.CardIsLoaded = true;
+    card.FillSubGroupIndex();
+    card.Calc();
+    if (parsed.has(QStringLiteral("--json")))
+        cli::out() << resultsJson(card) << '\n';
+    else
+        cli::out() << resultsSummary(card, fileName);
+    return cli::ExitOk;
+}
+
+const cli::CommandRegistration registration({
+    QStringLiteral("calc"),
+    QStringLiteral("CARD.crd2 [--json]"),
+    QStringLiteral("загрузить карту, рассчитать её и вывести результаты (--json: в виде JSON)"),
+    10,
+    runCalc,
+    {},
+});
+
+} // namespace
