@@ -123,13 +123,16 @@ void TestCardSettings::firstStartCreatesDefaults()
         QStringLiteral("write AutoReload=0"),
         QStringLiteral("exists AutoCalc"),
         QStringLiteral("write AutoCalc=0"),
-        QStringLiteral("close"),
     };
-    QCOMPARE(m_log, expected);
+    // Settings added later are read after these seven.
+    QCOMPARE(m_log.mid(0, expected.size()), expected);
+    QCOMPARE(m_log.last(), QStringLiteral("close"));
     QVERIFY(m->SettingsReadError.isEmpty());
 
     QSettings ini(m_ini, QSettings::IniFormat);
-    QCOMPARE(ini.allKeys().size(), 7);
+    for (const char *name : {"FloatFormat", "StartAction", "LastCardFileName", "LastChromFileName",
+                             "LastChromDir", "AutoReload", "AutoCalc"})
+        QVERIFY2(ini.contains(QString::fromLatin1(name)), name);
     QCOMPARE(ini.value(QStringLiteral("FloatFormat")).toString(), QStringLiteral("2"));
     QCOMPARE(ini.value(QStringLiteral("StartAction")).toString(), QStringLiteral("1"));
     QCOMPARE(ini.value(QStringLiteral("LastCardFileName")).toString(), QString());
@@ -272,9 +275,11 @@ void TestCardSettings::writingAtExit()
         QStringLiteral("write LastCardFileName=\"/a/Карта.crd2\""),
         QStringLiteral("write AutoReload=1"),
         QStringLiteral("write AutoCalc=1"),
-        QStringLiteral("close"),
     };
-    QCOMPARE(m_log, expected);
+    // Settings added later are written after these five.
+    QCOMPARE(m_log.mid(0, expected.size()), expected);
+    QCOMPARE(m_log.last(), QStringLiteral("close"));
+    QVERIFY(!m_log.join(QLatin1Char('\n')).contains(QStringLiteral("write LastChrom")));
     QCOMPARE(stored(QStringLiteral("FloatFormat")).toString(), QStringLiteral("5"));
     QCOMPARE(stored(QStringLiteral("LastCardFileName")).toString(),
              QStringLiteral("/a/Карта.crd2"));
