@@ -232,7 +232,7 @@ QString TCardChart::Title(TChartSeries id) const
 
 QString TCardChart::ValueAxisTitle() const
 {
-    return m_axisY->titleText();
+    return m_valueAxisTitle;
 }
 
 QString TCardChart::BottomAxisTitle() const
@@ -342,8 +342,10 @@ void TCardChart::DrawCard(const TCardDataModule &card)
         maxX += 0.5;
     }
     const double spanX = maxX - minX;
-    m_homeMinX = minX - spanX * 0.01;
-    m_homeMaxX = maxX + spanX * 0.01;
+    // Room for the whole circle of the first and last point.
+    const double airX = std::max(spanX * 0.01, 0.3);
+    m_homeMinX = minX - airX;
+    m_homeMaxX = maxX + airX;
     double spanY = maxY - minY;
     if (!(spanY > 0)) {
         const double pad = std::fabs(maxY) > 0 ? std::fabs(maxY) * 0.1 : 1.0;
@@ -376,7 +378,10 @@ void TCardChart::UndoZoom()
 
 void TCardChart::SetTitles(const TCardChartTitles &titles)
 {
-    m_axisY->setTitleText(titles.ValueAxis);
+    // The title is drawn as rich text: a line break becomes <br>, the rest is escaped.
+    m_valueAxisTitle = titles.ValueAxis;
+    m_axisY->setTitleText(
+        titles.ValueAxis.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     Series(TChartSeries::ValueSeries)->setName(titles.ValueSeries);
     UpdateLegendMarkers();
 }

@@ -85,6 +85,7 @@ private:
     QValueAxis *m_axisX = nullptr;
     QCategoryAxis *m_axisY = nullptr;
     QLocale m_locale;
+    QString m_valueAxisTitle;
     double m_homeMinX = 0, m_homeMaxX = 1, m_homeMinY = 0, m_homeMaxY = 1;
     bool m_rebuildingAxis = false;
 };

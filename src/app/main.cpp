@@ -2,7 +2,7 @@
 // its start step once and then the event loop until the window closes.
 //
 // Optional arguments (an addition for scripts and screenshots):
-//   shewhart [CARD.crd2] [--tab=N] [--screenshot=FILE.png]
+//   shewhart [CARD.crd2] [--tab=N] [--size=WxH] [--screenshot=FILE.png]
 // A card file given is opened instead of the start step; --screenshot saves a picture of the
 // window with tab N (0 chart, 1 table, 2 conclusion) shown and exits.
 
@@ -34,7 +34,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption shotOption(QStringLiteral("screenshot"),
                                         QStringLiteral("save a picture and exit"),
                                         QStringLiteral("FILE"));
-    parser.addOptions({tabOption, shotOption});
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("window size"),
+                                        QStringLiteral("WxH"));
+    parser.addOptions({tabOption, sizeOption, shotOption});
     parser.addHelpOption();
     parser.process(app);
 
@@ -49,6 +51,11 @@ int main(int argc, char *argv[])
         std::make_unique<SettingsStore>(QStringLiteral("Software\\Orvenda\\VantelorControlCard"));
     TControlMain window(card, std::move(env));
 
+    if (parser.isSet(sizeOption)) {
+        const QStringList wh = parser.value(sizeOption).split(QLatin1Char('x'));
+        if (wh.size() == 2)
+            window.resize(wh[0].toInt(), wh[1].toInt());
+    }
     window.show();
     const QStringList args = parser.positionalArguments();
     if (!args.isEmpty())

@@ -35,7 +35,10 @@ private:
 
 QFont tableFont(bool bold = false)
 {
-    QFont f(QStringLiteral("Tahoma"));
+    QFont f;
+    // Tahoma where it exists; a font of similar width elsewhere.
+    f.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setPixelSize(13);
     f.setBold(bold);
     return f;
@@ -177,14 +180,21 @@ void TResultGrid::AdjustColumnWidths()
     const int f = m_card.FloatFormat;
     const int numberWidth = std::max(f * 10 + 30, 70);
     const bool gas = m_card.CalcData.CardType == TCardType::cardttypeXGas;
+    // A header wider than its column widens it, so that no header is cut.
+    const QFontMetrics header(horizontalHeader()->font());
+    auto widthOf = [&](int col) {
+        return std::max(numberWidth, header.horizontalAdvance(HeaderText(col)) + 10);
+    };
     setColumnWidth(0, 50);
-    setColumnWidth(1, numberWidth);
+    setColumnWidth(1, widthOf(1));
+    int used = 50 + columnWidth(1);
     for (int col = 2; col <= 4; ++col) {
         setColumnHidden(col, gas);
-        if (!gas)
-            setColumnWidth(col, numberWidth);
+        if (!gas) {
+            setColumnWidth(col, widthOf(col));
+            used += columnWidth(col);
+        }
     }
-    int used = 50 + numberWidth + (gas ? 0 : 3 * numberWidth);
     const int w = viewport()->width() - used;
     setColumnWidth(5, std::max(w, 250) - 30);
 }

@@ -75,7 +75,10 @@ private:
 
 QFont tableFont(bool bold = false)
 {
-    QFont f(QStringLiteral("Tahoma"));
+    QFont f;
+    // Tahoma where it exists; a font of similar width elsewhere.
+    f.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setPixelSize(13);
     f.setBold(bold);
     return f;
