@@ -153,6 +153,10 @@ public:
     int ColumnWidth = 0;
     bool AutoReload = false;
     bool AutoCalc = false;
+    // "Проверять критерии особых причин" and which of the eight (bit N − 1 for criterion N);
+    // off by default (special_causes.h).
+    bool CheckSpecialCauses = false;
+    int SpecialCauseMask = 0xFF;
 
     QString ErrorMessagesList;
     QString OldFileList;

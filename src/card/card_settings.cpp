@@ -69,6 +69,10 @@ QString TCardDataModule::ReadProgramSettings()
         {"LastChromDir", Kind::Text, &LastChromDir},
         {"AutoReload", Kind::Boolean, &AutoReload},
         {"AutoCalc", Kind::Boolean, &AutoCalc},
+        // Added later than the seven above, so read after them: a store of an older version
+        // reads as before and gains the two values with their defaults.
+        {"CheckSpecialCauses", Kind::Boolean, &CheckSpecialCauses},
+        {"SpecialCauseCriteria", Kind::Integer, &SpecialCauseMask},
     };
     QString error;
     for (const Item &item : items) {
@@ -92,5 +96,7 @@ void TCardDataModule::WriteProgramSettings()
     Reg->WriteString(QStringLiteral("LastCardFileName"), LastCardFileName);
     Reg->WriteBool(QStringLiteral("AutoReload"), AutoReload);
     Reg->WriteBool(QStringLiteral("AutoCalc"), AutoCalc);
+    Reg->WriteBool(QStringLiteral("CheckSpecialCauses"), CheckSpecialCauses);
+    Reg->WriteInteger(QStringLiteral("SpecialCauseCriteria"), SpecialCauseMask);
     Reg->CloseKey();
 }

@@ -74,6 +74,8 @@ private slots:
     void writingAtExit();
     void restartReadsWhatExitWrote();
     void floatFormatFromSettings();
+    void specialCauseSettings_data();
+    void specialCauseSettings();
 
 private:
     std::unique_ptr<TCardDataModule> makeModule()
@@ -319,6 +321,74 @@ void TestCardSettings::floatFormatFromSettings()
     m->FormatLocale = QLocale::c();
     QCOMPARE(m->FloatFormat, 8);
     QCOMPARE(m->FormatValue(1.23456), QStringLiteral("1.2346E+00"));
+}
+
+void TestCardSettings::specialCauseSettings_data()
+{
+    QTest::addColumn<QVariantMap>("store");
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QString>("error");
+
+    const QVariantMap on{{QStringLiteral("CheckSpecialCauses"), 1},
+                         {QStringLiteral("SpecialCauseCriteria"), 0x15}};
+    const auto with = [&](const QString &name, const QVariant &value) {
+        QVariantMap changed = on;
+        changed.insert(name, value);
+        return changed;
+    };
+    // clang-format off
+    QTest::newRow("nothing stored")      << QVariantMap() << false << 0xFF << QString();
+    QTest::newRow("on, three criteria")  << on << true << 0x15 << QString();
+    QTest::newRow("switch as text")      << with(QStringLiteral("CheckSpecialCauses"), QStringLiteral("да"))
+        << false << 0xFF << "Invalid data type for 'CheckSpecialCauses'";
+    QTest::newRow("criteria as text")    << with(QStringLiteral("SpecialCauseCriteria"), QStringLiteral("все"))
+        << true << 0xFF << "Invalid data type for 'SpecialCauseCriteria'";
+    // A wrong type among the seven earlier values stops the reading before these two.
+    QTest::newRow("earlier value wrong") << with(QStringLiteral("AutoCalc"), QStringLiteral("x"))
+        << false << 0xFF << "Invalid data type for 'AutoCalc'";
+    // clang-format on
+}
+
+// The special-cause switch and criteria: read after the seven, kept at exit.
+void TestCardSettings::specialCauseSettings()
+{
+    QFETCH(QVariantMap, store);
+    QFETCH(bool, check);
+    QFETCH(int, mask);
+    QFETCH(QString, error);
+    {
+        QSettings ini(m_ini, QSettings::IniFormat);
+        for (auto it = store.cbegin(); it != store.cend(); ++it)
+            ini.setValue(it.key(), it.value());
+    }
+    auto m = makeModule();
+    QCOMPARE(m->SettingsReadError, error);
+    QCOMPARE(m->CheckSpecialCauses, check);
+    QCOMPARE(m->SpecialCauseMask, mask);
+    if (store.isEmpty()) {
+        // Created at the first start after the seven, with their defaults.
+        QCOMPARE(m_log.mid(m_log.size() - 5),
+                 (QStringList{QStringLiteral("exists CheckSpecialCauses"),
+                              QStringLiteral("write CheckSpecialCauses=0"),
+                              QStringLiteral("exists SpecialCauseCriteria"),
+                              QStringLiteral("write SpecialCauseCriteria=255"),
+                              QStringLiteral("close")}));
+    }
+
+    // What the analyst chose is written at exit, after the five, and read at the next start.
+    m->CheckSpecialCauses = !check;
+    m->SpecialCauseMask = 0x81;
+    m_log.clear();
+    m.reset();
+    QCOMPARE(
+        m_log.mid(m_log.size() - 3),
+        (QStringList{QStringLiteral("write CheckSpecialCauses=%1").arg(check ? 0 : 1),
+                     QStringLiteral("write SpecialCauseCriteria=129"), QStringLiteral("close")}));
+    auto next = makeModule();
+    QVERIFY(next->SettingsReadError.isEmpty());
+    QCOMPARE(next->CheckSpecialCauses, !check);
+    QCOMPARE(next->SpecialCauseMask, 0x81);
 }
 
 QTEST_APPLESS_MAIN(TestCardSettings)
