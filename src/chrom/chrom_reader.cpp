@@ -5,8 +5,7 @@
 #include "chrom/chrom_stream.h"
 #include "chrom/language_lines.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QIODevice>
 
 #include <algorithm>
 #include <climits>
@@ -36,14 +35,25 @@ qint64 recordsHeld(const TChromStream &AStream, qint64 ACount, qint64 ALength)
     return std::min(ACount, (left + ALength - 1) / ALength);
 }
 
-// The folder part of a path with its trailing separator, as written in the path.
-QString folderPart(const QString &APath)
+// Where the folder part of a path ends: after its last separator.
+qsizetype folderEnd(const QString &APath)
 {
     qsizetype cut = APath.lastIndexOf(QLatin1Char('/'));
 #ifdef Q_OS_WIN
     cut = std::max(cut, APath.lastIndexOf(QLatin1Char('\\')));
 #endif
-    return cut >= 0 ? APath.left(cut + 1) : QString();
+    return cut + 1;
+}
+
+// The folder part of a path with its trailing separator, as written in the path.
+QString folderPart(const QString &APath)
+{
+    return APath.left(folderEnd(APath));
+}
+
+QString fileNamePart(const QString &APath)
+{
+    return APath.mid(folderEnd(APath));
 }
 
 } // namespace
@@ -90,10 +100,12 @@ void TChromModule::AddMessage(TChromMessage::Kind AKind, const QString &AText)
 
 bool TChromModule::ReadStruct(TChromStream &Stream, void *Buffer, int FullSize, int ActualSize)
 {
-    std::memset(Buffer, 0, static_cast<std::size_t>(std::max(FullSize, 0)));
+    const qint64 full = std::max(FullSize, 0);
     const qint64 start = Stream.Position();
     const qint64 stored = nonNegative(ActualSize);
-    Stream.Read(Buffer, std::min<qint64>(std::max(FullSize, 0), stored));
+    const qint64 got = Stream.Read(Buffer, std::min(full, stored));
+    // Only what was not read is zeroed: the records are most of the bytes a read moves.
+    std::memset(static_cast<char *>(Buffer) + got, 0, static_cast<std::size_t>(full - got));
     Stream.Seek(start + stored);
     return true;
 }
@@ -113,17 +125,17 @@ bool TChromModule::LoadChromFile(const QString &AFileName, bool SignalLoad, bool
     OldChrom = false;
     BadChrom = false;
     Messages.clear();
-    const QFileInfo info(AFileName);
-    if (!info.exists())
+    TChromFile file;
+    switch (file.Open(AFileName)) {
+    case TChromFile::OpenResult::Missing:
         return false;
-    // Read-only and unlocked: the data system may still hold the file open for writing. Qt
-    // opens files on Windows with read and write sharing, and never locks them elsewhere.
-    QFile file(AFileName);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    case TChromFile::OpenResult::Failed:
         AddMessage(TChromMessage::Error, OpenErrorText(AFileName));
         return false;
+    case TChromFile::OpenResult::Opened:
+        break;
     }
-    LoadChromFileName = info.fileName();
+    LoadChromFileName = fileNamePart(AFileName);
     LoadChromFilePath = folderPart(AFileName);
     TChromStream stream(&file, &m_window);
     ReadChrom(stream, SignalLoad, MethodLoad, OldMessage);

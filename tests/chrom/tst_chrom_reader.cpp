@@ -12,6 +12,9 @@
 #include <QFile>
 
 #include <climits>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #include <cstring>
 #include <memory>
 
@@ -281,6 +284,7 @@ private slots:
     void missingFile();
     void unopenableFileAfterOutdated();
     void fileHeldOpenForWriting();
+    void pipeNamedLikeAChromatogram();
     void fileNameAndFolder();
     void generatedFolder();
 };
@@ -1052,6 +1056,22 @@ void TestChromReader::fileHeldOpenForWriting()
     QCOMPARE(writer.write("tail", 4), qint64(4));
     writer.close();
     QVERIFY(QFile::remove(path));
+}
+
+void TestChromReader::pipeNamedLikeAChromatogram()
+{
+#ifdef Q_OS_UNIX
+    // Opening a pipe for reading would wait for a writer; it is refused as unopenable.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe.chr"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    auto m = newModule();
+    QVERIFY(!m->LoadChromFile(path, false, true, true));
+    QCOMPARE(m->Messages.size(), std::size_t(1));
+    QVERIFY(m->Messages[0].Text.startsWith(QStringLiteral("Невозможно открыть файл ")));
+#else
+    QSKIP("no named pipes in the file system here");
+#endif
 }
 
 void TestChromReader::fileNameAndFolder()
