@@ -7,6 +7,7 @@
 #include "chrom/language_lines.h"
 #include "dialogs/dialog_style.h"
 #include "dialogs/float_edit.h"
+#include "dialogs/spin_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,14 +167,12 @@ void TCardCustomForm::BuildCardTab(QWidget *ATab)
 
     // "Параметры подгрупп"
     auto *subGroup = new QGroupBox(QStringLiteral("Параметры подгрупп"), ATab);
-    SubGroupEdit = named(new QSpinBox(subGroup), "SubGroupEdit");
+    SubGroupEdit = named(new TSpinEdit(subGroup), "SubGroupEdit");
     SubGroupEdit->setRange(3, 1000);
-    MeasureCountEdit = named(new QSpinBox(subGroup), "MeasureCountEdit");
+    MeasureCountEdit = named(new TSpinEdit(subGroup), "MeasureCountEdit");
     MeasureCountEdit->setRange(2, 6);
-    for (QSpinBox *s : {SubGroupEdit, MeasureCountEdit}) {
-        s->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    for (QSpinBox *s : {SubGroupEdit, MeasureCountEdit})
         s->setFixedWidth(70);
-    }
     SubGroupOnChromCount =
         named(new QCheckBox(QStringLiteral("По количеству хроматограмм"), subGroup),
               "SubGroupOnChromCount");

@@ -79,6 +79,8 @@ private slots:
     void filterRule_data();
     void filterRule();
     void subgroupRule();
+    void typedSubgroupCountMovesToNearestLimit_data();
+    void typedSubgroupCountMovesToNearestLimit();
     void steppingButtons_data();
     void steppingButtons();
     void steppingButtonsOnEmptyList();
@@ -482,6 +484,38 @@ void TestCardCustomForm::subgroupRule()
     QVERIFY(!sub->isEnabled());
     byChroms->click();
     QVERIFY(sub->isEnabled());
+}
+
+void TestCardCustomForm::typedSubgroupCountMovesToNearestLimit_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("below the lower limit") << 0 << QStringLiteral("1") << 3;
+    QTest::newRow("inside") << 0 << QStringLiteral("250") << 250;
+    QTest::newRow("above the spirit card's limit") << 3 << QStringLiteral("75") << 40;
+}
+
+void TestCardCustomForm::typedSubgroupCountMovesToNearestLimit()
+{
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    QFETCH(int, expected);
+    TDialogTestEnv env;
+    env.card->SourceData.CardType = TCardDataModule::ConvertCardType(type);
+    env.card->SourceData.SubGroupCountUser = 20;
+    TCardCustomForm form(*env.card);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *sub = child<QSpinBox>(form, "SubGroupEdit");
+    sub->setFocus();
+    sub->selectAll();
+    QTest::keyClicks(sub, typed);
+    child<QComboBox>(form, "ConcNumberSelectBox")->setFocus(); // leaving the field
+    QVERIFY(!sub->hasFocus());
+    QCOMPARE(sub->value(), expected);
+    child<QPushButton>(form, "ChangeCardButton")->click();
+    QCOMPARE(env.card->SourceData.SubGroupCountUser, expected);
 }
 
 void TestCardCustomForm::steppingButtons_data()
