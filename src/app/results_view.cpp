@@ -5,9 +5,11 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -103,11 +105,6 @@ void TResultGrid::setText(int col, int row, const QString &text)
     it->setText(text);
 }
 
-void TResultGrid::setNumber(int col, int row, double value)
-{
-    setText(col, row, CellNumberText(value, Decimals, m_card.FormatLocale));
-}
-
 void TResultGrid::FillResults()
 {
     const TCardDataModule &c = m_card;
@@ -116,8 +113,6 @@ void TResultGrid::FillResults()
     const bool gas = type == TCardType::cardttypeXGas;
     const bool spirit = type == TCardType::cardttypeRSpirt;
 
-    setUpdatesEnabled(false);
-    clearContents();
     setRowCount(n + 2);
     for (int col = 0; col < 6; ++col)
         setColumnHidden(col, false);
@@ -133,46 +128,54 @@ void TResultGrid::FillResults()
     headers << QStringLiteral("Примечание");
     setHorizontalHeaderLabels(headers);
 
+    // Thousands of cells: each is written once, the model stays quiet meanwhile and the view
+    // repaints once at the end.
+    const QSignalBlocker quiet(model());
+    std::array<QString, 6> cells;
+    auto number = [&](double v) { return CellNumberText(v, Decimals, c.FormatLocale); };
+    auto flush = [&](int row) {
+        for (int col = 0; col < 6; ++col)
+            setText(col, row, cells[static_cast<std::size_t>(col)]);
+        cells.fill(QString());
+    };
     for (int s = 1; s <= n; ++s) {
         const TSubGroupResult &r = c.ResultData[s];
-        setText(0, s, QString::number(c.CalcData.SubGroupIndex[s]));
-        setNumber(1, s, r.Calc_Average);
+        cells[0] = QString::number(c.CalcData.SubGroupIndex[s]);
+        cells[1] = number(r.Calc_Average);
         if (!gas) {
-            setNumber(2, s, r.Calc_Diapason);
-            setNumber(3, s, r.Calc_DiapasonPer);
-            setNumber(4, s, spirit ? r.Calc_DiapasonPerSqr : r.Calc_StdDev);
+            cells[2] = number(r.Calc_Diapason);
+            cells[3] = number(r.Calc_DiapasonPer);
+            cells[4] = number(spirit ? r.Calc_DiapasonPerSqr : r.Calc_StdDev);
         }
-        setText(5, s, c.GetPrim(s));
+        cells[5] = c.GetPrim(s);
+        flush(s);
     }
 
-    const int mean = n + 1;
-    const int last = n + 2;
-    setText(0, mean, QStringLiteral("Сред."));
-    setNumber(1, mean, c.GlobalAverage);
+    // The mean row and the last row.
+    cells[0] = QStringLiteral("Сред.");
+    cells[1] = number(c.GlobalAverage);
+    if (!gas) {
+        cells[2] = number(c.GlobalDiapason);
+        cells[3] = number(c.GlobalDiapasonPer);
+        cells[4] = number(spirit ? c.GlobalDiapasonPerSqr : c.GlobalStdDev);
+    }
+    flush(n + 1);
     if (gas) {
         if (n >= 1)
-            setText(0, last, QStringLiteral("СКО"));
-        setNumber(1, last, c.XGlobalStdDev);
-    } else if (spirit) {
-        setNumber(2, mean, c.GlobalDiapason);
-        setNumber(3, mean, c.GlobalDiapasonPer);
-        setNumber(4, mean, c.GlobalDiapasonPerSqr);
-        setText(0, last, QStringLiteral("Сумм"));
-        setNumber(2, last, c.SummaDiapason);
-        setNumber(3, last, c.SummaDiapasonPer);
-        setNumber(4, last, c.SummaDiapasonPerSqr);
+            cells[0] = QStringLiteral("СКО");
+        cells[1] = number(c.XGlobalStdDev);
     } else {
-        setNumber(2, mean, c.GlobalDiapason);
-        setNumber(3, mean, c.GlobalDiapasonPer);
-        setNumber(4, mean, c.GlobalStdDev);
-        if (n >= 1)
-            setText(0, last, QStringLiteral("Сумм"));
+        if (spirit || n >= 1)
+            cells[0] = QStringLiteral("Сумм");
         // A sum of subgroup means says nothing; under "X" the last row stays empty.
-        setNumber(2, last, c.SummaDiapason);
-        setNumber(3, last, c.SummaDiapasonPer);
+        cells[2] = number(c.SummaDiapason);
+        cells[3] = number(c.SummaDiapasonPer);
+        if (spirit)
+            cells[4] = number(c.SummaDiapasonPerSqr);
     }
+    flush(n + 2);
     AdjustColumnWidths();
-    setUpdatesEnabled(true);
+    viewport()->update();
 }
 
 void TResultGrid::AdjustColumnWidths()

@@ -30,7 +30,6 @@ protected:
 
 private:
     void setText(int col, int row, const QString &text);
-    void setNumber(int col, int row, double value);
 
     TCardDataModule &m_card;
 };
