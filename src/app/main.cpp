@@ -6,12 +6,17 @@
 // A card file given is opened instead of the start step; --screenshot saves a picture of the
 // window with tab N (0 chart, 1 table, 2 conclusion) shown and exits.
 
+#include "app/card_chart.h"
 #include "app/lang_module.h"
 #include "app/main_window.h"
 #include "app/resources_init.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
 #include "chrom/chrom_module.h"
+#include "dialogs/card_custom_form.h"
+#include "dialogs/param_form.h"
+#include "reports/card_reports.h"
+#include "reports/export_module.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,6 +55,29 @@ int main(int argc, char *argv[])
     env.Placement =
         std::make_unique<SettingsStore>(QStringLiteral("Software\\Orvenda\\VantelorControlCard"));
     TControlMain window(card, std::move(env));
+    TExportMod exportMod;
+    exportMod.LangCode = lang.LangCode;
+
+    // The operations of the dialogs and reports, plugged into the window's actions.
+    TCardReports reports(card);
+    reports.setExportModule(&exportMod);
+    TReportChartHooks chartHooks;
+    chartHooks.SetMarkerVisible = [&window](bool visible) {
+        window.Chart()->SetMarkVisible(visible);
+    };
+    reports.setChartHooks(chartHooks);
+    TControlMainHooks &hooks = window.Hooks();
+    hooks.CardParamsDialog = [&card](QWidget *parent) { TCardCustomForm::execFor(card, parent); };
+    hooks.SettingsDialog = [&card](QWidget *parent) {
+        TParamForm form(card, parent);
+        form.exec();
+    };
+    hooks.PreviewPrint = [&](bool preview) { reports.PreviewPrint(preview, &window); };
+    hooks.VodkaPreviewPrint = [&](bool preview) { reports.VodkaPreviewPrint(preview, &window); };
+    hooks.GasPreviewPrint = [&](bool preview) { reports.GasPreviewPrint(preview, &window); };
+    hooks.LoadChromListManual = [&card](const QStringList &files, const QString &comp, int kind) {
+        card.LoadChromListManual(files, comp, kind);
+    };
 
     if (parser.isSet(sizeOption)) {
         const QStringList wh = parser.value(sizeOption).split(QLatin1Char('x'));
