@@ -1,6 +1,8 @@
-// shewhart-cli calc CARD.crd2 [--json]: load a card, compute it and print the results.
+// shewhart-cli calc CARD.crd2 [--json] [--criteria]: load a card, compute it and print the
+// results.
 
 #include "cli/cli_common.h"
+#include "cli/cli_criteria.h"
 
 #include <algorithm>
 #include <functional>
@@ -28,8 +30,8 @@ QByteArray resultsJson(const TCardDataModule &card)
     }
     subgroups += count > 0 ? "\n  ]" : "]";
 
-    return cli::JsonObject()
-        .integer("CardType", TCardDataModule::ConvertCardTypeBack(data.CardType))
+    cli::JsonObject json;
+    json.integer("CardType", TCardDataModule::ConvertCardTypeBack(data.CardType))
         .integer("SubGroupCount", data.SubGroupCount)
         .integer("MeasureCount", data.MeasureCount)
         .number("Standart_S", data.Standart_S)
@@ -57,8 +59,11 @@ QByteArray resultsJson(const TCardDataModule &card)
         .number("RGlobalStdDev", card.RGlobalStdDev)
         .number("RGlobalStdDevPer", card.RGlobalStdDevPer)
         .number("O_StdDev", card.O_StdDev)
-        .raw("subgroups", subgroups)
-        .toJson(true);
+        .raw("subgroups", subgroups);
+    // Only when the special-cause check is on, so that the output is otherwise unchanged.
+    if (card.CheckSpecialCauses)
+        json.raw("criteria", cli::criteriaJson(card, CardSpecialCauses(card)));
+    return json.toJson(true);
 }
 
 // Columns padded to the widest cell; the last column is left as it is.
@@ -188,6 +193,8 @@ QString resultsSummary(const TCardDataModule &card, const QString &fileName)
     text += QLatin1Char('\n') + table(rows);
     if (gas && data.StandartWithDiapason)
         text += QStringLiteral("* — подгруппа из диапазона для оценки средней линии и СКО\n");
+    if (card.CheckSpecialCauses)
+        text += QLatin1Char('\n') + cli::criteriaSummary(card, CardSpecialCauses(card));
     if (!card.PaspData.Result.trimmed().isEmpty())
         text +=
             QStringLiteral("\nЗаключение:\n") + card.PaspData.Result.trimmed() + QLatin1Char('\n');
@@ -198,8 +205,9 @@ int runCalc(const QStringList &args)
 {
     cli::ParsedArguments parsed;
     int status = cli::ExitOk;
-    if (!cli::parseArguments(QStringLiteral("calc"), args, 1, {QStringLiteral("--json")}, {},
-                             &parsed, &status))
+    if (!cli::parseArguments(QStringLiteral("calc"), args, 1,
+                             {QStringLiteral("--json"), QStringLiteral("--criteria")}, {}, &parsed,
+                             &status))
         return status;
     QString error;
     const std::unique_ptr<cli::Module> module = cli::Module::create(&error);
@@ -211,6 +219,12 @@ int runCalc(const QStringList &args)
         return cli::fileError(error);
     card.CardIsAccept = true;
     card.CardIsLoaded = true;
+    // The special-cause check as the user's settings have it; --criteria: all eight this time.
+    const cli::CriteriaChoice criteria = parsed.has(QStringLiteral("--criteria"))
+                                             ? cli::CriteriaChoice{true, 0xFF}
+                                             : cli::userCriteria();
+    card.CheckSpecialCauses = criteria.check;
+    card.SpecialCauseMask = criteria.mask;
     card.FillSubGroupIndex();
     card.Calc();
     if (parsed.has(QStringLiteral("--json")))
@@ -222,8 +236,9 @@ int runCalc(const QStringList &args)
 
 const cli::CommandRegistration registration({
     QStringLiteral("calc"),
-    QStringLiteral("CARD.crd2 [--json]"),
-    QStringLiteral("загрузить карту, рассчитать её и вывести результаты (--json: в виде JSON)"),
+    QStringLiteral("CARD.crd2 [--json] [--criteria]"),
+    QStringLiteral("загрузить карту, рассчитать её и вывести результаты (--json: в виде JSON; "
+                   "--criteria: с проверкой критериев особых причин)"),
     10,
     runCalc,
     {},

@@ -1,0 +1,223 @@
+// shewhart-cli calc with the special-cause check: the "criteria" array of the JSON and the
+// summary lines, from --criteria or from the user's settings, against the engine in process.
+
+#include "card/card_data_module.h"
+#include "card/settings_store.h"
+#include "card/special_causes.h"
+#include "test_common.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+const QString kCli = QStringLiteral(SHEWHART_CLI_PATH);
+
+QString example(const QString &name)
+{
+    return QStringLiteral(SHEWHART_SOURCE_DIR "/examples/") + name;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class TestCliCriteria : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void json_data();
+    void json();
+    void offLeavesTheOutputAlone();
+    void userSettingsTurnItOn();
+    void summaryLines();
+
+private:
+    Run run(const QStringList &args) const;
+    std::unique_ptr<TCardDataModule> makeModule() const
+    {
+        return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
+            QStringLiteral("Software\\Tallyrix"), m_dir->filePath(QStringLiteral("s.ini"))));
+    }
+    // A gas card (X0 = 0, σ0 = 1): card positions 2 … 12 above the centre line but for the
+    // switched-off 7th, and one value beyond the limits at 14.
+    QString writeRunCard() const;
+    void writeUserSettings(const QByteArray &ini) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_config;
+};
+
+void TestCliCriteria::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_config = m_dir->filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(m_config));
+}
+
+Run TestCliCriteria::run(const QStringList &args) const
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
+    env.insert(QStringLiteral("HOME"), m_dir->path());
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(env);
+    process.start(kCli, args);
+    Run result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+QString TestCliCriteria::writeRunCard() const
+{
+    auto m = makeModule();
+    TMeasure &d = m->SourceData;
+    d.CardType = TCardType::cardttypeXGas;
+    d.MeasureCount = 1;
+    d.StandartYes = true;
+    d.Standart_X = 0;
+    d.Standart_S = 1;
+    const QList<double> values{-0.5, 0.4, 0.5, 0.2, 0.6,  0.3, -0.4, 0.7,
+                               0.3,  0.6, 0.2, 0.5, -0.5, 3.5, 0.1,  -0.2};
+    d.SubGroupCount = static_cast<int>(values.size());
+    for (int k = 1; k <= d.SubGroupCount; ++k)
+        d.Data[k].Source[1] = values.at(k - 1);
+    d.Data[7].Exclude = true;
+    const QString path = m_dir->filePath(QStringLiteral("серия.crd2"));
+    QString error;
+    if (!m->SaveXMLFile(path, &error))
+        qWarning() << error;
+    return path;
+}
+
+void TestCliCriteria::writeUserSettings(const QByteArray &ini) const
+{
+    const QString path = m_config + QStringLiteral("/Tallyrix/Tallyrix.ini");
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ini);
+}
+
+void TestCliCriteria::json_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("X card") << example(QStringLiteral("xcard.crd2"));
+    QTest::newRow("gas card") << example(QStringLiteral("gas.crd2"));
+    QTest::newRow("spirit card (not examined)") << example(QStringLiteral("spirit.crd2"));
+    QTest::newRow("run across a hole") << QString(); // writeRunCard
+}
+
+void TestCliCriteria::json()
+{
+    QFETCH(QString, file);
+    if (file.isEmpty())
+        file = writeRunCard();
+    const Run r =
+        run({QStringLiteral("calc"), file, QStringLiteral("--json"), QStringLiteral("--criteria")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QJsonObject json = QJsonDocument::fromJson(r.out).object();
+    QVERIFY(json.contains(QStringLiteral("criteria")));
+    // The last member, after the subgroups.
+    QVERIFY(r.out.indexOf("\"criteria\":") > r.out.indexOf("\"subgroups\":"));
+
+    auto m = makeModule();
+    QVERIFY(m->LoadXMLFile(file));
+    m->FillSubGroupIndex();
+    m->Calc();
+    QStringList expected;
+    for (const SpecialCauseFinding &f : FindSpecialCauses(*m, SpecialCauseAllCriteria)) {
+        expected << QStringLiteral("%1:%2-%3@%4")
+                        .arg(f.Criterion)
+                        .arg(m->CalcData.SubGroupIndex[f.First])
+                        .arg(m->CalcData.SubGroupIndex[f.Last])
+                        .arg(m->CalcData.SubGroupIndex[f.Signal]);
+    }
+    QStringList printed;
+    for (const QJsonValue &v : json.value(QStringLiteral("criteria")).toArray()) {
+        const QJsonObject o = v.toObject();
+        QCOMPARE(o.size(), 4);
+        printed << QStringLiteral("%1:%2-%3@%4")
+                       .arg(o.value(QStringLiteral("criterion")).toInt())
+                       .arg(o.value(QStringLiteral("first")).toInt())
+                       .arg(o.value(QStringLiteral("last")).toInt())
+                       .arg(o.value(QStringLiteral("signal")).toInt());
+    }
+    QCOMPARE(printed, expected);
+    if (QTest::currentDataTag() == QLatin1String("run across a hole")) {
+        // Positions 2 … 12 of the card without the switched-off 7th are subgroups 2 … 11.
+        QCOMPARE(printed, (QStringList{QStringLiteral("1:13-13@13"), QStringLiteral("2:2-11@10")}));
+    }
+    if (QTest::currentDataTag() == QLatin1String("spirit card (not examined)"))
+        QVERIFY(printed.isEmpty());
+}
+
+void TestCliCriteria::offLeavesTheOutputAlone()
+{
+    const QString file = writeRunCard();
+    const Run r = run({QStringLiteral("calc"), file, QStringLiteral("--json")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(!QJsonDocument::fromJson(r.out).object().contains(QStringLiteral("criteria")));
+    const Run text = run({QStringLiteral("calc"), file});
+    QVERIFY(!QString::fromUtf8(text.out).contains(QStringLiteral("Критери")));
+}
+
+void TestCliCriteria::userSettingsTurnItOn()
+{
+    const QByteArray ini = "[General]\nCheckSpecialCauses=1\nSpecialCauseCriteria=2\n";
+    writeUserSettings(ini);
+    const QString file = writeRunCard();
+    const Run r = run({QStringLiteral("calc"), file, QStringLiteral("--json")});
+    QCOMPARE(r.exitCode, 0);
+    const QJsonArray criteria =
+        QJsonDocument::fromJson(r.out).object().value(QStringLiteral("criteria")).toArray();
+    QCOMPARE(criteria.size(), 1); // criterion 2 only, as chosen
+    QCOMPARE(criteria.at(0).toObject().value(QStringLiteral("criterion")).toInt(), 2);
+
+    const Run text = run({QStringLiteral("calc"), file});
+    QVERIFY2(QString::fromUtf8(text.out).contains(
+                 QStringLiteral("Критерии особых причин (2):\n  Критерий 2: подгруппы 2–11\n")),
+             text.out.constData());
+
+    // Read, never written.
+    QFile stored(m_config + QStringLiteral("/Tallyrix/Tallyrix.ini"));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), ini);
+}
+
+void TestCliCriteria::summaryLines()
+{
+    const Run r = run({QStringLiteral("calc"), writeRunCard(), QStringLiteral("--criteria")});
+    QCOMPARE(r.exitCode, 0);
+    const QString text = QString::fromUtf8(r.out);
+    QVERIFY2(text.contains(QStringLiteral("\nКритерии особых причин:\n"
+                                          "  Критерий 1: подгруппа 13\n"
+                                          "  Критерий 2: подгруппы 2–11\n")),
+             qPrintable(text));
+
+    const Run spirit = run({QStringLiteral("calc"), example(QStringLiteral("spirit.crd2")),
+                            QStringLiteral("--criteria")});
+    QVERIFY(QString::fromUtf8(spirit.out)
+                .contains(QStringLiteral(
+                    "Критерии особых причин: не проверяются для этого типа карты\n")));
+}
+
+QTEST_APPLESS_MAIN(TestCliCriteria)
+#include "tst_cli_criteria.moc"
