@@ -17,6 +17,8 @@ PACKAGES=(
     clang libclang-rt-14-dev
     # running and looking at the program without a desktop
     xvfb xauth x11-utils poppler-utils imagemagick
+    # opening exported reports in tests (OpenDocument and Excel packages)
+    unzip
 )
 
 missing=()

@@ -32,6 +32,9 @@ TLangModule::TLangModule(std::unique_ptr<SettingsStore> userStore,
 {
     if (!m_user)
         m_user = std::make_unique<SettingsStore>(LangKey);
+    if (!m_machine)
+        m_machine =
+            std::make_unique<SettingsStore>(LangKey, QString(), SettingsStore::Scope::Machine);
     LangCode = 1;
     ReadFromReg();
     ReloadLanguage();

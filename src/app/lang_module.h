@@ -14,7 +14,7 @@ class TLangModule
 {
 public:
     // userStore/machineStore: where "Lang" is looked for, the user's first; null: the user's
-    // own settings of the key (the machine-wide one only where the platform has it).
+    // own and the machine's settings of the key.
     explicit TLangModule(std::unique_ptr<SettingsStore> userStore = nullptr,
                          std::unique_ptr<SettingsStore> machineStore = nullptr);
     ~TLangModule();

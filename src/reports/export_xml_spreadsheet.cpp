@@ -81,30 +81,27 @@ bool exportXmlSpreadsheet(const Document &doc, const QString &fileName,
     w.writeStartDocument();
     w.writeProcessingInstruction(QStringLiteral("mso-application"),
                                  QStringLiteral("progid=\"Excel.Sheet\""));
-    w.writeDefaultNamespace(Ss);
-    w.writeNamespace(Ss, QStringLiteral("ss"));
-    w.writeNamespace(QStringLiteral("urn:schemas-microsoft-com:office:office"),
-                     QStringLiteral("o"));
-    w.writeStartElement(Ss, QStringLiteral("Workbook"));
-    w.writeStartElement(QStringLiteral("urn:schemas-microsoft-com:office:office"),
-                        QStringLiteral("DocumentProperties"));
-    w.writeTextElement(QStringLiteral("urn:schemas-microsoft-com:office:office"),
-                       QStringLiteral("Title"), doc.title);
-    w.writeTextElement(QStringLiteral("urn:schemas-microsoft-com:office:office"),
-                       QStringLiteral("Author"), settings.Creator);
+    w.writeStartElement(QStringLiteral("Workbook"));
+    w.writeAttribute(QStringLiteral("xmlns"), Ss);
+    w.writeAttribute(QStringLiteral("xmlns:ss"), Ss);
+    w.writeAttribute(QStringLiteral("xmlns:o"),
+                     QStringLiteral("urn:schemas-microsoft-com:office:office"));
+    w.writeStartElement(QStringLiteral("o:DocumentProperties"));
+    w.writeTextElement(QStringLiteral("o:Title"), doc.title);
+    w.writeTextElement(QStringLiteral("o:Author"), settings.Creator);
     w.writeEndElement();
 
-    w.writeStartElement(Ss, QStringLiteral("Styles"));
+    w.writeStartElement(QStringLiteral("Styles"));
     for (auto it = styles.cbegin(); it != styles.cend(); ++it) {
         const StyleKey &k = it.key();
-        w.writeStartElement(Ss, QStringLiteral("Style"));
-        w.writeAttribute(Ss, QStringLiteral("ID"), it.value());
-        w.writeEmptyElement(Ss, QStringLiteral("Alignment"));
-        w.writeAttribute(Ss, QStringLiteral("Horizontal"), k.hAlign);
-        w.writeAttribute(Ss, QStringLiteral("Vertical"), QStringLiteral("Center"));
-        w.writeAttribute(Ss, QStringLiteral("WrapText"), QStringLiteral("1"));
+        w.writeStartElement(QStringLiteral("Style"));
+        w.writeAttribute(QStringLiteral("ss:ID"), it.value());
+        w.writeEmptyElement(QStringLiteral("Alignment"));
+        w.writeAttribute(QStringLiteral("ss:Horizontal"), k.hAlign);
+        w.writeAttribute(QStringLiteral("ss:Vertical"), QStringLiteral("Center"));
+        w.writeAttribute(QStringLiteral("ss:WrapText"), QStringLiteral("1"));
         if (k.frame != FrameNone) {
-            w.writeStartElement(Ss, QStringLiteral("Borders"));
+            w.writeStartElement(QStringLiteral("Borders"));
             const std::pair<int, const char *> sides[] = {{FrameLeft, "Left"},
                                                           {FrameTop, "Top"},
                                                           {FrameRight, "Right"},
@@ -112,56 +109,56 @@ bool exportXmlSpreadsheet(const Document &doc, const QString &fileName,
             for (const auto &[flag, name] : sides) {
                 if (!(k.frame & flag))
                     continue;
-                w.writeEmptyElement(Ss, QStringLiteral("Border"));
-                w.writeAttribute(Ss, QStringLiteral("Position"), QString::fromLatin1(name));
-                w.writeAttribute(Ss, QStringLiteral("LineStyle"), QStringLiteral("Continuous"));
-                w.writeAttribute(Ss, QStringLiteral("Weight"), QStringLiteral("1"));
-                w.writeAttribute(Ss, QStringLiteral("Color"), k.frameColor);
+                w.writeEmptyElement(QStringLiteral("Border"));
+                w.writeAttribute(QStringLiteral("ss:Position"), QString::fromLatin1(name));
+                w.writeAttribute(QStringLiteral("ss:LineStyle"), QStringLiteral("Continuous"));
+                w.writeAttribute(QStringLiteral("ss:Weight"), QStringLiteral("1"));
+                w.writeAttribute(QStringLiteral("ss:Color"), k.frameColor);
             }
             w.writeEndElement();
         }
-        w.writeEmptyElement(Ss, QStringLiteral("Font"));
-        w.writeAttribute(Ss, QStringLiteral("FontName"), QStringLiteral("Arial"));
-        w.writeAttribute(Ss, QStringLiteral("Size"), QString::number(k.fontPx * 0.75));
+        w.writeEmptyElement(QStringLiteral("Font"));
+        w.writeAttribute(QStringLiteral("ss:FontName"), QStringLiteral("Arial"));
+        w.writeAttribute(QStringLiteral("ss:Size"), QString::number(k.fontPx * 0.75));
         if (k.bold)
-            w.writeAttribute(Ss, QStringLiteral("Bold"), QStringLiteral("1"));
+            w.writeAttribute(QStringLiteral("ss:Bold"), QStringLiteral("1"));
         if (!k.fill.isEmpty()) {
-            w.writeEmptyElement(Ss, QStringLiteral("Interior"));
-            w.writeAttribute(Ss, QStringLiteral("Color"), k.fill);
-            w.writeAttribute(Ss, QStringLiteral("Pattern"), QStringLiteral("Solid"));
+            w.writeEmptyElement(QStringLiteral("Interior"));
+            w.writeAttribute(QStringLiteral("ss:Color"), k.fill);
+            w.writeAttribute(QStringLiteral("ss:Pattern"), QStringLiteral("Solid"));
         }
         if (!k.numberFormat.isEmpty()) {
-            w.writeEmptyElement(Ss, QStringLiteral("NumberFormat"));
-            w.writeAttribute(Ss, QStringLiteral("Format"), k.numberFormat);
+            w.writeEmptyElement(QStringLiteral("NumberFormat"));
+            w.writeAttribute(QStringLiteral("ss:Format"), k.numberFormat);
         }
         w.writeEndElement();
     }
     w.writeEndElement();
 
-    w.writeStartElement(Ss, QStringLiteral("Worksheet"));
-    w.writeAttribute(Ss, QStringLiteral("Name"), QStringLiteral("Report"));
-    w.writeStartElement(Ss, QStringLiteral("Table"));
+    w.writeStartElement(QStringLiteral("Worksheet"));
+    w.writeAttribute(QStringLiteral("ss:Name"), QStringLiteral("Report"));
+    w.writeStartElement(QStringLiteral("Table"));
     for (double width : grid.columnWidths) {
-        w.writeEmptyElement(Ss, QStringLiteral("Column"));
-        w.writeAttribute(Ss, QStringLiteral("Width"), QString::number(width * 0.75, 'f', 2));
+        w.writeEmptyElement(QStringLiteral("Column"));
+        w.writeAttribute(QStringLiteral("ss:Width"), QString::number(width * 0.75, 'f', 2));
     }
     qsizetype next = 0;
     for (int r = 0; r < grid.rows.size(); ++r) {
-        w.writeStartElement(Ss, QStringLiteral("Row"));
-        w.writeAttribute(Ss, QStringLiteral("Height"),
+        w.writeStartElement(QStringLiteral("Row"));
+        w.writeAttribute(QStringLiteral("ss:Height"),
                          QString::number(grid.rows.at(r).height * 0.75, 'f', 2));
         for (; next < grid.cells.size() && grid.cells.at(next).row == r; ++next) {
             const GridCell &g = grid.cells.at(next);
-            w.writeStartElement(Ss, QStringLiteral("Cell"));
-            w.writeAttribute(Ss, QStringLiteral("Index"), QString::number(g.firstColumn + 1));
+            w.writeStartElement(QStringLiteral("Cell"));
+            w.writeAttribute(QStringLiteral("ss:Index"), QString::number(g.firstColumn + 1));
             if (g.lastColumn > g.firstColumn)
-                w.writeAttribute(Ss, QStringLiteral("MergeAcross"),
+                w.writeAttribute(QStringLiteral("ss:MergeAcross"),
                                  QString::number(g.lastColumn - g.firstColumn));
-            w.writeAttribute(Ss, QStringLiteral("StyleID"), styles.value(cellStyles.at(next)));
+            w.writeAttribute(QStringLiteral("ss:StyleID"), styles.value(cellStyles.at(next)));
             if (g.cell->kind == CellKind::Text && !g.text.isEmpty()) {
-                w.writeStartElement(Ss, QStringLiteral("Data"));
+                w.writeStartElement(QStringLiteral("Data"));
                 const auto number = parseNumberText(g.text);
-                w.writeAttribute(Ss, QStringLiteral("Type"),
+                w.writeAttribute(QStringLiteral("ss:Type"),
                                  number ? QStringLiteral("Number") : QStringLiteral("String"));
                 w.writeCharacters(number ? QString::number(number->value, 'g', 17) : g.text);
                 w.writeEndElement();

@@ -4,19 +4,22 @@
 
 namespace report {
 
+namespace {
+// The named colours of the forms: gray is 128, silver 192 (not Qt::gray, which is lighter).
+const QColor Gray(128, 128, 128);
+} // namespace
+
 const StyleDef &styleDef(Style style)
 {
     static const StyleDef none{};
-    static const StyleDef topicHeader{std::nullopt, 16,       true, Qt::black,
-                                      FrameBottom,  Qt::gray, 0.5};
-    static const StyleDef subTopicHeader{std::nullopt, 13,       true, Qt::black,
-                                         FrameNone,    Qt::gray, 0.5};
+    static const StyleDef topicHeader{std::nullopt, 16, true, Qt::black, FrameBottom, Gray, 0.5};
+    static const StyleDef subTopicHeader{std::nullopt, 13, true, Qt::black, FrameNone, Gray, 0.5};
     static const StyleDef valueHeader{
-        QColor(228, 228, 228), 12, true, Qt::black, FrameAll, Qt::gray, 0.5};
+        QColor(228, 228, 228), 12, true, Qt::black, FrameAll, Gray, 0.5};
     static const StyleDef value{QColor(Qt::white),     12, false, Qt::black, FrameAll,
                                 QColor(192, 192, 192), 0.5};
     static const StyleDef valueFooter{
-        QColor(192, 192, 192), 12, false, Qt::black, FrameAll, Qt::gray, 0.5};
+        QColor(192, 192, 192), 12, false, Qt::black, FrameAll, Gray, 0.5};
     static const StyleDef bigValue{QColor(192, 192, 192), 16, true, Qt::black, FrameAll,
                                    QColor(0, 128, 128),   1.0};
     switch (style) {

@@ -49,7 +49,7 @@ struct StyleDef
     bool bold = false;
     QColor fontColor = Qt::black;
     int frame = FrameNone;
-    QColor frameColor = Qt::gray;
+    QColor frameColor = QColor(128, 128, 128);
     double frameWidth = 0.5;
 };
 const StyleDef &styleDef(Style style);

@@ -1,0 +1,297 @@
+// Every export format written from a prepared report and opened again: the PDF by pdftotext, the
+// OpenDocument and Excel packages unzipped and their XML parsed, the page images loaded.
+
+#include "report_test_util.h"
+
+#include "reports/export_formats.h"
+#include "reports/export_module.h"
+#include "reports/zip_writer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+using reporttest::Card;
+
+namespace {
+
+QByteArray runTool(const QString &tool, const QStringList &args, bool *ok)
+{
+    QProcess p;
+    p.start(tool, args);
+    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.readAllStandardOutput();
+}
+
+// Well-formed XML; the error otherwise.
+QString xmlError(const QByteArray &xml)
+{
+    QXmlStreamReader r(xml);
+    while (!r.atEnd())
+        r.readNext();
+    return r.hasError() ? r.errorString() : QString();
+}
+
+QByteArray unzipEntry(const QString &zip, const QString &entry)
+{
+    bool ok = false;
+    const QByteArray data =
+        runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, entry}, &ok);
+    return ok ? data : QByteArray();
+}
+
+} // namespace
+
+class TestReportExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void formatsOffered();
+    void formatForFileName_data();
+    void formatForFileName();
+    void pdf();
+    void html();
+    void odt();
+    void xlsx();
+    void xmlSpreadsheet();
+    void pageImages_data();
+    void pageImages();
+    void zipCrc();
+    void unwritableTarget();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Card> m_card;
+    std::unique_ptr<TCardReports> m_reports;
+    report::Document m_doc;
+    TExportMod m_export;
+};
+
+void TestReportExport::initTestCase()
+{
+    m_card = std::make_unique<Card>(TCardType::cardttypeX, 60, 4);
+    (*m_card)->PaspData.PaspOperator = QStringLiteral("O'Нил & <Ко>");
+    m_card->calc();
+    m_reports = reporttest::reportsFor(**m_card);
+    m_doc = m_reports->PrepareCardReport();
+    QVERIFY(m_doc.pageCount() >= 2);
+}
+
+void TestReportExport::formatsOffered()
+{
+    QList<TExportFormat> expected{TExportFormat::PDF, TExportFormat::HTML, TExportFormat::ODT};
+#ifdef SHEWHART_HAVE_XLSXWRITER
+    expected << TExportFormat::XLSX;
+#endif
+    expected << TExportFormat::XMLSpreadsheet << TExportFormat::PNG << TExportFormat::JPEG
+             << TExportFormat::BMP << TExportFormat::TIFF;
+    QCOMPARE(m_export.Formats(), expected);
+    QCOMPARE(TExportMod::FormatName(TExportFormat::PDF, 2), QStringLiteral("PDF file"));
+    QCOMPARE(TExportMod::FormatName(TExportFormat::PDF, 1), QStringLiteral("Файл PDF"));
+    QCOMPARE(m_export.DefaultFileName(TExportFormat::PDF), QStringLiteral("1.pdf"));
+}
+
+void TestReportExport::formatForFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    // clang-format off
+    QTest::newRow("pdf")  << QStringLiteral("a.PDF")     << int(TExportFormat::PDF);
+    QTest::newRow("htm")  << QStringLiteral("a.htm")     << int(TExportFormat::HTML);
+    QTest::newRow("odt")  << QStringLiteral("a.b.odt")   << int(TExportFormat::ODT);
+    QTest::newRow("xml")  << QStringLiteral("a.xml")     << int(TExportFormat::XMLSpreadsheet);
+    QTest::newRow("jpeg") << QStringLiteral("a.jpeg")    << int(TExportFormat::JPEG);
+    QTest::newRow("tiff") << QStringLiteral("a.tiff")    << int(TExportFormat::TIFF);
+    QTest::newRow("rtf")  << QStringLiteral("a.rtf")     << -1;
+    QTest::newRow("none") << QStringLiteral("report")    << -1;
+    // clang-format on
+}
+
+void TestReportExport::formatForFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    const auto f = m_export.FormatForFileName(name);
+    QCOMPARE(f ? int(*f) : -1, format);
+}
+
+void TestReportExport::pdf()
+{
+    const QString file = m_dir.filePath(QStringLiteral("r.pdf"));
+    QString error;
+    QVERIFY2(m_export.Export(m_doc, TExportFormat::PDF, file, &error), qPrintable(error));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.read(5) == "%PDF-");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    bool ok = false;
+    const QString text = QString::fromUtf8(runTool(
+        QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}, &ok));
+    QVERIFY(ok);
+    for (const QString &expected :
+         {QStringLiteral("Карты Шухарта"), QStringLiteral("O'Нил & <Ко>"),
+          QStringLiteral("Характеристика качества"), QStringLiteral("Примечание"),
+          QStringLiteral("UCL(Верхняя контрольная граница)"), QStringLiteral("Заключение"),
+          QStringLiteral("Процесс стабилен."), QStringLiteral("стр.2/%1").arg(m_doc.pageCount())})
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    bool infoOk = false;
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {file}, &infoOk));
+    if (infoOk)
+        QVERIFY(info.contains(QStringLiteral("Pages:           %1").arg(m_doc.pageCount())));
+}
+
+void TestReportExport::html()
+{
+    const QString file = m_dir.filePath(QStringLiteral("r.html"));
+    QString error;
+    QVERIFY2(m_export.Export(m_doc, TExportFormat::HTML, file, &error), qPrintable(error));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
+    QVERIFY(html.contains(QStringLiteral("O'Нил &amp; &lt;Ко&gt;")));
+    QVERIFY(html.contains(QStringLiteral("Тип карты: X-карта (средних)")));
+    QCOMPARE(html.count(QStringLiteral("class=\"page\"")), m_doc.pageCount());
+    QCOMPARE(html.count(QStringLiteral("data:image/png;base64,")), 1);
+}
+
+void TestReportExport::odt()
+{
+    const QString file = m_dir.filePath(QStringLiteral("r.odt"));
+    QString error;
+    QVERIFY2(m_export.Export(m_doc, TExportFormat::ODT, file, &error), qPrintable(error));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    // The first entry is the stored, uncompressed mimetype.
+    QVERIFY(bytes.startsWith("PK\x03\x04"));
+    QCOMPARE(bytes.mid(30, 8), QByteArray("mimetype"));
+    QCOMPARE(bytes.mid(38, 39), QByteArray("application/vnd.oasis.opendocument.text"));
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
+    bool ok = false;
+    runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), file}, &ok);
+    QVERIFY2(ok, "unzip -t finds the archive damaged");
+    for (const QString &entry :
+         {QStringLiteral("content.xml"), QStringLiteral("styles.xml"), QStringLiteral("meta.xml"),
+          QStringLiteral("META-INF/manifest.xml")}) {
+        const QByteArray xml = unzipEntry(file, entry);
+        QVERIFY2(!xml.isEmpty(), qPrintable(entry));
+        QVERIFY2(xmlError(xml).isEmpty(), qPrintable(entry + QStringLiteral(": ") + xmlError(xml)));
+    }
+    const QString content = QString::fromUtf8(unzipEntry(file, QStringLiteral("content.xml")));
+    QVERIFY(content.contains(QStringLiteral("O'Нил &amp; &lt;Ко&gt;")));
+    QVERIFY(content.contains(QStringLiteral("Стандартные значения")));
+    QVERIFY(content.contains(QStringLiteral("Pictures/image1.png")));
+    QVERIFY(!unzipEntry(file, QStringLiteral("Pictures/image1.png")).isEmpty());
+    const QString meta = QString::fromUtf8(unzipEntry(file, QStringLiteral("meta.xml")));
+    QVERIFY(
+        meta.contains(QStringLiteral("<meta:initial-creator>FastReport</meta:initial-creator>")));
+    QVERIFY(meta.contains(QStringLiteral("<dc:language>en</dc:language>")));
+}
+
+void TestReportExport::xlsx()
+{
+#ifndef SHEWHART_HAVE_XLSXWRITER
+    QSKIP("built without libxlsxwriter");
+#else
+    const QString file = m_dir.filePath(QStringLiteral("r.xlsx"));
+    QString error;
+    QVERIFY2(m_export.Export(m_doc, TExportFormat::XLSX, file, &error), qPrintable(error));
+    QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
+    bool ok = false;
+    runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), file}, &ok);
+    QVERIFY(ok);
+    const QByteArray sheet = unzipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray strings = unzipEntry(file, QStringLiteral("xl/sharedStrings.xml"));
+    QVERIFY(!sheet.isEmpty());
+    QVERIFY2(xmlError(sheet).isEmpty(), qPrintable(xmlError(sheet)));
+    QVERIFY2(xmlError(strings).isEmpty(), qPrintable(xmlError(strings)));
+    const QString text = QString::fromUtf8(strings);
+    QVERIFY(text.contains(QStringLiteral("Оператор")));
+    QVERIFY(text.contains(QStringLiteral("O'Нил &amp; &lt;Ко&gt;")));
+    QVERIFY(text.contains(QStringLiteral("Примечание")));
+    // The page header and footer are left out; numbers are numbers.
+    QVERIFY(!text.contains(QStringLiteral("Карты Шухарта")));
+    QVERIFY(sheet.contains("<mergeCell "));
+    QVERIFY(QString::fromUtf8(sheet).contains(
+        QStringLiteral("<v>%1</v>").arg((*m_card)->CalcData.Data[1].Source[1])));
+    QVERIFY(!unzipEntry(file, QStringLiteral("xl/media/image1.png")).isEmpty());
+#endif
+}
+
+void TestReportExport::xmlSpreadsheet()
+{
+    const QString file = m_dir.filePath(QStringLiteral("r.xml"));
+    QString error;
+    QVERIFY2(m_export.Export(m_doc, TExportFormat::XMLSpreadsheet, file, &error),
+             qPrintable(error));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    QVERIFY2(xmlError(xml).isEmpty(), qPrintable(xmlError(xml)));
+    const QString text = QString::fromUtf8(xml);
+    QVERIFY(text.contains(QStringLiteral("<o:Author>VantelorWin</o:Author>")));
+    QVERIFY(text.contains(QStringLiteral("O'Нил &amp; &lt;Ко&gt;")));
+    QVERIFY(text.contains(QStringLiteral("ss:Type=\"Number\"")));
+    QVERIFY(text.contains(QStringLiteral("ss:Format=\"0.000\"")));
+    QCOMPARE(text.count(QStringLiteral("<Worksheet ")), 1);
+    QVERIFY(!text.contains(QStringLiteral("стр.1/")));
+}
+
+void TestReportExport::pageImages_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("png") << int(TExportFormat::PNG) << QStringLiteral("png");
+    QTest::newRow("jpeg") << int(TExportFormat::JPEG) << QStringLiteral("jpg");
+    QTest::newRow("bmp") << int(TExportFormat::BMP) << QStringLiteral("bmp");
+    QTest::newRow("tiff") << int(TExportFormat::TIFF) << QStringLiteral("tif");
+}
+
+void TestReportExport::pageImages()
+{
+    QFETCH(int, format);
+    QFETCH(QString, suffix);
+    const QString file = m_dir.filePath(QStringLiteral("page.") + suffix);
+    QString error;
+    QVERIFY2(m_export.Export(m_doc, TExportFormat(format), file, &error), qPrintable(error));
+    for (int p = 1; p <= m_doc.pageCount(); ++p) {
+        const QString name = report::pageImageFileName(file, p);
+        QCOMPARE(name, p == 1 ? file : m_dir.filePath(QStringLiteral("page_%1.").arg(p) + suffix));
+        QImageReader reader(name);
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull(), qPrintable(name + QStringLiteral(": ") + reader.errorString()));
+        QCOMPARE(image.size(), QSize(794, 1123));
+    }
+    QVERIFY(!QFile::exists(report::pageImageFileName(file, m_doc.pageCount() + 1)));
+}
+
+void TestReportExport::zipCrc()
+{
+    QCOMPARE(report::ZipWriter::crc32(QByteArray("123456789")), 0xCBF43926u);
+    QCOMPARE(report::ZipWriter::crc32(QByteArray()), 0u);
+}
+
+void TestReportExport::unwritableTarget()
+{
+    const QString file = m_dir.filePath(QStringLiteral("no/such/folder/r"));
+    for (TExportFormat f : m_export.Formats()) {
+        QString error;
+        QVERIFY(
+            !m_export.Export(m_doc, f, file + QLatin1Char('.') + TExportMod::Suffix(f), &error));
+        QVERIFY2(!error.isEmpty(), qPrintable(TExportMod::Suffix(f)));
+    }
+}
+
+QTEST_MAIN(TestReportExport)
+#include "tst_report_export.moc"
