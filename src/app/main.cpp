@@ -65,6 +65,10 @@ int main(int argc, char *argv[])
     chartHooks.SetMarkerVisible = [&window](bool visible) {
         window.Chart()->SetMarkVisible(visible);
     };
+    // The spirit and gas reports picture the chart on white and leave it on the button face.
+    chartHooks.SetChartBackground = [&window](const QColor &color) {
+        window.Chart()->SetBackgroundColor(color);
+    };
     reports.setChartHooks(chartHooks);
     TControlMainHooks &hooks = window.Hooks();
     hooks.CardParamsDialog = [&card](QWidget *parent) { TCardCustomForm::execFor(card, parent); };
