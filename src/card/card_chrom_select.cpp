@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -22,7 +23,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
+
+#ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -47,6 +54,8 @@ const QString kNotFoundText = QStringLiteral("Не найден файл хро�
 
 // A file that changed less than this long ago may still be being written.
 constexpr qint64 kSettleMSecs = 2000;
+// How long the folder test's listing may serve the reading that follows it.
+constexpr qint64 kSnapshotMSecs = 1000;
 // Readings kept at most; beyond it the memory starts afresh.
 constexpr qsizetype kMaxReadings = 50000;
 // Requests (component and value kind) whose values one reading keeps.
@@ -56,16 +65,43 @@ constexpr std::size_t kMaxRequests = 4;
 struct TFileStamp
 {
     qint64 Size = -1;
-    qint64 Modified = 0; // milliseconds since the epoch
-    qint64 Changed = 0;  // status change (metadata) time, same unit
+    qint64 Modified = 0; // nanoseconds since the epoch
+    qint64 Changed = 0;  // status (metadata) change time, same unit
 
     bool operator==(const TFileStamp &) const = default;
 };
 
+constexpr qint64 kNsPerMs = 1000000;
+
+#ifdef Q_OS_LINUX
+TFileStamp stampOf(const struct stat &ASt)
+{
+    return {qint64(ASt.st_size), qint64(ASt.st_mtim.tv_sec) * 1000000000 + ASt.st_mtim.tv_nsec,
+            qint64(ASt.st_ctim.tv_sec) * 1000000000 + ASt.st_ctim.tv_nsec};
+}
+#else
 TFileStamp stampOf(const QFileInfo &AInfo)
 {
-    return {AInfo.size(), AInfo.lastModified().toMSecsSinceEpoch(),
-            AInfo.metadataChangeTime().toMSecsSinceEpoch()};
+    if (!AInfo.exists())
+        return {};
+    return {AInfo.size(), AInfo.lastModified().toMSecsSinceEpoch() * kNsPerMs,
+            AInfo.metadataChangeTime().toMSecsSinceEpoch() * kNsPerMs};
+}
+#endif
+
+// The stamp of a file named by its path (a link stands for what it points to).
+TFileStamp stampOfPath(const QString &APath)
+{
+#ifdef Q_OS_LINUX
+    // Straight from the file system: Qt's file times go through the local time zone, which
+    // costs more than the look at the file itself in a folder of thousands.
+    struct stat st;
+    if (::stat(QFile::encodeName(APath).constData(), &st) != 0)
+        return {};
+    return stampOf(st);
+#else
+    return stampOf(QFileInfo(APath));
+#endif
 }
 
 // The wildcard "*.chr*", letter case ignored: the name holds ".chr" anywhere.
@@ -73,6 +109,19 @@ bool isChromName(const QString &AName)
 {
     return AName.contains(QLatin1String(".chr"), Qt::CaseInsensitive);
 }
+
+#ifdef Q_OS_LINUX
+// The same test on a name's bytes as the file system gives them: the pattern is ASCII, which
+// every file-name encoding in use keeps as single bytes.
+bool hasChromBytes(const char *AName)
+{
+    for (const char *p = AName; *p; ++p) {
+        if (p[0] == '.' && (p[1] | 0x20) == 'c' && (p[2] | 0x20) == 'h' && (p[3] | 0x20) == 'r')
+            return true;
+    }
+    return false;
+}
+#endif
 
 char16_t foldLatin(char16_t c)
 {
@@ -91,21 +140,86 @@ bool sameTextLatin(const QString &a, const QString &b)
     return true;
 }
 
+// The full path of a name in a folder, with the platform's separators.
+QString joinPath(const QDir &ADir, const QString &AName)
+{
+    return QDir::toNativeSeparators(ADir.filePath(AName));
+}
+
 // One listed entry of a folder.
 struct TDirEntry
 {
     QString Name;
+    QString Path; // full path, for reading
     TFileStamp Stamp;
+    QByteArray Raw; // the name as the file system gives it (where it is read that way)
 };
 
+using TListing = std::shared_ptr<const std::vector<TDirEntry>>;
+
+#ifdef Q_OS_LINUX
+// Finds a name of an earlier listing of the same folder by walking it along: the file system
+// lists an unchanged folder in the same order, and a file that came or went shifts the rest
+// by one.
+struct TNameMatcher
+{
+    const std::vector<TDirEntry> *Previous = nullptr;
+    std::size_t Next = 0;
+
+    const TDirEntry *Find(const char *ARaw)
+    {
+        if (!Previous)
+            return nullptr;
+        for (const std::size_t at : {Next, Next + 1}) {
+            if (at < Previous->size() && (*Previous)[at].Raw == ARaw) {
+                Next = at + 1;
+                return &(*Previous)[at];
+            }
+        }
+        return nullptr; // a new name: the walk stays where it is
+    }
+};
+#endif
+
 // The "*.chr*" entries of a folder, files and sub-folders alike, hidden ones too, in the order
-// the file system lists them. An empty folder text means no folder: nothing is listed (it would
-// otherwise be the working folder).
-std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AWithStamps)
+// the file system lists them; with their stamps and full paths when asked. An empty folder text
+// means no folder: nothing is listed (it would otherwise be the working folder). Names met
+// along APrevious, an earlier listing of the same folder, are taken from there rather than
+// decoded again.
+std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool APaths,
+                                    const std::vector<TDirEntry> *APrevious = nullptr)
 {
     std::vector<TDirEntry> entries;
     if (AChromDir.isEmpty())
         return entries;
+    const QDir folder(AChromDir);
+#ifdef Q_OS_LINUX
+    DIR *dir = ::opendir(QFile::encodeName(AChromDir).constData());
+    if (!dir)
+        return entries;
+    const int fd = ::dirfd(dir);
+    TNameMatcher previous{APrevious};
+    while (const dirent *e = ::readdir(dir)) {
+        const char *raw = e->d_name;
+        if (!hasChromBytes(raw))
+            continue; // "." and ".." among them
+        TDirEntry entry;
+        if (const TDirEntry *known = previous.Find(raw)) {
+            entry.Name = known->Name;
+            entry.Raw = known->Raw;
+        } else {
+            entry.Raw = QByteArray(raw);
+            entry.Name = QFile::decodeName(entry.Raw);
+        }
+        if (APaths)
+            entry.Path = joinPath(folder, entry.Name);
+        struct stat st;
+        if (AStamps && ::fstatat(fd, raw, &st, 0) == 0)
+            entry.Stamp = stampOf(st);
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+#else
     QDirIterator it(AChromDir,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -113,22 +227,22 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AWithStamps)
         QString name = it.fileName();
         if (!isChromName(name))
             continue;
-        entries.push_back({std::move(name), AWithStamps ? stampOf(it.fileInfo()) : TFileStamp{}});
+        TDirEntry entry{name, {}, {}, {}};
+        if (APaths)
+            entry.Path = joinPath(folder, name);
+        if (AStamps)
+            entry.Stamp = stampOf(it.fileInfo());
+        entries.push_back(std::move(entry));
     }
+#endif
     return entries;
-}
-
-// The full path of a name in a folder, with the platform's separators.
-QString joinPath(const QDir &ADir, const QString &AName)
-{
-    return QDir::toNativeSeparators(ADir.filePath(AName));
 }
 
 // Changed within the settle time either side of now (a clock running ahead on a file server
 // must not hold a file back for good).
 bool isFresh(const TFileStamp &AStamp, qint64 ANow)
 {
-    return std::llabs(ANow - AStamp.Modified) < kSettleMSecs;
+    return std::llabs(ANow - AStamp.Modified / kNsPerMs) < kSettleMSecs;
 }
 
 // Rows in ascending date-time order; rows of the same date-time by path, so that the order does
@@ -164,8 +278,6 @@ void deleteSurplusChrom(const QString &AFolderCanonical, const QString &APath)
     QFile::remove(APath);
 }
 
-} // namespace
-
 // The component and value kind a reading is asked for.
 struct TChromRequest
 {
@@ -197,6 +309,8 @@ struct TChromAnswer
     double Value = 0;
 };
 
+} // namespace
+
 struct TCardDataModule::TChromSelectState
 {
     explicit TChromSelectState(TCardDataModule &AOwner) : Owner(AOwner) {}
@@ -210,6 +324,49 @@ struct TCardDataModule::TChromSelectState
     QHash<QString, TFileStamp> Deferred;
     // Used when the program gave the card no chromatogram module.
     std::unique_ptr<TChromModule> OwnChrom;
+    // The listing of the last folder test. The reading of the same timer step takes it instead
+    // of listing the folder again, while the folder itself is unchanged and for a second at
+    // most; a file changed in place meanwhile is seen by the next folder test.
+    QString SnapshotFolder;
+    TFileStamp SnapshotFolderStamp;
+    QElapsedTimer SnapshotAge;
+    std::shared_ptr<std::vector<TDirEntry>> Snapshot;
+    // The names of OldFileList as last written here, and that text: an unchanged folder is
+    // told without writing the text out again.
+    QStringList SeenNames;
+    QString SeenText;
+
+    // The folder test's listing: names and stamps, the paths only when a reading needs them.
+    const std::vector<TDirEntry> &TakeSnapshot(const QString &AChromDir)
+    {
+        SnapshotFolderStamp = stampOfPath(AChromDir);
+        const std::vector<TDirEntry> *previous =
+            Snapshot && AChromDir == SnapshotFolder ? Snapshot.get() : nullptr;
+        Snapshot = std::make_shared<std::vector<TDirEntry>>(
+            listChromDir(AChromDir, true, false, previous));
+        SnapshotFolder = AChromDir;
+        SnapshotAge.start();
+        return *Snapshot;
+    }
+
+    // A listing for reading, shared: the progress hook may let the window run between files,
+    // and a listing in use is never changed.
+    TListing Listing(const QString &AChromDir)
+    {
+        if (!(Snapshot && SnapshotAge.isValid() && SnapshotAge.elapsed() < kSnapshotMSecs &&
+              AChromDir == SnapshotFolder && SnapshotFolderStamp.Size >= 0 &&
+              stampOfPath(AChromDir) == SnapshotFolderStamp))
+            return std::make_shared<const std::vector<TDirEntry>>(
+                listChromDir(AChromDir, true, true));
+        if (!Snapshot->empty() && Snapshot->front().Path.isEmpty()) {
+            auto withPaths = std::make_shared<std::vector<TDirEntry>>(*Snapshot);
+            const QDir folder(AChromDir);
+            for (TDirEntry &e : *withPaths)
+                e.Path = joinPath(folder, e.Name);
+            Snapshot = std::move(withPaths);
+        }
+        return Snapshot;
+    }
 
     TChromModule &Module()
     {
@@ -281,28 +438,29 @@ struct TCardDataModule::TChromSelectState
     // A path given by a caller, read with a fresh look at the file.
     std::optional<TChromAnswer> ReadPath(const QString &APath, const TChromRequest &ARequest)
     {
-        const QFileInfo info(APath);
-        return Read(APath, stampOf(info), ARequest);
+        return Read(APath, stampOfPath(APath), ARequest);
     }
 
     // The entries of a folder that a read takes: those still being written by the last folder
     // test's account are left for the next step.
-    std::vector<TDirEntry> ReadableEntries(const QString &AChromDir, const QDir &ADir)
+    TListing ReadableEntries(const QString &AChromDir)
     {
-        std::vector<TDirEntry> entries = listChromDir(AChromDir, true);
+        TListing listing = Listing(AChromDir);
         if (Deferred.isEmpty())
-            return entries;
+            return listing;
         const qint64 now = Now();
+        std::vector<TDirEntry> entries = *listing;
         std::erase_if(entries, [&](const TDirEntry &e) {
-            return Deferred.contains(joinPath(ADir, e.Name)) && isFresh(e.Stamp, now);
+            return Deferred.contains(e.Path) && isFresh(e.Stamp, now);
         });
-        return entries;
+        return std::make_shared<const std::vector<TDirEntry>>(std::move(entries));
     }
 
-    // Forgets the readings of a folder's files that are no longer listed.
-    void Prune(const QDir &ADir, const std::vector<TDirEntry> &AListed)
+    // Forgets the readings of a folder's files that are no longer listed. AAnswered readings
+    // were met in this pass: when they are all there are, none is stale.
+    void Prune(const QDir &ADir, const std::vector<TDirEntry> &AListed, qsizetype AAnswered)
     {
-        if (Readings.isEmpty())
+        if (Readings.size() <= AAnswered)
             return;
         QString prefix = joinPath(ADir, QString());
         if (!prefix.endsWith(QDir::separator()))
@@ -378,7 +536,7 @@ TCardDataModule::TChromSelectState &TCardDataModule::ChromSelect()
 QString TCardDataModule::GetChromFileList(const QString &AChromDir) const
 {
     QStringList names;
-    for (TDirEntry &e : listChromDir(AChromDir, false))
+    for (TDirEntry &e : listChromDir(AChromDir, false, false))
         names.append(std::move(e.Name));
     return names.join(kLineBreak);
 }
@@ -388,14 +546,18 @@ void TCardDataModule::LoadChromList(const QString &AChromDir, const QString &ACo
 {
     TChromSelectState &s = ChromSelect();
     const QDir dir(AChromDir);
-    const std::vector<TDirEntry> entries = s.ReadableEntries(AChromDir, dir);
+    const TListing listing = s.ReadableEntries(AChromDir);
+    const std::vector<TDirEntry> &entries = *listing;
     const TChromRequest request = s.Request(ACompName, AConcIndex);
     const int total = int(entries.size());
     std::vector<TChromFileRow> rows;
+    rows.reserve(entries.size());
+    qsizetype answered = 0;
     s.Progress(0, total);
     for (int k = 0; k < total; ++k) {
-        const QString path = joinPath(dir, entries[k].Name);
+        const QString &path = entries[k].Path;
         if (const auto answer = s.Read(path, entries[k].Stamp, request)) {
+            ++answered;
             if (answer->Old)
                 s.AppendOutdated(path);
             if (answer->Read && s.PassesDate(answer->DateTime) && s.PassesType(answer->Calibration))
@@ -403,7 +565,7 @@ void TCardDataModule::LoadChromList(const QString &AChromDir, const QString &ACo
         }
         s.Progress(k + 1, total);
     }
-    s.Prune(dir, entries);
+    s.Prune(dir, entries, answered);
     sortRows(rows);
     ChromFileNameData = std::move(rows);
 }
@@ -465,7 +627,7 @@ void TCardDataModule::LoadChromListManual(const QStringList &AFileList, const QS
         const QString &path = AFileList.at(k);
         const QFileInfo info(path);
         if (info.exists()) {
-            const auto answer = s.Read(path, stampOf(info), request);
+            const auto answer = s.Read(path, stampOfPath(path), request);
             if (answer && answer->Old)
                 s.AppendOutdated(path);
             const bool read = answer && answer->Read;
@@ -539,15 +701,19 @@ void TCardDataModule::LoadChromListAuto(const QString &AChromDir)
 {
     TChromSelectState &s = ChromSelect();
     const QDir dir(AChromDir);
-    const std::vector<TDirEntry> entries = s.ReadableEntries(AChromDir, dir);
+    const TListing listing = s.ReadableEntries(AChromDir);
+    const std::vector<TDirEntry> &entries = *listing;
     // The card's own request, so that the filling that follows finds its values read.
     const TChromRequest request = s.Request(PaspData.CompName, PaspData.ConcIndex);
     const int total = int(entries.size());
     std::vector<TChromFileRow> rows;
+    rows.reserve(entries.size());
+    qsizetype answered = 0;
     s.Progress(0, total);
     for (int k = 0; k < total; ++k) {
-        const QString path = joinPath(dir, entries[k].Name);
+        const QString &path = entries[k].Path;
         if (const auto answer = s.Read(path, entries[k].Stamp, request)) {
+            ++answered;
             if (answer->Old)
                 s.AppendOutdated(path);
             if (answer->Read)
@@ -555,7 +721,7 @@ void TCardDataModule::LoadChromListAuto(const QString &AChromDir)
         }
         s.Progress(k + 1, total);
     }
-    s.Prune(dir, entries);
+    s.Prune(dir, entries, answered);
     sortRows(rows);
     ChromFileAuto = std::move(rows);
 
@@ -583,33 +749,48 @@ bool TCardDataModule::AutoLoad()
     if (PaspData.DataInputType != 1 || !PaspData.AutoAddChroms)
         return false;
     TChromSelectState &s = ChromSelect();
-    const QDir dir(PaspData.ChromDir);
-    std::vector<TDirEntry> entries = listChromDir(PaspData.ChromDir, true);
+    const std::vector<TDirEntry> &entries = s.TakeSnapshot(PaspData.ChromDir);
     // Files still being written are not there yet: they are read at a later step.
     const qint64 now = s.Now();
+    const QDir folder(PaspData.ChromDir);
     s.Deferred.clear();
-    std::erase_if(entries, [&](const TDirEntry &e) {
-        if (!isFresh(e.Stamp, now))
-            return false;
-        s.Deferred.insert(joinPath(dir, e.Name), e.Stamp);
-        return true;
-    });
+    std::vector<const TDirEntry *> settled;
+    settled.reserve(entries.size());
+    for (const TDirEntry &e : entries) {
+        if (isFresh(e.Stamp, now))
+            s.Deferred.insert(joinPath(folder, e.Name), e.Stamp);
+        else
+            settled.push_back(&e);
+    }
 
+    // A file that changed since the last look (grown, rewritten) is read again too.
+    const qint64 expected = qint64(SourceData.SubGroupCount) * SourceData.MeasureCount;
+    const auto n = qsizetype(settled.size());
+    const bool countMatches = n == expected;
+    if (countMatches && n == s.SeenNames.size() &&
+        (OldFileList.constData() == s.SeenText.constData() || OldFileList == s.SeenText)) {
+        bool same = true;
+        for (qsizetype k = 0; same && k < n; ++k) {
+            same = settled[std::size_t(k)]->Stamp == s.SeenStamps[std::size_t(k)] &&
+                   settled[std::size_t(k)]->Name == s.SeenNames.at(k);
+        }
+        if (same)
+            return false;
+    }
     QStringList names;
-    names.reserve(qsizetype(entries.size()));
+    names.reserve(n);
     std::vector<TFileStamp> stamps;
-    stamps.reserve(entries.size());
-    for (TDirEntry &e : entries) {
-        names.append(std::move(e.Name));
-        stamps.push_back(e.Stamp);
+    stamps.reserve(settled.size());
+    for (const TDirEntry *e : settled) {
+        names.append(e->Name);
+        stamps.push_back(e->Stamp);
     }
     QString text = names.join(kLineBreak);
-    const qint64 expected = qint64(SourceData.SubGroupCount) * SourceData.MeasureCount;
-    // A file that changed since the last look (grown, rewritten) is read again too.
-    if (sameTextLatin(text, OldFileList) && qint64(names.size()) == expected &&
-        stamps == s.SeenStamps)
+    if (countMatches && stamps == s.SeenStamps && sameTextLatin(text, OldFileList))
         return false;
-    OldFileList = std::move(text);
+    OldFileList = text;
+    s.SeenText = std::move(text);
+    s.SeenNames = std::move(names);
     s.SeenStamps = std::move(stamps);
     return true;
 }
