@@ -1,10 +1,13 @@
 // Writes a folder of realistic chromatogram files for demonstrations and benchmarks.
 //
 //   gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT]
+//   gen_chroms --seeds OUTPUT_FOLDER
 //
 // COUNT defaults to 100, SEED to 1, COMPONENT (always identified in every file) to "Этанол".
+// --seeds writes the small files of every shape that seed the reader's fuzz target instead.
 
 #include "fixtures/chrom_generator.h"
+#include "fixtures/chrom_seeds.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -15,8 +18,17 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     QTextStream err(stderr);
     QTextStream out(stdout);
+    if (args.size() == 3 && args.at(1) == QLatin1String("--seeds")) {
+        if (!fixtures::WriteChromSeedFiles(args.at(2))) {
+            err << "cannot write the seed files into " << args.at(2) << '\n';
+            return 2;
+        }
+        out << fixtures::ChromSeedFiles().size() << " seed files in " << args.at(2) << '\n';
+        return 0;
+    }
     if (args.size() < 2 || args.size() > 5) {
-        err << "usage: gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT]\n";
+        err << "usage: gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT]\n"
+               "       gen_chroms --seeds OUTPUT_FOLDER\n";
         return 1;
     }
     fixtures::ChromFolderOptions options;
