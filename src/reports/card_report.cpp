@@ -46,6 +46,37 @@ void TCardReports::ApplyReportLayout()
     CardReport.Orientation = m_tableWide ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
+void TCardReports::CardReportBeforePrint(Band &band) const
+{
+    static const QStringList valueColumns{
+        QStringLiteral("XHeader"), QStringLiteral("RHeader"), QStringLiteral("SHeader"),
+        QStringLiteral("X"),       QStringLiteral("R"),       QStringLiteral("S"),
+        QStringLiteral("GX"),      QStringLiteral("GR"),      QStringLiteral("GS")};
+    static const QStringList remarkColumn{QStringLiteral("PrimHeader"), QStringLiteral("Prim"),
+                                          QStringLiteral("PrimFooter")};
+    const auto measurement = [](const QString &name) {
+        for (const char *prefix : {"Header", "Value", "Footer"})
+            if (name.startsWith(QLatin1String(prefix)) && name.size() == int(qstrlen(prefix)) + 1 &&
+                name.back().isDigit())
+                return true;
+        return false;
+    };
+    QList<Cell> shown;
+    double x = 0;
+    for (Cell cell : band.cells) {
+        if (measurement(cell.name) || valueColumns.contains(cell.name))
+            cell.width = m_card.ColumnWidth;
+        else if (remarkColumn.contains(cell.name))
+            cell.width = RemarkColumnWidth();
+        if (cell.width <= 0)
+            continue; // an object of no width is hidden
+        cell.x = x;
+        x += cell.width;
+        shown << cell;
+    }
+    band.cells = shown;
+}
+
 void TCardReports::FillCardReportVariables()
 {
     Variables &v = CardReport.Variables;
@@ -144,10 +175,7 @@ Document TCardReports::PrepareCardReport()
     // The data table: rows are subgroups, measurement columns repeat once per measurement.
     const double cw = m_card.ColumnWidth;
     const double remark = RemarkColumnWidth();
-    const auto addRow = [&](Band &band, const Cell &cell) {
-        if (cell.width > 0) // an object of no width is hidden
-            band.cells << cell;
-    };
+    const auto addRow = [](Band &band, const Cell &cell) { band.cells << cell; };
     {
         Band header;
         header.name = QStringLiteral("SourceHeader");
@@ -172,6 +200,7 @@ Document TCardReports::PrepareCardReport()
                                 Style::ValueHeader, Centre));
         addRow(header, textCell(QStringLiteral("PrimHeader"), x + 3 * cw, remark,
                                 QStringLiteral("Примечание"), Style::ValueHeader, Centre));
+        CardReportBeforePrint(header);
         b.beginTable(header);
     }
     for (int s = 0; s < SourceSetSubGroupCount; ++s) {
@@ -197,6 +226,7 @@ Document TCardReports::PrepareCardReport()
                                       v.value(QStringLiteral("S")), Style::Value)));
         addRow(row, textCell(QStringLiteral("Prim"), x + 3 * cw, remark,
                              v.value(QStringLiteral("Prim")), Style::Value));
+        CardReportBeforePrint(row);
         b.addBand(row);
     }
     b.endTable();
@@ -223,6 +253,7 @@ Document TCardReports::PrepareCardReport()
                                          v.value(QStringLiteral("GS")), Style::ValueFooter)));
         addRow(footer, textCell(QStringLiteral("PrimFooter"), x + 3 * cw, remark, QString(),
                                 Style::ValueFooter));
+        CardReportBeforePrint(footer);
         b.addBand(footer);
     }
 

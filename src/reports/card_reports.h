@@ -70,6 +70,10 @@ public:
     void FillSpiritReportVariables();
     void FillGasReportVariables();
     void ApplyReportLayout();
+    // Applies the column widths of the card report's table to one of its bands: ColumnWidth for
+    // the measurement, X, R and S columns, the remaining width for the remark column; a column
+    // of no width is hidden.
+    void CardReportBeforePrint(report::Band &band) const;
     // Row variables of the form of the card type, for subgroup row s and measurement row m
     // (both from 0).
     void FillRowVariables(int s, int m);
