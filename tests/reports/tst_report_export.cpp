@@ -5,13 +5,18 @@
 
 #include "reports/export_formats.h"
 #include "reports/export_module.h"
+#include "reports/report_preview.h"
 #include "reports/zip_writer.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -62,6 +67,8 @@ private slots:
     void xmlSpreadsheet();
     void pageImages_data();
     void pageImages();
+    void previewHasExportMenu_data();
+    void previewHasExportMenu();
     void zipCrc();
     void unwritableTarget();
 
@@ -274,6 +281,42 @@ void TestReportExport::pageImages()
         QCOMPARE(image.size(), QSize(794, 1123));
     }
     QVERIFY(!QFile::exists(report::pageImageFileName(file, m_doc.pageCount() + 1)));
+}
+
+void TestReportExport::previewHasExportMenu_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Russian") << 1 << QStringLiteral("Экспорт");
+    QTest::newRow("English") << 2 << QStringLiteral("Export");
+}
+
+void TestReportExport::previewHasExportMenu()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, title);
+    TExportMod mod;
+    mod.LangCode = lang;
+    QStringList actions;
+    QString buttonText;
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        if (auto *button = dialog->findChild<QToolButton *>(QStringLiteral("ExportButton"))) {
+            buttonText = button->text();
+            for (QAction *a : button->menu()->actions())
+                actions << a->text();
+        }
+        dialog->reject();
+    });
+    QVERIFY(ShowReportPreview(m_doc, &mod, nullptr));
+    QVERIFY(seen);
+    QCOMPARE(buttonText, title);
+    QCOMPARE(actions.size(), mod.Formats().size());
+    QCOMPARE(actions.first(), TExportMod::FormatName(TExportFormat::PDF, lang));
 }
 
 void TestReportExport::zipCrc()
