@@ -220,6 +220,7 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
     }
     ::closedir(dir);
 #else
+    Q_UNUSED(APrevious) // names come decoded from the iterator
     QDirIterator it(AChromDir,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {

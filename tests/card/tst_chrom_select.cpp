@@ -15,6 +15,11 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 namespace {
 
@@ -168,6 +173,7 @@ private slots:
     void autoDeleteOfAFileAlreadyGone();
     void autoLoadRules();
     void autoLoadSeesAFileChangedInPlace();
+    void readingAfterTheFolderTestSeesLaterFiles();
     void incrementalReadEqualsFullRead();
     void newRequestReadsAgain();
     void growingFileEndsWithTheCompleteValue();
@@ -687,19 +693,44 @@ void TestChromSelect::autoDeleteKeepsAllWhenTheCardKeepsNothing()
 
 void TestChromSelect::autoDeleteFailureIsSilent()
 {
-#ifdef Q_OS_UNIX
-    if (::geteuid() == 0)
-        QSKIP("a folder without write permission does not stop the superuser");
-#endif
     Fixture f;
     f.addSeries(4);
     f.card->SourceData.SubGroupCountUser = 1;
     f.card->PaspData.AutoDeleteChroms = true;
-    QFile::Permissions perms = QFile::permissions(f.dir.path());
-    QVERIFY(QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    // The oldest file cannot be deleted: it is immutable (for the superuser, whom a folder
+    // without write permission does not stop), or its folder is read-only.
+    const QString oldest = f.path(QStringLiteral("c001.chr"));
+    bool immutable = false;
+#ifdef Q_OS_LINUX
+    const auto setImmutable = [&oldest](bool AOn) {
+        const int fd = ::open(QFile::encodeName(oldest).constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = AOn ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    };
+    if (::geteuid() == 0) {
+        immutable = setImmutable(true);
+        if (!immutable)
+            QSKIP("no way here to make a file that cannot be deleted");
+    }
+#endif
+    const QFile::Permissions perms = QFile::permissions(f.dir.path());
+    if (!immutable)
+        QVERIFY(QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     f.card->LoadChromListAuto(f.dir.path());
+#ifdef Q_OS_LINUX
+    if (immutable)
+        QVERIFY(setImmutable(false));
+#endif
     QVERIFY(QFile::setPermissions(f.dir.path(), perms));
-    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 4);
+    QVERIFY(QFile::exists(oldest));
+    // Those that could be deleted were: the other surplus ones go on regardless.
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), immutable ? 3 : 4);
     QCOMPARE(f.card->ErrorMessagesList, QString());
 }
 
@@ -796,6 +827,26 @@ void TestChromSelect::autoLoadSeesAFileChangedInPlace()
     QVERIFY(!f.card->AutoLoad());
     f.card->LoadSourceFromDirectory();
     QCOMPARE(f.card->SourceData.Data[2].Source[1], 2.5);
+}
+
+void TestChromSelect::readingAfterTheFolderTestSeesLaterFiles()
+{
+    Fixture f;
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [later] { return later; };
+    f.addSeries(6);
+    f.card->PaspData.AutoAddChroms = true;
+    QVERIFY(f.card->AutoLoad());
+    // Files that come or go right after the folder test are seen by the reading that follows.
+    QVERIFY(writeChrom(f.path(QStringLiteral("early.chr")), {0.5, 0}));
+    QVERIFY(QFile::remove(f.path(QStringLiteral("c006.chr"))));
+    f.card->LoadChromListAuto(f.dir.path());
+    QCOMPARE(int(f.card->ChromFileAuto.size()), 6);
+    QCOMPARE(f.card->ChromFileAuto.front().FileName, f.path(QStringLiteral("early.chr")));
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->SourceData.Data[1].Source[1], 0.5);
+    QCOMPARE(f.card->SourceData.Data[3].Source[2], 5.0);
+    QCOMPARE(f.card->ErrorMessagesList, QString());
 }
 
 void TestChromSelect::incrementalReadEqualsFullRead()
