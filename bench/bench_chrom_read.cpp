@@ -7,7 +7,9 @@
 // one component value taken with GetComponentConc. The baselines, over the same files with a
 // warm cache, are (1) plain open/read/close loops in this process reading every byte into a
 // 128 KiB buffer, and (2) one `cat` process over all files, its output to the null device,
-// started through QProcess (process start-up included). Each figure is the best of R runs.
+// started through QProcess (process start-up included). Each figure is the best of R runs, as
+// wall-clock time and, less disturbed by other work on the machine, as CPU time (user + system;
+// for cat the child's, from getrusage).
 
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
@@ -28,6 +30,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -38,6 +41,20 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// CPU seconds (user + system) of this process, or of its finished children; 0 where unknown.
+double cpuSeconds(bool children = false)
+{
+#ifdef Q_OS_UNIX
+    rusage u = {};
+    getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+#else
+    Q_UNUSED(children);
+    return 0;
+#endif
 }
 
 // All bytes of every file through read(2) (QFile elsewhere), as cat does.
@@ -132,11 +149,13 @@ int main(int argc, char **argv)
 
     readAllBytes(files); // warm the cache
     double best[3] = {1e30, 1e30, 1e30};
+    double bestCpu[3] = {1e30, 1e30, 1e30};
     double checksum = 0;
     int read = 0;
     const QString cat = QStandardPaths::findExecutable(QStringLiteral("cat"));
     for (int r = 0; r < runs; ++r) {
         auto t = Clock::now();
+        double cpu = cpuSeconds();
         read = 0;
         for (const QString &f : files) {
             if (chrom.LoadChromFile(f, false, true, false)) {
@@ -145,31 +164,44 @@ int main(int argc, char **argv)
             }
         }
         best[0] = std::min(best[0], seconds(t));
+        bestCpu[0] = std::min(bestCpu[0], cpuSeconds() - cpu);
 
         t = Clock::now();
+        cpu = cpuSeconds();
         checksum += double(readAllBytes(files));
         best[1] = std::min(best[1], seconds(t));
+        bestCpu[1] = std::min(bestCpu[1], cpuSeconds() - cpu);
 
         if (!cat.isEmpty()) {
             QProcess p;
             p.setStandardOutputFile(QProcess::nullDevice());
             t = Clock::now();
+            cpu = cpuSeconds(true);
             p.start(cat, files);
             p.waitForFinished(-1);
             best[2] = std::min(best[2], seconds(t));
+            bestCpu[2] = std::min(bestCpu[2], cpuSeconds(true) - cpu);
         }
     }
 
     const double n = files.size();
     out << files.size() << " files, " << read << " read, " << totalBytes / n / 1024.0
         << " KiB per file on average (checksum " << checksum << ")\n";
-    out << "component values (signal skipped): " << best[0] / n * 1e6 << " us per file\n";
-    out << "read() of all bytes, in process:   " << best[1] / n * 1e6 << " us per file\n";
+    const auto us = [n](double s) { return QString::number(s / n * 1e6, 'f', 1); };
+    out << "per file, best of " << runs << " runs:     wall us   CPU us\n";
+    out << "component values (signal skipped): " << us(best[0]).rightJustified(7) << "  "
+        << us(bestCpu[0]).rightJustified(7) << '\n';
+    out << "read() of all bytes, in process:   " << us(best[1]).rightJustified(7) << "  "
+        << us(bestCpu[1]).rightJustified(7) << '\n';
     if (!cat.isEmpty())
-        out << "cat via QProcess:                   " << best[2] / n * 1e6 << " us per file\n";
-    out << "ratio to in-process read(): " << best[0] / best[1] << '\n';
+        out << "cat via QProcess:                   " << us(best[2]).rightJustified(7) << "  "
+            << us(bestCpu[2]).rightJustified(7) << '\n';
+    const auto ratio = [](double a, double b) { return QString::number(a / b, 'f', 3); };
+    out << "ratio to in-process read():  wall " << ratio(best[0], best[1]) << ", CPU "
+        << ratio(bestCpu[0], bestCpu[1]) << '\n';
     if (!cat.isEmpty())
-        out << "ratio to cat:               " << best[0] / best[2] << '\n';
+        out << "ratio to cat (QProcess):     wall " << ratio(best[0], best[2]) << ", CPU "
+            << ratio(bestCpu[0], bestCpu[2]) << '\n';
     out << "target: at most 0.5\n";
     return 0;
 }
