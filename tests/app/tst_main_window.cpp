@@ -2,9 +2,13 @@
 // exclusion, clipboard, save and reopen, the start step.
 
 #include "app/card_chart.h"
+#include "app/help_window.h"
 #include "app/limit_labels.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/criteria_dialog.h"
+#include "fixtures/old_card_writer.h"
 #include "main_window_fixture.h"
 #include "test_common.h"
 
@@ -19,7 +23,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSvgRenderer>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolBar>
 
 namespace {
@@ -497,6 +503,40 @@ private slots:
         FUZZY_COMPARE(check->SourceData.Data[1].Source[1], 5.5);
     }
 
+    void importOfAnOldCard()
+    {
+        fixtures::OldCard old;
+        old.cardType = 0;
+        old.subGroupCount = 4;
+        old.measureCount = 2;
+        for (int i = 0; i < 4; ++i)
+            old.values[std::size_t(i)] = {5.0 + i, 5.5 + i};
+        old.exclude[2] = true;
+        const QString file = path(QStringLiteral("old.crd"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(fixtures::writeOldCard(old));
+        out.close();
+
+        TControlMain &w = f->Window();
+        // A cancelled import still refreshes and leaves the window without a card.
+        w.ImportAction->trigger();
+        QCOMPARE(f->Dialogs.Calls.back().Kind, TFileDialogKind::OldCardOpen);
+        QVERIFY(w.GroupBox1()->isHidden());
+
+        f->Dialogs.Answers.push_back({file});
+        w.ImportAction->trigger();
+        QVERIFY(f->Errors.isEmpty());
+        QVERIFY(f->Card->CardIsAccept);
+        QVERIFY(!f->Card->CardIsLoaded);
+        QVERIFY(f->Card->LastCardFileName.isEmpty()); // an imported card has no file of its own
+        QCOMPARE(w.SourceGrid()->GridRowCount(), 5);
+        QCOMPARE(w.SourceGrid()->CellText(3, 4), QStringLiteral("8.500000"));
+        QVERIFY(w.SourceGrid()->RowChecked(3));
+        QCOMPARE(w.ResultGrid()->GridRowCount(), 6);
+        QVERIFY(w.windowTitle().contains(QStringLiteral("X-карта (средних):Подгрупп 4x2")));
+    }
+
     void failedLoadIsReportedAndShown()
     {
         const QString file = path(QStringLiteral("broken.crd2"));
@@ -773,6 +813,54 @@ private slots:
         QVERIFY(w.HelpWindow());
         w.HelpAction->trigger();
         QCOMPARE(w.LastHelpContext(), 0);
+    }
+
+    void aboutBoxShowsTheBuildVersion()
+    {
+        // Four numbers, the build's version first: "0.1.0" is "v.0.1.0.0".
+        const QString version = TControlMain::VersionText();
+        QVERIFY2(QRegularExpression(QStringLiteral("^v\\.\\d+\\.\\d+\\.\\d+\\.\\d+$"))
+                     .match(version)
+                     .hasMatch(),
+                 qPrintable(version));
+        QVERIFY(version.startsWith(QStringLiteral("v.") + QStringLiteral(SHEWHART_VERSION)));
+        TFAbout about(TControlMain::VersionText());
+        QStringList texts;
+        for (const QLabel *l : about.findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY(texts.contains(QStringLiteral("Карты Шухарта")));
+        QVERIFY(texts.contains(TControlMain::VersionText()));
+        QVERIFY(texts.contains(QStringLiteral("хроматографических анализов")));
+        QCOMPARE(about.findChild<QPushButton *>(QStringLiteral("CloseButton"))->text(),
+                 QStringLiteral("Закрыть"));
+    }
+
+    void criteriaPictures()
+    {
+        f->Window(); // registers the resources
+        TXImageForm form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Проверка структур на особые причины"));
+        QCOMPARE(form.Tabs()->count(), 8);
+        for (int i = 1; i <= 8; ++i) {
+            QCOMPARE(form.Tabs()->tabText(i - 1), QStringLiteral("Критерий %1").arg(i));
+            QSvgRenderer picture(TXImageForm::PicturePath(i));
+            QVERIFY2(picture.isValid(), qPrintable(TXImageForm::PicturePath(i)));
+        }
+        QFile first(TXImageForm::PicturePath(1));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QVERIFY(
+            QString::fromUtf8(first.readAll()).contains(QStringLiteral("Одна точка вне зоны А")));
+    }
+
+    void helpPagesHaveEveryContext()
+    {
+        f->Window().ShowHelp(103);
+        QTextBrowser *browser = f->Window().HelpWindow()->Browser();
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("Исходные данные")));
+        for (int context : {255, 103, 3}) {
+            const QString anchor = QStringLiteral("context-%1").arg(context);
+            QVERIFY2(browser->toHtml().contains(anchor), qPrintable(anchor));
+        }
     }
 
     void placementIsKept()
