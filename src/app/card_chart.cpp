@@ -138,6 +138,27 @@ TCardChart::TCardChart()
         addSeries(s);
     }
 
+    // Drawn over every series above: the special-cause marks and the rings of a chosen run.
+    auto *run = new QScatterSeries(this);
+    run->setName(QStringLiteral("Серия"));
+    run->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    run->setMarkerSize(16);
+    run->setColor(Qt::transparent);
+    run->setBorderColor(QColor(255, 128, 0));
+    run->setPen(QPen(QColor(255, 128, 0), 2));
+    run->setVisible(false);
+    m_runSeries = run;
+    auto *causes = new QScatterSeries(this);
+    causes->setName(QStringLiteral("Особые причины"));
+    causes->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    causes->setMarkerSize(13);
+    causes->setColor(QColor(255, 0, 255));
+    causes->setBorderColor(Qt::black);
+    causes->setVisible(false);
+    m_causeSeries = causes;
+    addSeries(run);
+    addSeries(causes);
+
     m_axisX = new QValueAxis(this);
     m_axisX->setTitleText(QStringLiteral("Подгруппа"));
     m_axisX->setLabelFormat(QStringLiteral("%.0f"));
@@ -161,6 +182,10 @@ TCardChart::TCardChart()
     addAxis(m_axisX, Qt::AlignBottom);
     addAxis(m_axisY, Qt::AlignLeft);
     for (QXYSeries *s : m_series) {
+        s->attachAxis(m_axisX);
+        s->attachAxis(m_axisY);
+    }
+    for (QXYSeries *s : {m_runSeries, m_causeSeries}) {
         s->attachAxis(m_axisX);
         s->attachAxis(m_axisY);
     }
@@ -261,6 +286,12 @@ void TCardChart::UpdateLegendMarkers()
             m->setLabelBrush(look.color);
         }
     }
+    for (QLegendMarker *m : legend()->markers(m_runSeries))
+        m->setVisible(false);
+    for (QLegendMarker *m : legend()->markers(m_causeSeries)) {
+        m->setVisible(m_causeSeries->isVisible());
+        m->setLabelBrush(Qt::black);
+    }
 }
 
 void TCardChart::DrawCard(const TCardDataModule &card)
@@ -311,6 +342,12 @@ void TCardChart::DrawCard(const TCardDataModule &card)
     if (!colours.isEmpty())
         valueSeries->setPointsConfiguration(colours);
 
+    // Marks of the last drawing belong to the values they were made for.
+    m_causeSeries->clear();
+    m_causeSeries->setVisible(false);
+    m_causeTips.clear();
+    m_runSeries->clear();
+    m_runSeries->setVisible(false);
     UpdateLegendMarkers();
 
     // The full view: every point of every shown series, 10 pixels of air above and below.
@@ -395,6 +432,41 @@ void TCardChart::MarkCurrentSubGroup(const TCardDataModule &card, int runningNum
         const int x = std::min(runningNumber, n);
         mark->append(x, PointValue(card, x));
     }
+}
+
+void TCardChart::SetSpecialCauses(const TCardDataModule &card,
+                                  const std::vector<SpecialCauseFinding> &findings)
+{
+    m_causeTips.clear();
+    QList<QPointF> points;
+    const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    for (const SpecialCauseFinding &f : findings) {
+        if (f.Signal < 1 || f.Signal > n)
+            continue;
+        QStringList &tip = m_causeTips[f.Signal];
+        if (tip.isEmpty())
+            points.append(QPointF(f.Signal, PointValue(card, f.Signal)));
+        tip << SpecialCauseText(card, f);
+    }
+    m_causeSeries->replace(points);
+    m_causeSeries->setVisible(!points.isEmpty());
+    UpdateLegendMarkers();
+}
+
+void TCardChart::HighlightRun(const TCardDataModule &card, int first, int last)
+{
+    const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    QList<QPointF> points;
+    for (int k = std::max(first, 1); k <= std::min(last, n); ++k)
+        points.append(QPointF(k, PointValue(card, k)));
+    m_runSeries->replace(points);
+    m_runSeries->setVisible(!points.isEmpty());
+    UpdateLegendMarkers();
+}
+
+QString TCardChart::SpecialCauseTip(int x) const
+{
+    return m_causeTips.value(x).join(QLatin1Char('\n'));
 }
 
 void TCardChart::SetMarkVisible(bool visible)

@@ -4,14 +4,17 @@
 // the same class draws the window's chart and the offscreen report picture.
 
 #include "app/chart_texts.h"
+#include "card/special_causes.h"
 
 #include <QChart>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QPointF>
 
 #include <array>
+#include <vector>
 
 class QXYSeries;
 class QValueAxis;
@@ -50,6 +53,16 @@ public:
     void SetTitles(const TCardChartTitles &titles);
     // The marker on subgroup `runningNumber` (0: no marker).
     void MarkCurrentSubGroup(const TCardDataModule &card, int runningNumber);
+    // The special-cause findings of the drawn card: a mark on each signal point (none when the
+    // list is empty, so a card without the check looks as it always did).
+    void SetSpecialCauses(const TCardDataModule &card,
+                          const std::vector<SpecialCauseFinding> &findings);
+    // Rings around the subgroups First … Last of a finding (CalcData indexes); 0, 0 clears.
+    void HighlightRun(const TCardDataModule &card, int first, int last);
+    QXYSeries *SpecialCauseSeries() const { return m_causeSeries; }
+    QXYSeries *RunSeries() const { return m_runSeries; }
+    // The tip of a special-cause mark: the findings that end at subgroup `x`, one per line.
+    QString SpecialCauseTip(int x) const;
     // Reports hide the marker while they take the picture.
     void SetMarkVisible(bool visible);
     bool MarkVisible() const;
@@ -82,6 +95,9 @@ private:
     void RebuildBottomTicks();
 
     std::array<QXYSeries *, ChartSeriesCount> m_series{};
+    QXYSeries *m_causeSeries = nullptr;
+    QXYSeries *m_runSeries = nullptr;
+    QHash<int, QStringList> m_causeTips;
     QValueAxis *m_axisX = nullptr;
     QCategoryAxis *m_axisY = nullptr;
     QLocale m_locale;

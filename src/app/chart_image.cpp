@@ -34,6 +34,7 @@ QImage RenderCardChartImage(TCardDataModule &card, const QSize &size, const QCol
     chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
     settle(*chart);
     chart->DrawCard(card);
+    chart->SetSpecialCauses(card, CardSpecialCauses(card));
     chart->SetTitles(CardChartTitles(card));
     chart->SetMarkVisible(false);
     settle(*chart);

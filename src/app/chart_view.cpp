@@ -20,6 +20,16 @@ TChartView::TChartView(TCardChart *chart, QWidget *parent)
         else
             QToolTip::hideText();
     });
+    connect(chart->SpecialCauseSeries(), &QXYSeries::hovered, this,
+            [this](const QPointF &point, bool state) {
+                if (state)
+                    QToolTip::showText(QCursor::pos(),
+                                       m_chart->SpecialCauseTip(qRound(point.x())) +
+                                           QLatin1Char('\n') + PointTipText(point),
+                                       this);
+                else
+                    QToolTip::hideText();
+            });
 }
 
 QString TChartView::PointTipText(const QPointF &point)

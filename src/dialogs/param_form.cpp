@@ -1,6 +1,7 @@
 #include "dialogs/param_form.h"
 
 #include "card/card_data_module.h"
+#include "card/special_causes.h"
 #include "dialogs/dialog_style.h"
 
 #include <QCheckBox>
@@ -47,6 +48,21 @@ TParamForm::TParamForm(TCardDataModule &ACard, QWidget *AParent) : QDialog(APare
         new QCheckBox(QStringLiteral("Автоперезагрузка данных при смене параметров карты"), this);
     AutoReloadBox->setObjectName(QStringLiteral("AutoReloadBox"));
 
+    CheckCausesBox = new QCheckBox(QStringLiteral("Проверять критерии особых причин"), this);
+    CheckCausesBox->setObjectName(QStringLiteral("CheckCausesBox"));
+    auto *causes = new QHBoxLayout;
+    causes->setContentsMargins(22, 0, 0, 0);
+    causes->addWidget(new QLabel(QStringLiteral("Критерии"), this));
+    for (int i = 0; i < SpecialCauseCriterionCount; ++i) {
+        auto *box = new QCheckBox(QString::number(i + 1), this);
+        box->setObjectName(QStringLiteral("CauseBox%1").arg(i + 1));
+        CauseBoxes[static_cast<std::size_t>(i)] = box;
+        causes->addWidget(box);
+        // The choice of criteria means something only while the check is on.
+        connect(CheckCausesBox, &QCheckBox::toggled, box, &QCheckBox::setEnabled);
+    }
+    causes->addStretch(1);
+
     auto *fields = new QGridLayout;
     fields->setHorizontalSpacing(10);
     fields->addWidget(new QLabel(QStringLiteral("Формат вывода данных"), this), 0, 0);
@@ -61,6 +77,8 @@ TParamForm::TParamForm(TCardDataModule &ACard, QWidget *AParent) : QDialog(APare
     top->addSpacing(4);
     top->addWidget(AutoCalcBox);
     top->addWidget(AutoReloadBox);
+    top->addWidget(CheckCausesBox);
+    top->addLayout(causes);
     top->addStretch(1);
 
     Button1 = new QPushButton(QStringLiteral("Принять"), this);
@@ -105,6 +123,12 @@ void TParamForm::FormCreate()
                                   : -1);
     AutoCalcBox->setChecked(m_card.AutoCalc);
     AutoReloadBox->setChecked(m_card.AutoReload);
+    CheckCausesBox->setChecked(m_card.CheckSpecialCauses);
+    for (int i = 0; i < SpecialCauseCriterionCount; ++i) {
+        QCheckBox *box = CauseBoxes[static_cast<std::size_t>(i)];
+        box->setChecked((unsigned(m_card.SpecialCauseMask) >> i) & 1u);
+        box->setEnabled(m_card.CheckSpecialCauses);
+    }
 }
 
 void TParamForm::Button1Click()
@@ -113,6 +137,14 @@ void TParamForm::Button1Click()
     m_card.StartAction = StartBox->currentIndex();
     m_card.AutoCalc = AutoCalcBox->isChecked();
     m_card.AutoReload = AutoReloadBox->isChecked();
+    m_card.CheckSpecialCauses = CheckCausesBox->isChecked();
+    unsigned mask = 0;
+    for (int i = 0; i < SpecialCauseCriterionCount; ++i)
+        if (CauseBoxes[static_cast<std::size_t>(i)]->isChecked())
+            mask |= 1u << i;
+    // Bits past the eighth are not the dialog's: they stay as the settings had them.
+    m_card.SpecialCauseMask =
+        int((unsigned(m_card.SpecialCauseMask) & ~SpecialCauseAllCriteria) | mask);
     accept();
 }
 
@@ -122,4 +154,7 @@ void TParamForm::Button2Click()
     StartBox->setCurrentIndex(1);
     AutoCalcBox->setChecked(false);
     AutoReloadBox->setChecked(false);
+    CheckCausesBox->setChecked(false);
+    for (QCheckBox *box : CauseBoxes)
+        box->setChecked(true);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// "Настройки": the number format, the start-up action and the two automatic switches of the
-// program. Changes reach the card data module only through "Принять"; they are stored in the
-// settings at program exit.
+// "Настройки": the number format, the start-up action, the two automatic switches of the
+// program and the check of the special-cause criteria. Changes reach the card data module only
+// through "Принять"; they are stored in the settings at program exit.
 
 #include <QDialog>
+
+#include <array>
 
 class QCheckBox;
 class QComboBox;
@@ -30,6 +32,8 @@ private:
     QComboBox *StartBox = nullptr;
     QCheckBox *AutoCalcBox = nullptr;
     QCheckBox *AutoReloadBox = nullptr;
+    QCheckBox *CheckCausesBox = nullptr;
+    std::array<QCheckBox *, 8> CauseBoxes{}; // criteria "1" … "8"
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "reports/card_reports.h"
 
 #include "card/card_data_module.h"
+#include "card/special_causes.h"
 #include "reports/report_forms.h"
 
 using namespace report;
@@ -285,6 +286,22 @@ Document TCardReports::PrepareCardReport()
                  QStringLiteral("UCL_пр(Верхняя граница предупреждения)"), QStringLiteral("UCLP"));
         valueRow(QStringLiteral("WarningLimit"),
                  QStringLiteral("LCL_пр(Нижняя граница предупреждения)"), QStringLiteral("LCLP"));
+    }
+
+    // The special-cause findings, only while the check is on and finds something.
+    const std::vector<SpecialCauseFinding> causes = CardSpecialCauses(m_card);
+    if (!causes.empty()) {
+        b.addBand(forms::heading(QStringLiteral("SpecialCauseHeader"),
+                                 QStringLiteral("Особые причины"), width),
+                  true);
+        for (const SpecialCauseFinding &f : causes) {
+            Band band;
+            band.name = QStringLiteral("SpecialCause");
+            band.height = forms::RowHeight;
+            band.cells << textCell(QStringLiteral("SpecialCauseText"), 0, width,
+                                   SpecialCauseText(m_card, f), Style::None);
+            b.addBand(band);
+        }
     }
 
     b.addBand(forms::pictureBand(CardReport.Picture1, ChartWidth, ChartHeight));
