@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -196,6 +197,13 @@ void TControlMain::BuildLayout()
     tableLayout->setContentsMargins(2, 2, 2, 2);
     m_resultGrid = new TResultGrid(m_card, tablePage);
     tableLayout->addWidget(m_resultGrid, 1);
+    m_causeList = new QListWidget(tablePage);
+    m_causeList->setObjectName(QStringLiteral("SpecialCauseList"));
+    m_causeList->setMaximumHeight(90);
+    m_causeList->setVisible(false);
+    connect(m_causeList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { SelectSpecialCause(m_causeList->row(item)); });
+    tableLayout->addWidget(m_causeList);
     auto *paramsBox = new QGroupBox(QStringLiteral("Параметры"), tablePage);
     auto *paramsLayout = new QVBoxLayout(paramsBox);
     paramsLayout->setContentsMargins(4, 2, 4, 2);

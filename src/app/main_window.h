@@ -8,6 +8,7 @@
 //   main_window_actions.cpp the actions, menus and toolbar
 //   main_window_card.cpp    open, save, import, RecalcAndDraw, FillResults, start step
 //   main_window_source.cpp  the source table's operations and the limits-range controls
+//   main_window_causes.cpp  the special-cause findings: list, chart marks, choosing a run
 
 #include "app/file_dialogs.h"
 #include "card/card_types.h"
@@ -21,6 +22,7 @@ class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -120,6 +122,11 @@ public:
     TLimitLabelsBox *LimitLabels() const { return m_limitLabels; }
     QPlainTextEdit *ResultEdit() const { return m_resultEdit; }
     QPlainTextEdit *Memo1() const { return m_memo1; }
+    // The special-cause findings under the results table (hidden while there are none).
+    QListWidget *SpecialCauseList() const { return m_causeList; }
+    // Selects the run of finding `index` of the list in the source table, the results table
+    // and the chart.
+    void SelectSpecialCause(int index);
     QPlainTextEdit *ErrorMemo() const { return m_errorMemo; }
     QLineEdit *SourceNameDate() const { return m_sourceNameDate; }
     QTabWidget *PageControl2() const { return m_pageControl; }
@@ -192,6 +199,7 @@ private:
     void BuildMenusAndToolbar();
     void ConnectSourceTable();
     void FillResults();
+    void ShowSpecialCauses();
     void ReportPreviewPrint(bool preview);
     void SetDiapasonControlsFromCard();
     void OnDiapasonEditChanged();
@@ -229,6 +237,7 @@ private:
     TLimitLabelsBox *m_limitLabels = nullptr;
     TResultGrid *m_resultGrid = nullptr;
     QPlainTextEdit *m_memo1 = nullptr;
+    QListWidget *m_causeList = nullptr;
     QPlainTextEdit *m_resultEdit = nullptr;
     QPlainTextEdit *m_errorMemo = nullptr;
     THelpWindow *m_helpWindow = nullptr;

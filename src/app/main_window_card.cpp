@@ -138,6 +138,7 @@ void TControlMain::FillResults()
     m_memo1->setPlainText(ResultsLegendText(m_card));
     m_chart->SetTitles(CardChartTitles(m_card));
     m_limitLabels->SetLabels(CardLimitLabels(m_card));
+    ShowSpecialCauses();
 }
 
 int TControlMain::CurrentRunningNumber() const
