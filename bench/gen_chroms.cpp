@@ -1,9 +1,11 @@
 // Writes a folder of realistic chromatogram files for demonstrations and benchmarks.
 //
-//   gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT]
+//   gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT] [--points=MIN-MAX]
 //   gen_chroms --seeds OUTPUT_FOLDER
 //
 // COUNT defaults to 100, SEED to 1, COMPONENT (always identified in every file) to "Этанол".
+// --points sets the range of signal points per channel (20000-100000 by default); the demo kept
+// in the repository uses short signals so that it stays small.
 // --seeds writes the small files of every shape that seed the reader's fuzz target instead.
 
 #include "fixtures/chrom_generator.h"
@@ -15,7 +17,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
     QTextStream err(stderr);
     QTextStream out(stdout);
     if (args.size() == 3 && args.at(1) == QLatin1String("--seeds")) {
@@ -26,12 +28,28 @@ int main(int argc, char **argv)
         out << fixtures::ChromSeedFiles().size() << " seed files in " << args.at(2) << '\n';
         return 0;
     }
+    fixtures::ChromFolderOptions options;
+    for (qsizetype k = args.size() - 1; k >= 1; --k) {
+        if (!args.at(k).startsWith(QLatin1String("--points=")))
+            continue;
+        const QStringList range = args.at(k).mid(9).split(QLatin1Char('-'));
+        bool okMin = false;
+        bool okMax = false;
+        if (range.size() == 2) {
+            options.MinPoints = range.at(0).toInt(&okMin);
+            options.MaxPoints = range.at(1).toInt(&okMax);
+        }
+        if (!okMin || !okMax || options.MinPoints < 1 || options.MaxPoints < options.MinPoints) {
+            err << "--points wants MIN-MAX, whole numbers, 1 <= MIN <= MAX\n";
+            return 1;
+        }
+        args.removeAt(k);
+    }
     if (args.size() < 2 || args.size() > 5) {
-        err << "usage: gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT]\n"
+        err << "usage: gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT] [--points=MIN-MAX]\n"
                "       gen_chroms --seeds OUTPUT_FOLDER\n";
         return 1;
     }
-    fixtures::ChromFolderOptions options;
     bool ok = true;
     if (args.size() > 2)
         options.Count = args.at(2).toInt(&ok);

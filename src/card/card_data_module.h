@@ -69,6 +69,8 @@ public:
     // starts with "Ошибка при загрузке файла карты " and the file name).
     bool SaveXMLFile(const QString &AFileName, QString *AError = nullptr);
     bool LoadXMLFile(const QString &AFileName, QString *AError = nullptr);
+    // A relative chromatogram folder of a card file, resolved against the card file's folder.
+    static QString ResolveChromDir(const QString &AChromDir, const QString &ACardFileName);
     bool LoadXMLFromBytes(const QByteArray &ABytes, const QString &AFileName,
                           QString *AError = nullptr);
     QByteArray SaveXMLToBytes() const;
@@ -157,6 +159,13 @@ public:
     // off by default (special_causes.h).
     bool CheckSpecialCauses = false;
     int SpecialCauseMask = 0xFF;
+    // "Недавние карты": the last card files opened or saved, newest first (at most
+    // MaxRecentCards), kept in the settings store as "RecentCards", one name per line.
+    static constexpr int MaxRecentCards = 8;
+    QStringList RecentCards;
+    void AddRecentCard(const QString &AFileName);
+    // True when the settings store held no program settings before this run (first start).
+    bool FirstStart = false;
 
     QString ErrorMessagesList;
     QString OldFileList;

@@ -7,6 +7,8 @@
 #include "card/card_file_io.h"
 #include "card/number_text.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -502,7 +504,22 @@ bool TCardDataModule::LoadXMLFile(const QString &AFileName, QString *AError)
             *AError = loadMessage(AFileName, reason);
         return false;
     }
-    return LoadXMLFromBytes(bytes, AFileName, AError);
+    const bool loaded = LoadXMLFromBytes(bytes, AFileName, AError);
+    PaspData.ChromDir = ResolveChromDir(PaspData.ChromDir, AFileName);
+    return loaded;
+}
+
+QString TCardDataModule::ResolveChromDir(const QString &AChromDir, const QString &ACardFileName)
+{
+    // A folder named relative to nothing in particular ("chroms", "../data") means the folder
+    // beside the card, so that a card and its chromatograms can be moved or cloned together.
+    // Windows paths ("C:\\…", "\\\\server\\…") count as absolute on every platform.
+    if (AChromDir.isEmpty() || AChromDir.startsWith(QLatin1Char('/')) ||
+        AChromDir.startsWith(QLatin1Char('\\')) ||
+        (AChromDir.size() >= 2 && AChromDir.at(1) == QLatin1Char(':') &&
+         AChromDir.at(0).isLetter()))
+        return AChromDir;
+    return QDir::cleanPath(QFileInfo(ACardFileName).absoluteDir().filePath(AChromDir));
 }
 
 bool TCardDataModule::LoadXMLFromBytes(const QByteArray &ABytes, const QString &AFileName,

@@ -9,9 +9,10 @@ enum class Kind { Integer, Boolean, Text };
 
 // Reads one value into its field, or writes the field's current value when it is missing.
 // False when the stored value has the wrong type.
-bool readOrCreate(SettingsStore &reg, const QString &name, Kind kind, void *field)
+bool readOrCreate(SettingsStore &reg, const QString &name, Kind kind, void *field, bool *created)
 {
-    if (!reg.ValueExists(name)) {
+    *created = !reg.ValueExists(name);
+    if (*created) {
         switch (kind) {
         case Kind::Integer:
             reg.WriteInteger(name, *static_cast<int *>(field));
@@ -75,12 +76,31 @@ QString TCardDataModule::ReadProgramSettings()
         {"SpecialCauseCriteria", Kind::Integer, &SpecialCauseMask},
     };
     QString error;
+    bool first = true;
     for (const Item &item : items) {
         const QString name = QString::fromLatin1(item.name);
-        if (!readOrCreate(*Reg, name, item.kind, item.field)) {
+        bool created = false;
+        const bool read = readOrCreate(*Reg, name, item.kind, item.field, &created);
+        // A store without the very first value has never been written by the program.
+        if (first)
+            FirstStart = created;
+        first = false;
+        if (!read) {
             // The reading stops here: the values after it keep their defaults for this run.
             error = QStringLiteral("Invalid data type for '%1'").arg(name);
             break;
+        }
+    }
+    // The recent cards come after the program's own values and never stop their reading.
+    if (error.isEmpty() && Reg->ValueExists(QStringLiteral("RecentCards"))) {
+        bool ok = false;
+        const QString text = Reg->ReadString(QStringLiteral("RecentCards"), &ok);
+        RecentCards.clear();
+        if (ok) {
+            for (const QString &name : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (!RecentCards.contains(name) && RecentCards.size() < MaxRecentCards)
+                    RecentCards.append(name);
+            }
         }
     }
     Reg->CloseKey();
@@ -98,5 +118,17 @@ void TCardDataModule::WriteProgramSettings()
     Reg->WriteBool(QStringLiteral("AutoCalc"), AutoCalc);
     Reg->WriteBool(QStringLiteral("CheckSpecialCauses"), CheckSpecialCauses);
     Reg->WriteInteger(QStringLiteral("SpecialCauseCriteria"), SpecialCauseMask);
+    Reg->WriteString(QStringLiteral("RecentCards"), RecentCards.join(QLatin1Char('\n')));
     Reg->CloseKey();
+}
+
+void TCardDataModule::AddRecentCard(const QString &AFileName)
+{
+    // A name with a line break could not be kept in the one-per-line value.
+    if (AFileName.isEmpty() || AFileName.contains(QLatin1Char('\n')))
+        return;
+    RecentCards.removeAll(AFileName);
+    RecentCards.prepend(AFileName);
+    while (RecentCards.size() > MaxRecentCards)
+        RecentCards.removeLast();
 }
