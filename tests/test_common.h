@@ -28,7 +28,7 @@ inline bool fuzzyEqual(double actual, double expected, double relTol = 1e-9, dou
                                  .arg(QStringLiteral(#actual))                                     \
                                  .arg(a_, 0, 'g', 17)                                              \
                                  .arg(e_, 0, 'g', 17)                                              \
-                                 .arg(QStringLiteral(#expected))));                               \
+                                 .arg(QStringLiteral(#expected))));                                \
     } while (false)
 
 #define FUZZY_COMPARE_TOL(actual, expected, tol)                                                   \

@@ -8,7 +8,8 @@ namespace {
 // The name part of a path written with either separator (cards made on Windows keep '\').
 QString fileNamePart(const QString &path)
 {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return cut >= 0 ? path.mid(cut + 1) : path;
 }
 
@@ -129,7 +130,8 @@ QString TCardDataModule::GetNameDate(int ACol, int ARow) const
     if (dt.isValid()) {
         when = FormatLocale.toString(dt.date(), QLocale::ShortFormat);
         if (dt.time() != QTime(0, 0))
-            when += QLatin1Char(' ') + FormatLocale.toString(dt.time(), longTimeFormat(FormatLocale));
+            when +=
+                QLatin1Char(' ') + FormatLocale.toString(dt.time(), longTimeFormat(FormatLocale));
     }
     return fileNamePart(path) + QStringLiteral(" от ") + when;
 }

@@ -9,8 +9,7 @@
 
 // Fixed-size array indexed 1 … N. Out-of-range access is a programming error (asserted in
 // debug builds); readers of outside data bound their counts before they index.
-template <typename T, int N>
-class Array1
+template <typename T, int N> class Array1
 {
 public:
     static constexpr int Size = N;
@@ -42,7 +41,8 @@ inline constexpr int MaxSubGroups = 1000;
 inline constexpr int MaxMeasures = 6;
 
 // Card type; the code is the number stored in the card file and the index in the card dialog.
-enum class TCardType : std::uint8_t {
+enum class TCardType : std::uint8_t
+{
     cardttypeX = 0,
     cardttypeR = 1,
     cardttypeS = 2,
@@ -58,11 +58,11 @@ using TSourceFileNames = Array1<QString, MaxMeasures>;
 // One subgroup of the card.
 struct TSubGroupData
 {
-    TSourceArray Source;          // measured values; only the first MeasureCount are used
-    TSourceArray SourceDateTime;  // per value, the chromatogram's date-time; 0 when typed in
+    TSourceArray Source;              // measured values; only the first MeasureCount are used
+    TSourceArray SourceDateTime;      // per value, the chromatogram's date-time; 0 when typed in
     TSourceFileNames SourceFileNames; // per value, the chromatogram's full path; empty when typed
-    bool Exclude = false;         // switched off by the analyst
-    bool Etalon = false;          // set by Calc in the working copy only
+    bool Exclude = false;             // switched off by the analyst
+    bool Etalon = false;              // set by Calc in the working copy only
 
     bool operator==(const TSubGroupData &) const = default;
 };
