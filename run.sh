@@ -12,4 +12,14 @@ fi
 if [ -x "$GUI" ]; then
     echo "Нет дисплея: окно программы не открыть. Работа без окна: $CLI (см. README)."
 fi
-exec "$CLI" calc examples/spirit.crd2
+# Without a display the demo shows the whole path: the demo card is filled from its folder of
+# chromatograms, its report written as PDF and its limits printed.
+OUT=build/demo
+mkdir -p "$OUT"
+echo "== shewhart-cli fill examples/demo/demo_x.crd2 -o $OUT/demo_x.crd2"
+"$CLI" fill examples/demo/demo_x.crd2 -o "$OUT/demo_x.crd2"
+echo "== shewhart-cli report $OUT/demo_x.crd2 -o $OUT/demo_x.pdf"
+"$CLI" report "$OUT/demo_x.crd2" -o "$OUT/demo_x.pdf"
+echo "Отчёт: $OUT/demo_x.pdf"
+echo "== shewhart-cli calc $OUT/demo_x.crd2"
+exec "$CLI" calc "$OUT/demo_x.crd2"
