@@ -58,10 +58,15 @@ TControlMain::TControlMain(TCardDataModule &card, TControlMainEnv env, QWidget *
     BuildMenusAndToolbar();
     ConnectSourceTable();
     RestorePlacement();
+    SetupAutoInput();
     FormCreate();
 }
 
-TControlMain::~TControlMain() = default;
+TControlMain::~TControlMain()
+{
+    // The card module outlives the window: it must not call back into it.
+    m_card.ChromProgress = nullptr;
+}
 
 TFileDialogState &TControlMain::DialogState(TFileDialogKind kind)
 {

@@ -8,6 +8,7 @@
 //   main_window_actions.cpp the actions, menus and toolbar
 //   main_window_card.cpp    open, save, import, RecalcAndDraw, FillResults, start step
 //   main_window_source.cpp  the source table's operations and the limits-range controls
+//   main_window_auto.cpp    the folder timer, "Автоввод данных", progress of long reads
 //   main_window_causes.cpp  the special-cause findings: list, chart marks, choosing a run
 
 #include "app/file_dialogs.h"
@@ -25,9 +26,11 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class SettingsStore;
 class TCardChart;
@@ -51,13 +54,9 @@ struct TControlMainHooks
     std::function<void(bool APreview)> VodkaPreviewPrint;
     std::function<void(bool APreview)> GasPreviewPrint;
     // Fills the card module's chromatogram list from the chosen files, for a component name
-    // and a value-kind index.
+    // and a value-kind index; unset: the card module's own LoadChromListManual.
     std::function<void(const QStringList &files, const QString &compName, int concIndex)>
         LoadChromListManual;
-    // One run of the automatic-input check (the timer step).
-    std::function<void()> AutoLoadCheck;
-    // Re-reads the card's data from its source and recalculates ("Автоввод данных").
-    std::function<void()> AutoLoad;
 };
 
 // What the window is given besides the card: injectable dialogs and message boxes, the store
@@ -113,6 +112,12 @@ public:
     // Writes a chromatogram list record into the card at the table's current cell.
     void PutChromValue(const TChromFileRow &record);
     void ShowHelp(int context);
+    // The automatic-input step of the folder timer (main_window_auto.cpp). AViewIsCurrent is
+    // false when it runs straight after a card was opened or set in the card dialog: the
+    // window's table then still shows the card before, and nothing is taken from it.
+    void DirChangeTimerTimer(bool AViewIsCurrent = true);
+    // "Автоввод данных": re-reads the card's data from its source and recalculates.
+    void RunAutoLoadAction(bool AViewIsCurrent = true);
 
     TCardDataModule &Card() const { return m_card; }
     TSourceTable *SourceGrid() const { return m_sourceGrid; }
@@ -141,6 +146,8 @@ public:
     QMenu *PopupMenu1() const { return m_popupMenu1; }
     THelpWindow *HelpWindow() const { return m_helpWindow; }
     int LastHelpContext() const { return m_lastHelpContext; }
+    // The status bar's progress of a long chromatogram read; hidden otherwise.
+    QProgressBar *ProgressBar() const { return m_progressBar; }
     TFileDialogState &DialogState(TFileDialogKind kind);
 
     // Actions by their names.
@@ -164,6 +171,8 @@ public:
     QAction *HelpToolAction = nullptr;    // the toolbar help button
     QAction *ContextHelpAction = nullptr; // F1
     QToolBar *ToolBar1 = nullptr;
+    // The one timer: a one-second step of the automatic input while the window lives.
+    QTimer *DirChangeTimer = nullptr;
 
     // The window's own field: false while it writes the range spin edits itself.
     bool AllowDiapasonChange = true;
@@ -210,6 +219,8 @@ private:
     void SavePlacement();
     int CurrentRunningNumber() const;
     void ShowSourceNameDate();
+    void SetupAutoInput();
+    void OnChromProgress(int done, int total);
 
     TCardDataModule &m_card;
     TControlMainEnv m_env;
@@ -242,4 +253,9 @@ private:
     QPlainTextEdit *m_errorMemo = nullptr;
     THelpWindow *m_helpWindow = nullptr;
     int m_lastHelpContext = -1;
+    QProgressBar *m_progressBar = nullptr;
+    // Set while chromatograms are read for the window: a step that comes in through the
+    // events processed meanwhile does nothing.
+    bool m_autoInputBusy = false;
+    qint64 m_progressShownAt = 0;
 };

@@ -54,8 +54,7 @@ void TControlMain::OpenCardFile(const QString &fileName)
     if (!m_card.LoadXMLFile(fileName, &error))
         ShowErrorBox(error.isEmpty() ? QStringLiteral("Ошибка при загрузке файла карты ") + fileName
                                      : error);
-    if (m_hooks.AutoLoadCheck)
-        m_hooks.AutoLoadCheck();
+    DirChangeTimerTimer(false);
     m_card.LastCardFileName = fileName;
     m_card.CardIsLoaded = true;
     m_cardSaveDialog.FileName = fileName;
@@ -205,10 +204,9 @@ void TControlMain::onCardParamsRequested()
     m_hooks.CardParamsDialog(this);
     if (!m_card.CardIsAccept)
         return;
-    if (m_hooks.AutoLoadCheck)
-        m_hooks.AutoLoadCheck();
+    DirChangeTimerTimer(false);
     if (m_card.AutoReload) {
-        AutoLoadAction->trigger();
+        RunAutoLoadAction(false);
         return;
     }
     SyncSourceData(TSyncDirection::ToTable);
@@ -254,11 +252,4 @@ void TControlMain::onPreviewRequested()
 void TControlMain::onPrintRequested()
 {
     ReportPreviewPrint(false);
-}
-
-void TControlMain::onAutoLoadRequested()
-{
-    if (!m_hooks.AutoLoad)
-        return; // the automatic input plugs in here
-    m_hooks.AutoLoad();
 }

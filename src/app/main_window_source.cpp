@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -128,15 +129,17 @@ void TControlMain::PutChromValue(const TChromFileRow &record)
 
 void TControlMain::onConcFromChromRequested()
 {
-    if (!m_hooks.LoadChromListManual)
-        return; // the chromatogram selection plugs in here
     SyncSourceData(TSyncDirection::ToCard);
     const QStringList chosen = (m_env.Dialogs ? m_env.Dialogs : &m_qtDialogs)
                                    ->Execute(TFileDialogKind::ChromOpen, m_chromOpenDialog, this);
     if (!chosen.isEmpty()) {
         QStringList files = chosen;
         files.sort();
-        m_hooks.LoadChromListManual(files, m_card.PaspData.CompName, m_card.PaspData.ConcIndex);
+        if (m_hooks.LoadChromListManual)
+            m_hooks.LoadChromListManual(files, m_card.PaspData.CompName, m_card.PaspData.ConcIndex);
+        else
+            m_card.LoadChromListManual(files, m_card.PaspData.CompName, m_card.PaspData.ConcIndex);
+        m_progressBar->hide();
         const int col = m_sourceGrid->CurrentGridCol();
         for (const TChromFileRow &record : m_card.ChromFileNameData) {
             PutChromValue(record);

@@ -747,8 +747,7 @@ private slots:
             WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
         TControlMain &w = f->Window();
         const std::size_t calls = f->Dialogs.Calls.size();
-        for (QAction *a : {w.SetCardTypeAction, w.SettingsAction, w.PreviewAction, w.PrintAction,
-                           w.ConcFromChromAction, w.AutoLoadAction})
+        for (QAction *a : {w.SetCardTypeAction, w.SettingsAction, w.PreviewAction, w.PrintAction})
             a->trigger();
         QCOMPARE(f->Dialogs.Calls.size(), calls);
         QCOMPARE(w.SourceGrid()->CellText(2, 1), QStringLiteral("10.100000"));

@@ -1,0 +1,494 @@
+// Automatic input in the main window: the folder timer, "Автоввод данных", values from picked
+// chromatograms, the progress of long reads, and the analyst's whole road from the card dialog
+// to a saved and reopened card.
+
+#include "app/card_chart.h"
+#include "app/results_view.h"
+#include "app/source_table.h"
+#include "chrom/chrom_module.h"
+#include "dialogs/card_custom_form.h"
+#include "dialogs/dialog_hooks.h"
+#include "fixtures/chrom_writer.h"
+#include "main_window_fixture.h"
+#include "test_common.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString Comp = QStringLiteral("Метан");
+constexpr double BaseDay = 45000.0;
+
+// A chromatogram of the component `Comp` with `value` as its first concentration, analysed
+// `index` hours after the base day. `settled`: its modification time is put 10 s back, so that
+// the folder test does not take it for a file still being written.
+bool writeChrom(const QString &path, double value, int index, bool settled = true)
+{
+    fixtures::ChromFileWriter w;
+    w.SetConcNames(QStringLiteral("Концентрация"), QStringLiteral("Масса"));
+    w.SetDateTime(BaseDay + index / 24.0);
+    w.AddIdentified(Comp, value, value * 2, 1.0, 100.0, 10.0);
+    if (!w.WriteTo(path))
+        return false;
+    if (!settled)
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(-10),
+                            QFileDevice::FileModificationTime);
+}
+
+// The first-concentration values of the folder's files "c<k>.chr", k = first … first+count-1.
+double valueOf(int k)
+{
+    return 10.0 + 0.1 * (k % 7);
+}
+
+bool writeFolder(const QString &dir, int first, int count)
+{
+    if (!QDir().mkpath(dir))
+        return false;
+    for (int k = first; k < first + count; ++k)
+        if (!writeChrom(dir + QStringLiteral("/c%1.chr").arg(k, 3, 10, QLatin1Char('0')),
+                        valueOf(k), k))
+            return false;
+    return true;
+}
+
+// A card following `dir`: X card of subgroups of `m`, as many subgroups as the folder gives.
+void followFolder(TCardDataModule &c, const QString &dir, int m, bool autoAdd)
+{
+    c.SourceData.MeasureCount = m;
+    c.PaspData.DataInputType = 1;
+    c.PaspData.AutoAddChroms = autoAdd;
+    c.PaspData.ChromDir = dir;
+    c.PaspData.SubGroupCountOnChroms = true;
+    c.PaspData.ConcIndex = 0;
+}
+
+template <typename T> T *child(const QWidget *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no widget %s", name);
+    return w;
+}
+
+} // namespace
+
+class TstAutoInput : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<TWindowFixture> f;
+    std::unique_ptr<TChromModule> m_chrom;
+
+    QString path(const QString &name) const { return m_tmp->filePath(name); }
+
+    void openThroughAction(const QString &file)
+    {
+        TControlMain &w = f->Window();
+        if (!w.isVisible()) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+        }
+        f->Dialogs.Answers.push_back({file});
+        f->Window().OpenCardAction->trigger();
+    }
+
+    // A folder card file on `dir`, opened in the window.
+    void openFolderCard(const QString &dir, int m, bool autoAdd)
+    {
+        openThroughAction(WriteCardFile(path(QStringLiteral("folder.crd2")), TCardType::cardttypeX,
+                                        {{0.0, 0.0}, {0.0, 0.0}}, [&](TCardDataModule &c) {
+                                            c.SourceData.SubGroupCount = 3;
+                                            followFolder(c, dir, m, autoAdd);
+                                        }));
+    }
+
+    // The card dialog set up for an X card of subgroups of 3 on the folder `dir`, following
+    // it, with the component taken from the folder's earliest chromatogram.
+    void driveCardDialog(TCardCustomForm &form, const QString &dir)
+    {
+        child<QComboBox>(&form, "CardTypeSelectBox")->setCurrentIndex(0);
+        child<QSpinBox>(&form, "MeasureCountEdit")->setValue(3);
+        child<QComboBox>(&form, "DataInputTypeBox")->setCurrentIndex(1);
+        auto *onChroms = child<QCheckBox>(&form, "SubGroupOnChromCount");
+        if (!onChroms->isChecked())
+            onChroms->click();
+        QVERIFY(onChroms->isChecked());
+        child<QToolButton>(&form, "ChromDirBrowseButton")->click();
+        QCOMPARE(child<QLineEdit>(&form, "ChromDirEdit")->text(), dir);
+        child<QPushButton>(&form, "OpenChrom")->click();
+        auto *pick = child<QComboBox>(&form, "PickBox");
+        pick->setCurrentIndex(pick->findText(Comp));
+        QCOMPARE(pick->currentText(), Comp);
+        child<QComboBox>(&form, "ConcNumberSelectBox")->setCurrentIndex(0);
+        auto *autoAdd = child<QCheckBox>(&form, "AutoAddCheckBox");
+        if (!autoAdd->isChecked())
+            autoAdd->click();
+    }
+
+private slots:
+    void init()
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_tmp->isValid());
+        f = std::make_unique<TWindowFixture>(m_tmp->path());
+        f->Card->StartAction = 0;
+        m_chrom = std::make_unique<TChromModule>();
+        m_chrom->AllowErrorMessages = false;
+        f->Card->setChromModule(m_chrom.get());
+    }
+    void cleanup()
+    {
+        f.reset();
+        m_chrom.reset();
+        m_tmp.reset();
+    }
+
+    void timerRunsFromCreation()
+    {
+        TControlMain &w = f->Window();
+        QVERIFY(w.DirChangeTimer);
+        QVERIFY(w.DirChangeTimer->isActive());
+        QCOMPARE(w.DirChangeTimer->interval(), 1000);
+        QCOMPARE(w.AutoLoadAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        QVERIFY(w.ProgressBar()->isHidden());
+    }
+
+    // Opening a card that follows its folder reads the folder at once; a file written into
+    // the folder later reaches the card, the chart and the results by the timer alone.
+    void newFileInWatchedFolderReachesTheCard()
+    {
+        const QString dir = path(QStringLiteral("watched"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        openFolderCard(dir, 2, true);
+        TControlMain &w = f->Window();
+        TCardDataModule &c = *f->Card;
+        QVERIFY(c.CardIsAccept);
+        QCOMPARE(c.SourceData.SubGroupCount, 3);
+        QCOMPARE(w.SourceGrid()->GridRowCount(), 4);
+        QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 3);
+        FUZZY_COMPARE(c.SourceData.Data[3].Source[2], valueOf(5));
+        const int resultRows = w.ResultGrid()->GridRowCount();
+
+        QVERIFY(writeChrom(dir + QStringLiteral("/c006.chr"), 20.0, 6));
+        QVERIFY(writeChrom(dir + QStringLiteral("/c007.chr"), 21.0, 7));
+        QTRY_VERIFY_WITH_TIMEOUT(c.SourceData.SubGroupCount == 4, 2500);
+        QCOMPARE(w.SourceGrid()->GridRowCount(), 5);
+        QCOMPARE(w.SourceGrid()->CellText(3, 4), QStringLiteral("21.000000"));
+        QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 4);
+        FUZZY_COMPARE(w.Chart()->Points(TChartSeries::ValueSeries).last().y(), 20.5);
+        QCOMPARE(w.ResultGrid()->GridRowCount(), resultRows + 1);
+        QCOMPARE(c.CalcData.SubGroupCount, 4);
+        QVERIFY(w.DirChangeTimer->isActive());
+    }
+
+    // A file whose modification time is younger than two seconds is still being written: the
+    // step leaves it for later.
+    void fileStillBeingWrittenWaits()
+    {
+        const QString dir = path(QStringLiteral("watched"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        qint64 now = QDateTime::currentMSecsSinceEpoch();
+        f->Card->ChromClock = [&now] { return now; };
+        openFolderCard(dir, 2, true);
+        TControlMain &w = f->Window();
+        w.DirChangeTimer->stop(); // the steps are run by hand here
+        QVERIFY(writeChrom(dir + QStringLiteral("/c006.chr"), 20.0, 6, false));
+        QVERIFY(writeChrom(dir + QStringLiteral("/c007.chr"), 21.0, 7, false));
+        now = QFileInfo(dir + QStringLiteral("/c007.chr")).lastModified().toMSecsSinceEpoch();
+        w.DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
+        now += 2500;
+        w.DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
+        QVERIFY(w.DirChangeTimer->isActive()); // the step starts the timer again
+    }
+
+    // "Параметр из хроматограммы" with real files: in date order down the column from the
+    // current cell; recalculated at once only with AutoCalc.
+    void valuesFromPickedChromatograms_data()
+    {
+        QTest::addColumn<bool>("autoCalc");
+        QTest::newRow("AutoCalc") << true;
+        QTest::newRow("no AutoCalc") << false;
+    }
+    void valuesFromPickedChromatograms()
+    {
+        QFETCH(bool, autoCalc);
+        f->Card->AutoCalc = autoCalc;
+        openThroughAction(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                        {{1, 1}, {1, 1}, {1, 1}, {1, 1}}));
+        TControlMain &w = f->Window();
+        const double clBefore = f->Card->CL;
+        // Names against the date order: b is analysed first.
+        QVERIFY(writeChrom(path(QStringLiteral("a.chr")), 5.5, 3));
+        QVERIFY(writeChrom(path(QStringLiteral("b.chr")), 3.25, 1));
+        QVERIFY(writeChrom(path(QStringLiteral("c.chr")), 4.75, 2));
+        w.SourceGrid()->SetCurrentGridCell(3, 2);
+        f->Dialogs.Answers.push_back({path(QStringLiteral("c.chr")), path(QStringLiteral("a.chr")),
+                                      path(QStringLiteral("b.chr"))});
+        w.ConcFromChromAction->trigger();
+        QCOMPARE(f->Dialogs.Calls.back().Kind, TFileDialogKind::ChromOpen);
+        TSourceTable *t = w.SourceGrid();
+        QCOMPARE(t->CellText(3, 1), QStringLiteral("1.000000"));
+        QCOMPARE(t->CellText(3, 2), QStringLiteral("3.250000"));
+        QCOMPARE(t->CellText(3, 3), QStringLiteral("4.750000"));
+        QCOMPARE(t->CellText(3, 4), QStringLiteral("5.500000"));
+        QCOMPARE(t->CellText(2, 2), QStringLiteral("1.000000"));
+        QCOMPARE(f->Card->SourceData.Data[2].SourceFileNames[2], path(QStringLiteral("b.chr")));
+        QCOMPARE(t->CurrentGridRow(), 4);
+        if (autoCalc)
+            FUZZY_COMPARE(f->Card->CL, (8 * 1.0 - 3 + 3.25 + 4.75 + 5.5) / 8);
+        else
+            QCOMPARE(f->Card->CL, clBefore);
+    }
+
+    // "Автоввод данных" on a card of picked files reads the same files again.
+    void autoLoadReReadsPickedFiles()
+    {
+        const QString a = path(QStringLiteral("a.chr"));
+        const QString b = path(QStringLiteral("b.chr"));
+        QVERIFY(writeChrom(a, 2.0, 1));
+        QVERIFY(writeChrom(b, 3.0, 2));
+        openThroughAction(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                        {{2, 3}, {4, 4}, {5, 5}}, [&](TCardDataModule &c) {
+                                            c.SourceData.Data[1].SourceFileNames[1] = a;
+                                            c.SourceData.Data[1].SourceFileNames[2] = b;
+                                            c.SourceData.Data[3].SourceFileNames[2] =
+                                                path(QStringLiteral("gone.chr"));
+                                        }));
+        TControlMain &w = f->Window();
+        QCOMPARE(w.AutoLoadAction->toolTip(),
+                 QStringLiteral("Повторно ввести данные из хроматограмм"));
+        QVERIFY(writeChrom(b, 7.5, 2)); // the file changed since it was picked
+        w.ResultEdit()->setPlainText(QStringLiteral("Заключение пишется"));
+        w.AutoLoadAction->trigger();
+        TSourceTable *t = w.SourceGrid();
+        QCOMPARE(t->CellText(2, 1), QStringLiteral("2.000000"));
+        QCOMPARE(t->CellText(3, 1), QStringLiteral("7.500000"));
+        // A measurement without a file gets 0; a file that is gone too, with a message.
+        QCOMPARE(t->CellText(2, 2), QStringLiteral("0.000000"));
+        QCOMPARE(t->CellText(3, 3), QStringLiteral("0.000000"));
+        QVERIFY(w.ErrorMemo()->toPlainText().contains(path(QStringLiteral("gone.chr"))));
+        QVERIFY(!w.MessageErrorBox()->isHidden());
+        // Recalculated whatever AutoCalc says; the conclusion being written is kept.
+        QVERIFY(!f->Card->AutoCalc);
+        FUZZY_COMPARE(f->Card->CL, (2 + 7.5) / 6.0);
+        QCOMPARE(w.ResultEdit()->toPlainText(), QStringLiteral("Заключение пишется"));
+    }
+
+    // A folder card that does not follow its folder never reads by itself; "Автоввод данных"
+    // still fills it.
+    void folderCardWithoutAutoAdd()
+    {
+        const QString dir = path(QStringLiteral("folder"));
+        QVERIFY(writeFolder(dir, 0, 8));
+        openFolderCard(dir, 2, false);
+        TControlMain &w = f->Window();
+        QCOMPARE(f->Card->ChromFileReads, 0);
+        QCOMPARE(w.AutoLoadAction->toolTip(), QStringLiteral("Автоввод данных"));
+        QTest::qWait(1300); // at least one timer step
+        w.DirChangeTimerTimer();
+        QCOMPARE(f->Card->ChromFileReads, 0);
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
+
+        QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_A));
+        if (f->Card->ChromFileReads == 0) // no key delivery without a focused window
+            w.AutoLoadAction->trigger();
+        QCOMPARE(f->Card->ChromFileReads, 8);
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
+        QCOMPARE(w.SourceGrid()->CellText(3, 4), QStringLiteral("%1").arg(valueOf(7), 0, 'f', 6));
+        QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 4);
+    }
+
+    // Too few chromatograms: the message shows and the window falls back to no card; the
+    // timer then does nothing.
+    void tooFewChromatogramsDropsTheCard()
+    {
+        const QString dir = path(QStringLiteral("folder"));
+        QVERIFY(writeFolder(dir, 0, 3));
+        openFolderCard(dir, 2, true);
+        TControlMain &w = f->Window();
+        QVERIFY(!f->Card->CardIsAccept);
+        QVERIFY(w.GroupBox1()->isHidden());
+        QVERIFY(w.ErrorMemo()->toPlainText().contains(
+            QStringLiteral("Недостаточное количество хроматограмм")));
+        const int reads = f->Card->ChromFileReads;
+        QVERIFY(writeFolder(dir, 3, 5));
+        w.DirChangeTimerTimer();
+        QCOMPARE(f->Card->ChromFileReads, reads);
+    }
+
+    // While the card dialog is open nothing is read; the files are taken in once it closes.
+    void nothingReadWhileCardDialogOpen()
+    {
+        const QString dir = path(QStringLiteral("watched"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        openFolderCard(dir, 2, true);
+        TControlMain &w = f->Window();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
+        QVERIFY(writeFolder(dir, 6, 2));
+        int readsInDialog = -1;
+        int countInDialog = -1;
+        bool refreshInDialog = true;
+        w.Hooks().CardParamsDialog = [&](QWidget *parent) {
+            TCardCustomForm form(*f->Card, parent);
+            // Two timer periods with the dialog open.
+            QTimer::singleShot(2300, &form, [&] {
+                readsInDialog = f->Card->ChromFileReads;
+                countInDialog = f->Card->SourceData.SubGroupCount;
+                refreshInDialog = f->Card->AutoLoadRefresh;
+                child<QPushButton>(&form, "Button1")->click(); // "Отмена"
+            });
+            form.exec();
+        };
+        const int readsBefore = f->Card->ChromFileReads;
+        w.SetCardTypeAction->trigger();
+        QCOMPARE(readsInDialog, readsBefore);
+        QCOMPARE(countInDialog, 3);
+        QVERIFY(!refreshInDialog);
+        QVERIFY(f->Card->AutoLoadRefresh);
+        QTRY_COMPARE_WITH_TIMEOUT(f->Card->SourceData.SubGroupCount, 4, 2500);
+    }
+
+    // A long read shows its progress in the status bar, repaints meanwhile with the timer
+    // stopped, and hides the bar at its end.
+    void longReadShowsProgress()
+    {
+        const QString dir = path(QStringLiteral("many"));
+        QVERIFY(writeFolder(dir, 0, 40));
+        openFolderCard(dir, 2, false);
+        TControlMain &w = f->Window();
+        int maxShown = 0;
+        bool timerRan = false;
+        const auto windowProgress = f->Card->ChromProgress;
+        QVERIFY(windowProgress);
+        f->Card->ChromProgress = [&](int done, int total) {
+            windowProgress(done, total);
+            if (w.ProgressBar()->isVisible()) {
+                maxShown = std::max(maxShown, w.ProgressBar()->maximum());
+                QCOMPARE(w.ProgressBar()->value(), done);
+            }
+            timerRan = timerRan || w.DirChangeTimer->isActive();
+        };
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.AutoLoadAction->trigger();
+        QCOMPARE(maxShown, 40);
+        QVERIFY(!timerRan);
+        QVERIFY(w.ProgressBar()->isHidden());
+        QVERIFY(w.DirChangeTimer->isActive());
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 20);
+    }
+
+    // The analyst's road: a card set up in the card dialog on a folder, filled at once, shown,
+    // saved, reopened with the same values.
+    void analystRoad()
+    {
+        const QString dir = path(QStringLiteral("Chrom1"));
+        QVERIFY(writeFolder(dir, 0, 12));
+        TControlMain &w = f->Window();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.GroupBox1()->isHidden());
+
+        TDialogHooks dialogHooks;
+        dialogHooks.GetExistingDirectory = [&](QWidget *, const QString &, const QString &) {
+            return dir;
+        };
+        bool driven = false;
+        w.Hooks().CardParamsDialog = [&](QWidget *parent) {
+            TCardCustomForm form(*f->Card, parent, dialogHooks);
+            QTimer::singleShot(0, &form, [&] {
+                driveCardDialog(form, dir);
+                driven = true;
+                child<QPushButton>(&form, "ChangeCardButton")->click(); // "Принять"
+            });
+            form.exec();
+        };
+        QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_K));
+        if (!driven)
+            w.SetCardTypeAction->trigger();
+        QVERIFY(driven);
+
+        TCardDataModule &c = *f->Card;
+        QVERIFY(c.CardIsAccept);
+        QCOMPARE(c.PaspData.ChromDir, dir);
+        QCOMPARE(c.PaspData.CompName, Comp);
+        QCOMPARE(c.SourceData.SubGroupCount, 4);
+        QCOMPARE(c.SourceData.MeasureCount, 3);
+        QVERIFY(!w.GroupBox1()->isHidden());
+        QCOMPARE(w.SourceGrid()->GridRowCount(), 5);
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= 3; ++j)
+                FUZZY_COMPARE(c.SourceData.Data[i].Source[j], valueOf((i - 1) * 3 + j - 1));
+        QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 4);
+        FUZZY_COMPARE(w.Chart()->Points(TChartSeries::ValueSeries).first().y(),
+                      (valueOf(0) + valueOf(1) + valueOf(2)) / 3);
+        QVERIFY(w.windowTitle().contains(QStringLiteral("Подгрупп 4x3")));
+        const double cl = c.CL, ucl = c.UCL, lcl = c.LCL;
+        QVERIFY(ucl > cl && cl > lcl);
+        QStringList firstResultRow;
+        for (int col = 0; col < 6; ++col)
+            firstResultRow << w.ResultGrid()->CellText(col, 1);
+        QVERIFY(firstResultRow.join(QString()).contains(QLatin1Char('.')));
+        w.ResultEdit()->setPlainText(QStringLiteral("Процесс стабилен"));
+
+        // A card made in the dialog asks for a file name.
+        const QString file = path(QStringLiteral("road.crd2"));
+        f->Dialogs.Answers.push_back({file});
+        w.SaveCardAction->trigger();
+        QCOMPARE(f->Dialogs.Calls.back().Kind, TFileDialogKind::CardSave);
+        QVERIFY(QFileInfo::exists(file));
+
+        // Reopened in a fresh run of the program.
+        TChromModule chrom;
+        chrom.AllowErrorMessages = false;
+        TWindowFixture again(path(QStringLiteral("again")));
+        again.Card->StartAction = 0;
+        again.Card->setChromModule(&chrom);
+        again.Dialogs.Answers.push_back({file});
+        TControlMain &w2 = again.Window();
+        w2.OpenCardAction->trigger();
+        TCardDataModule &c2 = *again.Card;
+        QVERIFY(c2.CardIsAccept);
+        QCOMPARE(c2.SourceData.SubGroupCount, 4);
+        QCOMPARE(c2.PaspData.DataInputType, 1);
+        QVERIFY(c2.PaspData.AutoAddChroms);
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= 3; ++j) {
+                QCOMPARE(w2.SourceGrid()->CellText(j + 1, i), w.SourceGrid()->CellText(j + 1, i));
+                QCOMPARE(c2.SourceData.Data[i].SourceFileNames[j],
+                         c.SourceData.Data[i].SourceFileNames[j]);
+            }
+        FUZZY_COMPARE(c2.CL, cl);
+        FUZZY_COMPARE(c2.UCL, ucl);
+        FUZZY_COMPARE(c2.LCL, lcl);
+        for (int col = 0; col < 6; ++col)
+            QCOMPARE(w2.ResultGrid()->CellText(col, 1), firstResultRow.at(col));
+        QCOMPARE(w2.Chart()->Points(TChartSeries::ValueSeries),
+                 w.Chart()->Points(TChartSeries::ValueSeries));
+        QCOMPARE(w2.ResultEdit()->toPlainText(), QStringLiteral("Процесс стабилен"));
+    }
+};
+
+QTEST_MAIN(TstAutoInput)
+#include "tst_auto_input.moc"
