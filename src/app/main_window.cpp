@@ -338,6 +338,15 @@ void TControlMain::ShowErrorBox(const QString &text)
     QMessageBox::critical(this, QApplication::applicationDisplayName(), text);
 }
 
+bool TControlMain::AskQuestion(const QString &text)
+{
+    if (m_env.QuestionBox)
+        return m_env.QuestionBox(text);
+    return QMessageBox::question(this, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 void TControlMain::RestorePlacement()
 {
     const QByteArray geometry = [this] {

@@ -72,6 +72,11 @@ struct TControlMainEnv
     QString ProgramDir;
     // Shows an error message box; unset: a modal QMessageBox.
     std::function<void(const QString &text)> ErrorBox;
+    // Asks a yes/no question, true for yes; unset: a modal QMessageBox.
+    std::function<bool(const QString &text)> QuestionBox;
+    // The demo card offered at the first start; empty: examples/demo/demo_x.crd2 looked for in
+    // the program's folder and the folders above it (a build tree inside the sources).
+    QString DemoCard;
 };
 
 enum class TSyncDirection
@@ -98,6 +103,10 @@ public:
 
     // The start step, run once after the window is shown (by the StartAction setting).
     void RunStartStep();
+    // The demo card offered at the first start, empty when there is none.
+    QString FindDemoCard() const;
+    // Opens a card file and puts it first in "Недавние карты".
+    void OpenRecentCard(const QString &fileName);
 
     void UpdateWindowState();
     void RefreshAll();
@@ -144,6 +153,7 @@ public:
     QSpinBox *EndDiapasonEdit() const { return m_endDiapasonEdit; }
     QPushButton *Button1() const { return m_button1; }
     QMenu *PopupMenu1() const { return m_popupMenu1; }
+    QMenu *RecentMenu() const { return m_recentMenu; }
     THelpWindow *HelpWindow() const { return m_helpWindow; }
     int LastHelpContext() const { return m_lastHelpContext; }
     // The status bar's progress of a long chromatogram read; hidden otherwise.
@@ -215,6 +225,9 @@ private:
     void OnDiapasonBySelection();
     void OnExcludeClicked(int row, bool excluded);
     void ShowErrorBox(const QString &text);
+    bool AskQuestion(const QString &text);
+    // Rebuilds "Недавние карты" from the card module's list.
+    void UpdateRecentMenu();
     void RestorePlacement();
     void SavePlacement();
     int CurrentRunningNumber() const;
@@ -241,6 +254,7 @@ private:
     QLineEdit *m_sourceNameDate = nullptr;
     TSourceTable *m_sourceGrid = nullptr;
     QMenu *m_popupMenu1 = nullptr;
+    QMenu *m_recentMenu = nullptr;
     QTabWidget *m_pageControl = nullptr;
     TCardChart *m_chart = nullptr;
     TChartView *m_chartView = nullptr;

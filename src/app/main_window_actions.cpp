@@ -2,7 +2,11 @@
 
 #include "app/main_window.h"
 
+#include "card/card_data_module.h"
+
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
 #include <QToolBar>
@@ -101,6 +105,9 @@ void TControlMain::BuildMenusAndToolbar()
     QMenu *file = bar->addMenu(QStringLiteral("Файл"));
     file->addActions(
         {SetCardTypeAction, OpenCardAction, SaveCardAction, SaveAsAction, ImportAction});
+    m_recentMenu = file->addMenu(QStringLiteral("Недавние карты"));
+    m_recentMenu->setObjectName(QStringLiteral("RecentCardsMenu"));
+    UpdateRecentMenu();
     file->addSeparator();
     file->addAction(SettingsAction);
     file->addSeparator();
@@ -129,4 +136,24 @@ void TControlMain::BuildMenusAndToolbar()
     ToolBar1->addAction(CalcAction);
     ToolBar1->addSeparator();
     ToolBar1->addAction(HelpToolAction);
+}
+
+void TControlMain::UpdateRecentMenu()
+{
+    if (!m_recentMenu)
+        return;
+    m_recentMenu->clear();
+    const QStringList &cards = m_card.RecentCards;
+    for (int k = 0; k < cards.size(); ++k) {
+        const QString file = cards.at(k);
+        // "&1 name" for the keyboard, the full path as the tip.
+        QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(k + 1).arg(
+            QFileInfo(file).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"))));
+        a->setToolTip(QDir::toNativeSeparators(file));
+        a->setStatusTip(QDir::toNativeSeparators(file));
+        a->setData(file);
+        connect(a, &QAction::triggered, this, [this, file] { OpenRecentCard(file); });
+    }
+    m_recentMenu->setToolTipsVisible(true);
+    m_recentMenu->setEnabled(!cards.isEmpty());
 }

@@ -18,8 +18,35 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+QString TControlMain::FindDemoCard() const
+{
+    if (!m_env.DemoCard.isEmpty())
+        return QFileInfo(m_env.DemoCard).isFile() ? m_env.DemoCard : QString();
+    // Beside the program, or in the sources when the program runs from its build tree.
+    QDir dir(m_env.ProgramDir);
+    for (int up = 0; up < 4; ++up) {
+        const QFileInfo demo(dir.filePath(QStringLiteral("examples/demo/demo_x.crd2")));
+        if (demo.isFile())
+            return demo.absoluteFilePath();
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
 void TControlMain::RunStartStep()
 {
+    // The very first start (no settings stored before) offers the demo card instead.
+    if (m_card.FirstStart && m_card.LastCardFileName.isEmpty()) {
+        const QString demo = FindDemoCard();
+        if (!demo.isEmpty() &&
+            AskQuestion(QStringLiteral("Программа запущена впервые.\n\nОткрыть демонстрационную "
+                                       "карту? Она заполняется из папки примеров хроматограмм:\n") +
+                        QDir::toNativeSeparators(demo))) {
+            OpenRecentCard(demo);
+            return;
+        }
+    }
     const QFileInfo last(m_card.LastCardFileName);
     if (!m_card.LastCardFileName.isEmpty()) {
         if (last.absoluteDir().exists())
@@ -54,6 +81,9 @@ void TControlMain::OpenCardFile(const QString &fileName)
     if (!m_card.LoadXMLFile(fileName, &error))
         ShowErrorBox(error.isEmpty() ? QStringLiteral("Ошибка при загрузке файла карты ") + fileName
                                      : error);
+    else
+        m_card.AddRecentCard(QFileInfo(fileName).absoluteFilePath());
+    UpdateRecentMenu();
     DirChangeTimerTimer(false);
     m_card.LastCardFileName = fileName;
     m_card.CardIsLoaded = true;
@@ -77,7 +107,22 @@ void TControlMain::SaveCardFile()
         return;
     }
     m_card.LastCardFileName = fileName;
+    m_card.AddRecentCard(QFileInfo(fileName).absoluteFilePath());
+    UpdateRecentMenu();
     UpdateWindowState();
+}
+
+void TControlMain::OpenRecentCard(const QString &fileName)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        // A card moved or deleted since: say so and drop it from the list.
+        ShowErrorBox(QStringLiteral("Файл карты не найден: ") + QDir::toNativeSeparators(fileName));
+        m_card.RecentCards.removeAll(fileName);
+        UpdateRecentMenu();
+        return;
+    }
+    m_cardOpenDialog.FileName = fileName;
+    OpenCardFile(fileName);
 }
 
 void TControlMain::ImportV1Card()

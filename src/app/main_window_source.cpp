@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -97,7 +98,26 @@ void TControlMain::onPasteConcRequested()
     const int row = m_sourceGrid->CurrentGridRow();
     if (text.isEmpty() || col < 2 || row < 1)
         return;
-    m_sourceGrid->SetCellNumber(col, row, m_card.SafeStrToFloat(text));
+    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r'))) {
+        m_sourceGrid->SetCellNumber(col, row, m_card.SafeStrToFloat(text));
+        return;
+    }
+    // A range copied from a spreadsheet: tabs between cells, line breaks between rows (and one
+    // after the last row). It fills the block from the current cell rightwards and downwards;
+    // what lies beyond the table's last row or value column is left out.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineBreak);
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    const int lastRow = m_sourceGrid->GridRowCount() - 1;
+    const int lastCol = m_sourceGrid->GridColCount() - 1;
+    for (int i = 0; i < lines.size() && row + i <= lastRow; ++i) {
+        const QStringList cells = lines.at(i).split(QLatin1Char('\t'));
+        for (int j = 0; j < cells.size() && col + j <= lastCol; ++j)
+            m_sourceGrid->SetCellNumber(col + j, row + i,
+                                        m_card.SafeStrToFloat(cells.at(j).trimmed()));
+    }
 }
 
 void TControlMain::onCopyConcRequested()
