@@ -77,4 +77,5 @@ void TControlMain::SelectSpecialCause(int index)
     m_sourceGrid->setRangeSelected(
         QTableWidgetSelectionRange(top - 1, 2, bottom - 1, m_sourceGrid->columnCount() - 1), true);
     m_sourceGrid->scrollToItem(m_sourceGrid->item(top - 1, 2));
+    MarkCurrentSubGroup();
 }
