@@ -1,5 +1,6 @@
 #include "reports/report_text.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QTextLayout>
@@ -9,13 +10,28 @@ namespace report {
 namespace {
 
 // Metrics of the few fonts a report uses, made once: a long table measures thousands of cells.
-const QFontMetricsF &metrics(const QFont &font)
+QHash<QString, QFontMetricsF> &metricsCache()
 {
     static QHash<QString, QFontMetricsF> cache;
+    return cache;
+}
+
+// The fonts go with the application, before Qt's font database does.
+void clearMetricsCache()
+{
+    metricsCache().clear();
+}
+
+const QFontMetricsF &metrics(const QFont &font)
+{
+    QHash<QString, QFontMetricsF> &cache = metricsCache();
     const QString key = font.key();
     auto it = cache.find(key);
-    if (it == cache.end())
+    if (it == cache.end()) {
+        if (cache.isEmpty())
+            qAddPostRoutine(clearMetricsCache);
         it = cache.insert(key, QFontMetricsF(font));
+    }
     return it.value();
 }
 
