@@ -274,6 +274,7 @@ inline constexpr int ChromCurrentVersion = 14;
 // Method format version of current files (not checked by the reader).
 inline constexpr int ChromMethodVersion = 12;
 
-// Text fields are in the data system's Windows ANSI code page, Windows-1251 (Cyrillic).
+// Text fields are in the data system's Windows ANSI code page, Windows-1251 (Cyrillic). One
+// byte is one character; a character the code page lacks is written as "?".
 QString DecodeChromText(QByteArrayView AText);
 QByteArray EncodeChromText(const QString &AText);

@@ -10,6 +10,8 @@
 #include "fixtures/chrom_writer.h"
 #include "test_common.h"
 
+#include <QStringDecoder>
+
 #include <memory>
 
 using fixtures::ChromFileWriter;
@@ -49,6 +51,7 @@ private slots:
     void concName();
     void languageLines_data();
     void languageLines();
+    void codePage();
 
 private:
     QTemporaryDir m_dir;
@@ -292,6 +295,23 @@ void TestChromValues::languageLines()
     QCOMPARE(PickLanguageLineFor(text, language), line);
     // The program's own chooser: the Russian line, in every run.
     QCOMPARE(PickLanguageLine(text), PickLanguageLineFor(text, 1));
+}
+
+void TestChromValues::codePage()
+{
+    // The program's own Windows-1251 table against the system's converter, byte for byte.
+    QStringDecoder system("windows-1251", QStringConverter::Flag::Stateless);
+    if (!system.isValid())
+        QSKIP("no Windows-1251 converter in this Qt build");
+    for (int b = 1; b < 256; ++b) {
+        const char c = char(b);
+        const QString expected = system.decode(QByteArrayView(&c, 1));
+        QCOMPARE(DecodeChromText(QByteArrayView(&c, 1)), expected);
+        QCOMPARE(EncodeChromText(expected), QByteArray(1, c));
+    }
+    QCOMPARE(EncodeChromText(QStringLiteral("Метанол, № 5 — ok")),
+             QByteArray("\xcc\xe5\xf2\xe0\xed\xee\xeb, \xb9 5 \x97 ok"));
+    QCOMPARE(EncodeChromText(QStringLiteral("α")), QByteArray("?"));
 }
 
 QTEST_APPLESS_MAIN(TestChromValues)
