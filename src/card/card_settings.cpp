@@ -5,7 +5,12 @@
 
 namespace {
 
-enum class Kind { Integer, Boolean, Text };
+enum class Kind
+{
+    Integer,
+    Boolean,
+    Text
+};
 
 // Reads one value into its field, or writes the field's current value when it is missing.
 // False when the stored value has the wrong type.
