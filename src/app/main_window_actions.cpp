@@ -107,6 +107,7 @@ void TControlMain::BuildMenusAndToolbar()
         {SetCardTypeAction, OpenCardAction, SaveCardAction, SaveAsAction, ImportAction});
     m_recentMenu = file->addMenu(QStringLiteral("Недавние карты"));
     m_recentMenu->setObjectName(QStringLiteral("RecentCardsMenu"));
+    m_recentMenu->menuAction()->setObjectName(QStringLiteral("RecentCardsMenu"));
     UpdateRecentMenu();
     file->addSeparator();
     file->addAction(SettingsAction);

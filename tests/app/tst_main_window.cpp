@@ -190,12 +190,12 @@ private slots:
         QCOMPARE(menus[1]->text(), QStringLiteral("Правка"));
         QCOMPARE(menus[2]->text(), QStringLiteral("Действие"));
         QCOMPARE(menus[3]->text(), QStringLiteral("?"));
-        QCOMPARE(
-            actionNames(menus[0]->menu()->actions()).join(u' '),
-            QStringLiteral(
-                "SetCardTypeAction OpenCardAction SaveCardAction SaveAsAction ImportAction | N18 | "
-                "PreviewAction PrintAction | CloseAction"));
-        QCOMPARE(menus[0]->menu()->actions()[6]->text(), QStringLiteral("Настройки"));
+        QCOMPARE(actionNames(menus[0]->menu()->actions()).join(u' '),
+                 QStringLiteral(
+                     "SetCardTypeAction OpenCardAction SaveCardAction SaveAsAction ImportAction "
+                     "RecentCardsMenu | N18 | PreviewAction PrintAction | CloseAction"));
+        QCOMPARE(menus[0]->menu()->actions()[5]->text(), QStringLiteral("Недавние карты"));
+        QCOMPARE(menus[0]->menu()->actions()[7]->text(), QStringLiteral("Настройки"));
         QCOMPARE(
             actionNames(menus[1]->menu()->actions()).join(u' '),
             QStringLiteral("PasteConcAction CopyConcAction ConcFromChromAction ClearSelectAction"));

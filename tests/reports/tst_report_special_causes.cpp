@@ -95,7 +95,13 @@ private slots:
         QCOMPARE(names.at(header - 1), QStringLiteral("Limit"));
         QCOMPARE(doc.bands(QStringLiteral("SpecialCauseHeader")).first()->texts(),
                  QStringList{QStringLiteral("Особые причины")});
-        QCOMPARE(names.at(header + int(expected.size()) + 1), QStringLiteral("Picture"));
+        // The chart picture follows, perhaps on the next page.
+        int next = header + int(expected.size()) + 1;
+        while (next < names.size() && (names.at(next) == QLatin1String("PageFooter") ||
+                                       names.at(next) == QLatin1String("PageHeader")))
+            ++next;
+        QVERIFY(next < names.size());
+        QCOMPARE(names.at(next), QStringLiteral("Picture"));
         // Without those bands the report is the one without the check.
         names.removeAll(QStringLiteral("SpecialCauseHeader"));
         names.removeAll(QStringLiteral("SpecialCause"));
