@@ -12,6 +12,12 @@ if(SHEWHART_SANITIZE)
     target_compile_options(shewhart_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(shewhart_options INTERFACE -fsanitize=address,undefined)
+    # Tests stop at the first finding; leaks that system libraries keep for the life of the
+    # process (fonts, plugins) are suppressed by name, the detection itself stays on.
+    set(SHEWHART_SANITIZER_ENV
+        "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 endif()
 
 # shewhart_add_test(NAME SOURCES... LIBS...): one QtTest executable, run offscreen with a timeout.
@@ -24,7 +30,6 @@ function(shewhart_add_test name)
     target_link_libraries(${name} PRIVATE shewhart_options Qt6::Test ${T_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    set(env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 ${SHEWHART_SANITIZER_ENV})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them all, then prints the figures as ratios in one
+# block, with the machine they ran on.
+#
+#   bench/run_all.sh          BUILD_DIR (build-bench) holds the Release build
+#
+# Each benchmark's own output is shown as it runs and kept in BUILD_DIR/bench-logs/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build-bench}
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+benches=(bench_fill bench_timer bench_chrom_read bench_recalc bench_report)
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${benches[@]}"
+
+logs=$BUILD_DIR/bench-logs
+mkdir -p "$logs"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+export QT_QPA_PLATFORM=offscreen
+status=0
+for b in "${benches[@]}"; do
+    echo "=== $b"
+    if ! "$BUILD_DIR/bench/$b" | tee "$logs/$b.txt"; then
+        echo "$b: FAILED"
+        status=1
+    fi
+done
+
+# The lines that carry the figures, by benchmark.
+pick() { grep -E "^ *($2)" "$logs/$1.txt" | sed "s/^ *//" || true; }
+cpu=$(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1)
+echo
+echo "=== Figures ($(date -u '+%Y-%m-%d %H:%M UTC'))"
+echo "machine: $(nproc) cores, $cpu; load average before the run $load_before," \
+    "after $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "folder fill vs cat, 1000 realistic files (target <= 0.5):"
+pick bench_fill '(files|cat |fill, first|ratio fill / cat)' | sed 's/^/  /'
+echo "timer step on an unchanged folder of 5000 files (target < 2 % of a core):"
+pick bench_timer '(timer step|share of one core)' | sed 's/^/  /'
+echo "refresh after one new file vs the first full read of 2000 files (target <= 5 %):"
+pick bench_timer '(first full read|refresh after|ratio refresh)' | sed 's/^/  /'
+echo "reading alone (component values) vs cat:"
+pick bench_chrom_read 'ratio' | sed 's/^/  /'
+echo "RecalcAndDraw vs Calc, 1000 x 6 card:"
+pick bench_recalc '(Calc|RecalcAndDraw|ratio)' | sed 's/^/  /'
+echo "report of 1000 subgroups vs Calc:"
+pick bench_report '(Calc|report|PDF)' | sed 's/^/  /'
+exit $status
