@@ -37,6 +37,47 @@ QTemporaryDir &folder()
         }                                                                                          \
     } while (false)
 
+namespace {
+
+// What the module writes reads back as it was.
+void checkRoundTrip(TCardDataModule &card)
+{
+    const int floatFormat = card.FloatFormat;
+    const int startAction = card.StartAction;
+    const QString lastCard = card.LastCardFileName;
+    const bool autoReload = card.AutoReload;
+    const bool autoCalc = card.AutoCalc;
+    const bool checkCauses = card.CheckSpecialCauses;
+    const int mask = card.SpecialCauseMask;
+    const QStringList recent = card.RecentCards;
+    card.WriteProgramSettings();
+    card.FloatFormat = ~floatFormat;
+    card.StartAction = ~startAction;
+    card.LastCardFileName = QStringLiteral("?");
+    card.AutoReload = !autoReload;
+    card.AutoCalc = !autoCalc;
+    card.CheckSpecialCauses = !checkCauses;
+    card.SpecialCauseMask = ~mask;
+    card.RecentCards = QStringList{QStringLiteral("?")};
+    const QString again = card.ReadProgramSettings();
+    // The two values the module reads but does not write may still be of the wrong type.
+    check(again.isEmpty() || again == QStringLiteral("Invalid data type for 'LastChromFileName'") ||
+          again == QStringLiteral("Invalid data type for 'LastChromDir'"));
+    if (again.isEmpty()) {
+        check(card.FloatFormat == floatFormat && card.StartAction == startAction);
+        check(card.LastCardFileName == lastCard && card.AutoReload == autoReload);
+        check(card.AutoCalc == autoCalc && card.CheckSpecialCauses == checkCauses);
+        check(card.SpecialCauseMask == mask);
+        check(card.RecentCards == recent);
+    } else {
+        // The reading stopped before the last five values.
+        check(card.FloatFormat == floatFormat && card.StartAction == startAction);
+        check(card.LastCardFileName == lastCard);
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     // QSettings keeps parsed files in a cache keyed by name, size and modification time: one
@@ -51,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(f.setFileTime(QDateTime::fromSecsSinceEpoch(++counter, Qt::UTC),
                             QFileDevice::FileModificationTime));
     }
+    bool refused = false;
     {
         // The constructor reads the settings (ReadProgramSettings) and adds missing values; the
         // destructor writes them back.
@@ -78,40 +120,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         card.Calc();
         (void)FindSpecialCauses(card, static_cast<unsigned>(card.SpecialCauseMask));
 
-        // What the module writes reads back as it was.
-        const int floatFormat = card.FloatFormat;
-        const int startAction = card.StartAction;
-        const QString lastCard = card.LastCardFileName;
-        const bool autoReload = card.AutoReload;
-        const bool autoCalc = card.AutoCalc;
-        const bool checkCauses = card.CheckSpecialCauses;
-        const int mask = card.SpecialCauseMask;
-        const QStringList recent = card.RecentCards;
-        card.WriteProgramSettings();
-        card.FloatFormat = ~floatFormat;
-        card.StartAction = ~startAction;
-        card.LastCardFileName = QStringLiteral("?");
-        card.AutoReload = !autoReload;
-        card.AutoCalc = !autoCalc;
-        card.CheckSpecialCauses = !checkCauses;
-        card.SpecialCauseMask = ~mask;
-        card.RecentCards = QStringList{QStringLiteral("?")};
-        const QString again = card.ReadProgramSettings();
-        // The two values the module reads but does not write may still be of the wrong type.
-        check(again.isEmpty() ||
-              again == QStringLiteral("Invalid data type for 'LastChromFileName'") ||
-              again == QStringLiteral("Invalid data type for 'LastChromDir'"));
-        if (again.isEmpty()) {
-            check(card.FloatFormat == floatFormat && card.StartAction == startAction);
-            check(card.LastCardFileName == lastCard && card.AutoReload == autoReload);
-            check(card.AutoCalc == autoCalc && card.CheckSpecialCauses == checkCauses);
-            check(card.SpecialCauseMask == mask);
-            check(card.RecentCards == recent);
+        // A file the store refuses (one that may hold values Qt decodes through QDataStream)
+        // is neither read nor written: the defaults stay and the file is left as it is.
+        SettingsStore *store = card.settingsStore();
+        const bool opened = store->OpenKey();
+        store->CloseKey();
+        if (!opened) {
+            check(card.FloatFormat == 2 && card.StartAction == 1 &&
+                  card.LastCardFileName.isEmpty());
+            refused = true;
         } else {
-            // The reading stopped before the last five values.
-            check(card.FloatFormat == floatFormat && card.StartAction == startAction);
-            check(card.LastCardFileName == lastCard);
+            checkRoundTrip(card);
         }
+    }
+    if (refused) {
+        QFile f(path);
+        check(f.open(QIODevice::ReadOnly));
+        check(f.readAll() ==
+              QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     }
     QFile::remove(path);
     return 0;

@@ -1,5 +1,7 @@
 #include "card/settings_store.h"
 
+#include <QByteArrayView>
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
 
@@ -31,6 +33,93 @@ bool keepsValueTypes(const QString &iniFile)
 #endif
 }
 
+// An INI file larger than this is no settings file of ours; it is not opened.
+constexpr qint64 kMaxIniBytes = 1 << 20;
+
+int digitValue(char c, int base)
+{
+    int v = -1;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
+    return v < base ? v : -1;
+}
+
+// Whether Qt may decode a value of the INI text through QDataStream. Qt does so for a value (or
+// a list item) that reads "@Variant(…)" or "@DateTime(…)", and QDataStream of Qt 6.4 sizes a
+// list from the count it reads: a damaged file could ask for gigabytes and stop the program.
+// The program never writes such values (numbers and texts, byte arrays as "@ByteArray(…)"), so
+// the test errs on the safe side: a "@" at the start of a value or item that is not one of the
+// plain forms counts, looked for through quotes and blanks, and an escape that may stand for
+// "@" counts too (Qt drops unknown escapes and reads hex and octal ones of any length).
+bool mayHoldSerializedValue(QByteArrayView AText)
+{
+    static constexpr QByteArrayView plain[] = {"@",     "ByteArray(", "String(",  "Rect(",
+                                               "Size(", "Point(",     "Invalid()"};
+    const qsizetype n = AText.size();
+    bool atStart = true; // at the start of a line, a value or a list item
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = AText[i];
+        if (c == '\n' || c == '\r' || c == '=' || c == ',') {
+            atStart = true;
+            ++i;
+        } else if (c == ' ' || c == '\t' || c == '"') {
+            ++i;
+        } else if (c == '\\') {
+            const char e = i + 1 < n ? AText[i + 1] : '\0';
+            const int base = (e == 'x' || e == 'X') ? 16 : (e >= '0' && e <= '7') ? 8 : 0;
+            if (base == 0) {
+                i += 2; // one character that is no "@", a line continuation, or nothing
+                continue;
+            }
+            qsizetype j = base == 16 ? i + 2 : i + 1;
+            unsigned value = 0;
+            for (; j < n && digitValue(AText[j], base) >= 0; ++j) {
+                if (value <= 0xFFFF)
+                    value = value * unsigned(base) + unsigned(digitValue(AText[j], base));
+                if (atStart && value == '@')
+                    return true;
+            }
+            i = j;
+        } else if (c == '@' && atStart) {
+            const QByteArrayView rest = AText.sliced(i + 1);
+            qsizetype skip = -1;
+            for (const QByteArrayView form : plain) {
+                if (rest.startsWith(form)) {
+                    skip = form.size();
+                    break;
+                }
+            }
+            if (skip < 0)
+                return true;
+            i += 1 + skip;
+            atStart = false;
+        } else {
+            atStart = false;
+            ++i;
+        }
+    }
+    return false;
+}
+
+// Whether the INI file may be given to QSettings: missing, or of a settings file's size and
+// holding no value that Qt decodes through QDataStream.
+bool iniFileIsSafe(const QString &APath)
+{
+    QFile f(APath);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // QSettings cannot read it either
+    if (f.size() > kMaxIniBytes)
+        return false;
+    return !mayHoldSerializedValue(f.read(kMaxIniBytes + 1));
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString &keyPath, const QString &iniFile, Scope scope)
@@ -59,6 +148,13 @@ bool SettingsStore::OpenKey(bool canCreate)
 #endif
     }
     if (m_settings->status() == QSettings::AccessError) {
+        m_settings.reset();
+        return false;
+    }
+    // QSettings reads the file now but decodes its values only when they are asked for, so a
+    // damaged file is still refused here: the settings keep their defaults and the file stays
+    // as it is.
+    if (m_settings->format() == QSettings::IniFormat && !iniFileIsSafe(m_settings->fileName())) {
         m_settings.reset();
         return false;
     }
