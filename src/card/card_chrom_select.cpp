@@ -207,11 +207,12 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
         if (const TDirEntry *known = previous.Find(raw)) {
             entry.Name = known->Name;
             entry.Raw = known->Raw;
+            entry.Path = known->Path;
         } else {
             entry.Raw = QByteArray(raw);
             entry.Name = QFile::decodeName(entry.Raw);
         }
-        if (APaths)
+        if (APaths && entry.Path.isEmpty())
             entry.Path = joinPath(folder, entry.Name);
         struct stat st;
         if (AStamps && ::fstatat(fd, raw, &st, 0) == 0)
@@ -359,11 +360,15 @@ struct TCardDataModule::TChromSelectState
               stampOfPath(AChromDir) == SnapshotFolderStamp))
             return std::make_shared<const std::vector<TDirEntry>>(
                 listChromDir(AChromDir, true, true));
-        if (!Snapshot->empty() && Snapshot->front().Path.isEmpty()) {
+        // Names met in the previous listing kept their paths; only the new ones need theirs.
+        const auto lacksPath = [](const TDirEntry &e) { return e.Path.isEmpty(); };
+        if (std::any_of(Snapshot->begin(), Snapshot->end(), lacksPath)) {
             auto withPaths = std::make_shared<std::vector<TDirEntry>>(*Snapshot);
             const QDir folder(AChromDir);
-            for (TDirEntry &e : *withPaths)
-                e.Path = joinPath(folder, e.Name);
+            for (TDirEntry &e : *withPaths) {
+                if (e.Path.isEmpty())
+                    e.Path = joinPath(folder, e.Name);
+            }
             Snapshot = std::move(withPaths);
         }
         return Snapshot;
