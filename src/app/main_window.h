@@ -74,6 +74,10 @@ struct TControlMainEnv
     std::function<void(const QString &text)> ErrorBox;
     // Asks a yes/no question, true for yes; unset: a modal QMessageBox.
     std::function<bool(const QString &text)> QuestionBox;
+    // Asks why subgroup ASubGroup is switched off: true with *AReason when answered, false when
+    // skipped; *ADontAsk true when the analyst asks not to be asked again. Unset: the program's
+    // own small dialog.
+    std::function<bool(int ASubGroup, QString *AReason, bool *ADontAsk)> ExcludeReasonBox;
     // The demo card offered at the first start; empty: examples/demo/demo_x.crd2 looked for in
     // the program's folder and the folders above it (a build tree inside the sources).
     QString DemoCard;

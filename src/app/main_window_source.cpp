@@ -5,6 +5,7 @@
 
 #include "app/source_table.h"
 #include "card/card_data_module.h"
+#include "dialogs/exclude_reason_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,8 +49,18 @@ void TControlMain::OnExcludeClicked(int row, bool excluded)
 {
     if (row < 1 || row > std::min(m_card.SourceData.SubGroupCount, MaxSubGroups))
         return;
-    m_card.SourceData.Data[row].Exclude = excluded;
-    m_card.FillSubGroupIndex();
+    QString reason;
+    if (excluded && m_card.AskExcludeReason) {
+        bool dontAsk = false;
+        if (m_env.ExcludeReasonBox)
+            m_env.ExcludeReasonBox(row, &reason, &dontAsk);
+        else
+            TExcludeReasonForm::Ask(this, row, &reason, &dontAsk);
+        if (dontAsk)
+            m_card.AskExcludeReason = false;
+    }
+    // Sets the flag with its note and renumbers the subgroups that stay on.
+    m_card.SetSubGroupExclude(row, excluded, reason);
     if (m_card.AutoCalc)
         CalcAction->trigger();
     if (m_card.CardIsAccept)

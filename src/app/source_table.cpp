@@ -4,9 +4,11 @@
 #include "card/card_data_module.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -67,6 +69,19 @@ public:
         const double v = ParseCellNumber(edit->text(), loc, &isNumber);
         // Only numbers get in; an unfinished entry such as "1e" counts as what it parses to.
         m_table.SetCellNumber(index.column(), index.row() + 1, isNumber ? v : 0);
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event && event->type() == QEvent::ToolTip && index.isValid()) {
+            const QString tip = m_table.RowTipText(index.row() + 1);
+            if (!tip.isEmpty()) {
+                QToolTip::showText(event->globalPos(), tip, view);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
 private:
@@ -299,6 +314,11 @@ bool TSourceTable::RowItalic(int row) const
            row >= s.StartStandartDiapason && row <= s.EndStandartDiapason;
 }
 
+QString TSourceTable::RowTipText(int row) const
+{
+    return m_card.ExcludeNoteText(row);
+}
+
 void TSourceTable::SyncToCard()
 {
     TMeasure &s = m_card.SourceData;
@@ -320,6 +340,7 @@ void TSourceTable::SyncFromCard()
     for (int i = n + 1; i <= MaxSubGroups; ++i) {
         TSubGroupData &d = s.Data[i];
         d.Exclude = false;
+        d.ClearExcludeNote();
         d.Source.fill(0);
         d.SourceDateTime.fill(0);
         d.SourceFileNames.fill(QString());

@@ -52,6 +52,8 @@ public:
     // Row font rule of the table (colour and italic) for a grid row.
     QColor RowTextColor(int row) const;
     bool RowItalic(int row) const;
+    // The tip of a row: the note of an excluded subgroup (when, who, why); empty otherwise.
+    QString RowTipText(int row) const;
 
     TCardDataModule &Card() const { return m_card; }
 

@@ -613,6 +613,7 @@ void TCardDataModule::LoadSourceFromDirectory()
         d.SourceDateTime[j] = row.DateTime;
         d.SourceFileNames[j] = row.FileName;
         d.Exclude = false;
+        d.ClearExcludeNote();
         if (++j > m) {
             ++i;
             j = 1;

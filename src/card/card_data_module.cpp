@@ -3,6 +3,11 @@
 #include "card/date_time.h"
 #include "card/settings_store.h"
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The name part of a path written with either separator (cards made on Windows keep '\').
@@ -134,6 +139,56 @@ QString TCardDataModule::GetNameDate(int ACol, int ARow) const
                 QLatin1Char(' ') + FormatLocale.toString(dt.time(), longTimeFormat(FormatLocale));
     }
     return fileNamePart(path) + QStringLiteral(" от ") + when;
+}
+
+void TCardDataModule::SetSubGroupExclude(int ASubGroup, bool AExclude, const QString &AReason)
+{
+    if (ASubGroup < 1 || ASubGroup > MaxSubGroups)
+        return;
+    TSubGroupData &sub = SourceData.Data[ASubGroup];
+    sub.Exclude = AExclude;
+    if (AExclude) {
+        sub.ExcludeReason = AReason.trimmed();
+        sub.ExcludeUser = OsUserName();
+        sub.ExcludeTime = cardtime::Now();
+    } else {
+        sub.ClearExcludeNote();
+    }
+    FillSubGroupIndex();
+}
+
+QString TCardDataModule::ExcludeNoteText(int ASubGroup) const
+{
+    if (ASubGroup < 1 || ASubGroup > MaxSubGroups)
+        return {};
+    const TSubGroupData &sub = SourceData.Data[ASubGroup];
+    if (!sub.Exclude || !sub.HasExcludeNote())
+        return {};
+    QString text = QStringLiteral("Выключена");
+    const QDateTime dt = cardtime::ToDateTime(sub.ExcludeTime);
+    if (dt.isValid())
+        text += QLatin1Char(' ') + dt.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    if (!sub.ExcludeUser.isEmpty())
+        text += QStringLiteral(", пользователь ") + sub.ExcludeUser;
+    // One line: a reason typed elsewhere may hold line breaks or tabs.
+    QString reason = sub.ExcludeReason.simplified();
+    text +=
+        QStringLiteral(". Причина: ") + (reason.isEmpty() ? QStringLiteral("не указана") : reason);
+    return text;
+}
+
+QString TCardDataModule::OsUserName()
+{
+    for (const char *name : {"USER", "LOGNAME", "USERNAME"}) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+#ifdef Q_OS_UNIX
+    if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+#endif
+    return QStringLiteral("?");
 }
 
 QString TCardDataModule::GetPaspParametrString() const

@@ -56,6 +56,14 @@ public:
     double SafeStrToFloat(const QString &AFloatString) const;
     QString GetNameDate(int ACol, int ARow) const;
     QString GetPaspParametrString() const;
+    // Switches subgroup ASubGroup off or on and renumbers. Switching off notes the reason (may
+    // be empty), the user name of the operating system and the time; switching on drops the note.
+    void SetSubGroupExclude(int ASubGroup, bool AExclude, const QString &AReason = {});
+    // The note of an excluded subgroup as one line for tips and reports ("Выключена …"); empty
+    // when the subgroup is on or has no note.
+    QString ExcludeNoteText(int ASubGroup) const;
+    // The login name of the user running the program; "?" when the system gives none.
+    static QString OsUserName();
 
     // --- statistics ---
     void Calc();
@@ -163,6 +171,8 @@ public:
     // MaxRecentCards), kept in the settings store as "RecentCards", one name per line.
     static constexpr int MaxRecentCards = 8;
     QStringList RecentCards;
+    // Whether switching a subgroup off asks for a reason ("AskExcludeReason", on by default).
+    bool AskExcludeReason = true;
     void AddRecentCard(const QString &AFileName);
     // True when the settings store held no program settings before this run (first start).
     bool FirstStart = false;

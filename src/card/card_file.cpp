@@ -284,6 +284,7 @@ public:
                     return m_error;
                 data.SourceFileNames[j] = textOf(value, u"ChromFileName");
             }
+            readExcludeNote(sub, data);
         }
         return std::nullopt;
     }
@@ -300,6 +301,22 @@ private:
         return QStringLiteral("Число измерений в подгруппе %1 вне допустимых пределов (0 … %2).")
             .arg(count)
             .arg(MaxMeasures);
+    }
+
+    // The program's own note of an excluded subgroup. It is an addition to the format, so a
+    // note that cannot be read is dropped rather than refusing the card.
+    void readExcludeNote(int sub, TSubGroupData &data) const
+    {
+        data.ClearExcludeNote();
+        if (!data.Exclude)
+            return;
+        double time = 0;
+        if (parseNumber(textOf(sub, u"ExcludeTime"), m_separator, &time) && time >= 0)
+            data.ExcludeTime = time;
+        data.ExcludeReason = textOf(sub, u"ExcludeReason");
+        data.ExcludeUser = textOf(sub, u"ExcludeUser");
+        if (!data.HasExcludeNote())
+            data.ExcludeUser.clear();
     }
 
     // Text of a child element; a missing element reads as empty.
@@ -467,6 +484,13 @@ QByteArray TCardDataModule::SaveXMLToBytes() const
             number(QStringLiteral("DateTime"), sub.SourceDateTime[j]);
             text(QStringLiteral("ChromFileName"), sub.SourceFileNames[j]);
             xml.writeEndElement();
+        }
+        // The exclusion note goes after the values as elements of the program's own; readers
+        // that know only the elements above pass over them.
+        if (sub.Exclude && sub.HasExcludeNote()) {
+            text(QStringLiteral("ExcludeReason"), sub.ExcludeReason);
+            text(QStringLiteral("ExcludeUser"), sub.ExcludeUser);
+            number(QStringLiteral("ExcludeTime"), sub.ExcludeTime);
         }
         xml.writeEndElement();
     }

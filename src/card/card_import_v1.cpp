@@ -172,6 +172,7 @@ std::optional<QString> importOldCard(TCardDataModule &card, const QByteArray &by
         const qsizetype record = kRecordSize * (i - 1);
         TSubGroupData &sub = src.Data[i];
         sub.Exclude = boolAt(bytes, record + kExcludeOffset);
+        sub.ClearExcludeNote(); // the old format kept none
         for (int j = 1; j <= measures; ++j) {
             sub.Source[j] = doubleAt(bytes, record + 8 * (j - 1));
             // The old version kept no date-times: the values count as having none.

@@ -108,6 +108,14 @@ QString TCardDataModule::ReadProgramSettings()
             }
         }
     }
+    // Later additions of the same kind: read when present, a value of the wrong type keeps the
+    // default and stops nothing.
+    if (error.isEmpty() && Reg->ValueExists(QStringLiteral("AskExcludeReason"))) {
+        bool ok = false;
+        const bool ask = Reg->ReadBool(QStringLiteral("AskExcludeReason"), &ok);
+        if (ok)
+            AskExcludeReason = ask;
+    }
     Reg->CloseKey();
     return error;
 }
@@ -124,6 +132,7 @@ void TCardDataModule::WriteProgramSettings()
     Reg->WriteBool(QStringLiteral("CheckSpecialCauses"), CheckSpecialCauses);
     Reg->WriteInteger(QStringLiteral("SpecialCauseCriteria"), SpecialCauseMask);
     Reg->WriteString(QStringLiteral("RecentCards"), RecentCards.join(QLatin1Char('\n')));
+    Reg->WriteBool(QStringLiteral("AskExcludeReason"), AskExcludeReason);
     Reg->CloseKey();
 }
 

@@ -63,6 +63,19 @@ struct TSubGroupData
     TSourceFileNames SourceFileNames; // per value, the chromatogram's full path; empty when typed
     bool Exclude = false;             // switched off by the analyst
     bool Etalon = false;              // set by Calc in the working copy only
+    // Why, by whom and when the subgroup was switched off (the note of the last exclusion).
+    // Kept in the card file as extra elements of the subgroup; ExcludeTime 0 means no note.
+    QString ExcludeReason;
+    QString ExcludeUser;
+    double ExcludeTime = 0;
+
+    bool HasExcludeNote() const { return ExcludeTime != 0 || !ExcludeReason.isEmpty(); }
+    void ClearExcludeNote()
+    {
+        ExcludeReason.clear();
+        ExcludeUser.clear();
+        ExcludeTime = 0;
+    }
 
     bool operator==(const TSubGroupData &) const = default;
 };

@@ -48,6 +48,10 @@ TParamForm::TParamForm(TCardDataModule &ACard, QWidget *AParent) : QDialog(APare
         new QCheckBox(QStringLiteral("Автоперезагрузка данных при смене параметров карты"), this);
     AutoReloadBox->setObjectName(QStringLiteral("AutoReloadBox"));
 
+    AskReasonBox =
+        new QCheckBox(QStringLiteral("Спрашивать причину при выключении подгруппы"), this);
+    AskReasonBox->setObjectName(QStringLiteral("AskReasonBox"));
+
     CheckCausesBox = new QCheckBox(QStringLiteral("Проверять критерии особых причин"), this);
     CheckCausesBox->setObjectName(QStringLiteral("CheckCausesBox"));
     auto *causes = new QHBoxLayout;
@@ -77,6 +81,7 @@ TParamForm::TParamForm(TCardDataModule &ACard, QWidget *AParent) : QDialog(APare
     top->addSpacing(4);
     top->addWidget(AutoCalcBox);
     top->addWidget(AutoReloadBox);
+    top->addWidget(AskReasonBox);
     top->addWidget(CheckCausesBox);
     top->addLayout(causes);
     top->addStretch(1);
@@ -123,6 +128,7 @@ void TParamForm::FormCreate()
                                   : -1);
     AutoCalcBox->setChecked(m_card.AutoCalc);
     AutoReloadBox->setChecked(m_card.AutoReload);
+    AskReasonBox->setChecked(m_card.AskExcludeReason);
     CheckCausesBox->setChecked(m_card.CheckSpecialCauses);
     for (int i = 0; i < SpecialCauseCriterionCount; ++i) {
         QCheckBox *box = CauseBoxes[static_cast<std::size_t>(i)];
@@ -137,6 +143,7 @@ void TParamForm::Button1Click()
     m_card.StartAction = StartBox->currentIndex();
     m_card.AutoCalc = AutoCalcBox->isChecked();
     m_card.AutoReload = AutoReloadBox->isChecked();
+    m_card.AskExcludeReason = AskReasonBox->isChecked();
     m_card.CheckSpecialCauses = CheckCausesBox->isChecked();
     unsigned mask = 0;
     for (int i = 0; i < SpecialCauseCriterionCount; ++i)
@@ -154,6 +161,7 @@ void TParamForm::Button2Click()
     StartBox->setCurrentIndex(1);
     AutoCalcBox->setChecked(false);
     AutoReloadBox->setChecked(false);
+    AskReasonBox->setChecked(true);
     CheckCausesBox->setChecked(false);
     for (QCheckBox *box : CauseBoxes)
         box->setChecked(true);

@@ -1,7 +1,8 @@
 #pragma once
 // "Настройки": the number format, the start-up action, the two automatic switches of the
-// program and the check of the special-cause criteria. Changes reach the card data module only
-// through "Принять"; they are stored in the settings at program exit.
+// program, the question for a reason of exclusion and the check of the special-cause criteria.
+// Changes reach the card data module only through "Принять"; they are stored in the settings at
+// program exit.
 
 #include <QDialog>
 
@@ -32,6 +33,7 @@ private:
     QComboBox *StartBox = nullptr;
     QCheckBox *AutoCalcBox = nullptr;
     QCheckBox *AutoReloadBox = nullptr;
+    QCheckBox *AskReasonBox = nullptr;
     QCheckBox *CheckCausesBox = nullptr;
     std::array<QCheckBox *, 8> CauseBoxes{}; // criteria "1" … "8"
     QPushButton *Button1 = nullptr;

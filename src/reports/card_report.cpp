@@ -257,6 +257,7 @@ Document TCardReports::PrepareCardReport()
         CardReportBeforePrint(footer);
         b.addBand(footer);
     }
+    forms::addExcludeNotes(b, m_card, width);
 
     // Standard values, then the limits; the standard rows and the warning limits print only
     // when standard values are given.

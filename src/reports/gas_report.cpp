@@ -160,6 +160,7 @@ Document TCardReports::PrepareGasReport()
                        2));
     b.addBand(tableRow(QStringLiteral("GasFooter"), {QString(), QStringLiteral("CL")},
                        {QStringLiteral("Сред."), v.value(QStringLiteral("CL"))}, Style::Value, 2));
+    forms::addExcludeNotes(b, m_card, width);
 
     b.addBand(forms::pictureBand(GasReport.Picture1, ChartWidth, ChartHeight));
     forms::addConclusion(b, QStringLiteral("Заключение:"), QStringLiteral("Memo4"),

@@ -1,5 +1,9 @@
 #include "reports/report_forms.h"
 
+#include "card/card_data_module.h"
+
+#include <algorithm>
+
 namespace report::forms {
 
 Cell textCell(const QString &name, double x, double width, const QString &text, Style style,
@@ -68,6 +72,29 @@ void addConclusion(Builder &builder, const QString &headingText, const QString &
     Band memo;
     memo.name = QStringLiteral("Conclusion");
     Cell c = textCell(memoName, 0, 675, text, Style::None, Qt::AlignLeft | Qt::AlignTop);
+    c.height = 0;
+    memo.cells << c;
+    builder.addSplittableBand(memo);
+}
+
+void addExcludeNotes(Builder &builder, const TCardDataModule &card, double pageWidth)
+{
+    QStringList lines;
+    const int count = std::clamp(card.SourceData.SubGroupCount, 0, MaxSubGroups);
+    for (int i = 1; i <= count; ++i) {
+        const QString note = card.ExcludeNoteText(i);
+        if (!note.isEmpty())
+            lines << QStringLiteral("Подгруппа %1. %2").arg(i).arg(note);
+    }
+    if (lines.isEmpty())
+        return;
+    builder.addBand(heading(QStringLiteral("ExcludeNoteHeader"),
+                            QStringLiteral("Выключенные подгруппы"), pageWidth),
+                    true);
+    Band memo;
+    memo.name = QStringLiteral("ExcludeNotes");
+    Cell c = textCell(QStringLiteral("ExcludeNoteText"), 0, pageWidth,
+                      lines.join(QLatin1Char('\n')), Style::None, Qt::AlignLeft | Qt::AlignTop);
     c.height = 0;
     memo.cells << c;
     builder.addSplittableBand(memo);

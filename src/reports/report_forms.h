@@ -4,6 +4,8 @@
 
 #include "reports/report_builder.h"
 
+class TCardDataModule;
+
 namespace report::forms {
 
 inline constexpr double RowHeight = 18;
@@ -21,5 +23,9 @@ Band pictureBand(const QImage &picture, double width, double height);
 // The heading and the conclusion memo (675 wide, as tall as its text, split over pages).
 void addConclusion(Builder &builder, const QString &headingText, const QString &memoName,
                    const QString &text, double pageWidth);
+
+// Under the data table: the excluded subgroups that carry a note, one line each (number in the
+// card, when, who, why). Nothing when there are none.
+void addExcludeNotes(Builder &builder, const TCardDataModule &card, double pageWidth);
 
 } // namespace report::forms

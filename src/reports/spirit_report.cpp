@@ -188,6 +188,7 @@ Document TCardReports::PrepareVodkaReport()
         b.addBand(band);
     }
 
+    forms::addExcludeNotes(b, m_card, width);
     b.addBand(forms::pictureBand(VodkaReport.Picture1, ChartWidth, ChartHeight));
     forms::addConclusion(b, QStringLiteral("Заключение:"), QStringLiteral("Memo46"),
                          VodkaReport.ConclusionText, width);

@@ -63,6 +63,15 @@ struct TWindowFixture
                 QStringLiteral("Software\\Orvenda\\VantelorControlCard"),
                 Dir + QStringLiteral("/placement.ini"));
             env.ErrorBox = [this](const QString &text) { Errors << text; };
+            env.ExcludeReasonBox = [this](int subGroup, QString *reason, bool *dontAsk) {
+                ReasonAsked << subGroup;
+                *dontAsk = ReasonDontAsk;
+                if (ReasonAnswers.empty())
+                    return false; // skipped
+                *reason = ReasonAnswers.front();
+                ReasonAnswers.pop_front();
+                return true;
+            };
             Main = std::make_unique<TControlMain>(*Card, std::move(env));
         }
         return *Main;
@@ -72,6 +81,11 @@ struct TWindowFixture
     std::unique_ptr<TCardDataModule> Card;
     TScriptedDialogs Dialogs;
     QStringList Errors;
+    // The reason question: the subgroups it was asked for, and the answers given in turn (none
+    // left: skipped), with "Больше не спрашивать" as ReasonDontAsk says.
+    QList<int> ReasonAsked;
+    std::deque<QString> ReasonAnswers;
+    bool ReasonDontAsk = false;
     std::unique_ptr<TControlMain> Main;
 };
 

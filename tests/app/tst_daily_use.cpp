@@ -1,7 +1,9 @@
 // Conveniences of first start and daily use: the demo card offered at the first start, a block
-// pasted from a spreadsheet, "Недавние карты" and a card's folder named relative to the card.
+// pasted from a spreadsheet, "Недавние карты", a card's folder named relative to the card, and
+// the note (reason, user, time) kept when a subgroup is switched off.
 
 #include "app/source_table.h"
+#include "card/date_time.h"
 #include "main_window_fixture.h"
 #include "test_common.h"
 
@@ -13,10 +15,67 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
 const QList<QList<double>> Values{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+
+// A card file as the program wrote it before subgroups kept a note of their exclusion: three
+// subgroups of two values, the second one switched off.
+// clang-format off
+const char OldCardFile[] =
+    "<VANTELORSHUHARDCARD><HEADER><Version>1</Version><CardType>0</CardType>"
+    "<SubGroupCount>3</SubGroupCount><SubGroupCountReal>3</SubGroupCountReal>"
+    "<MeasureCount>2</MeasureCount><StandartYes>false</StandartYes><Standart_X>1</Standart_X>"
+    "<Standart_R>1</Standart_R><Standart_S>1</Standart_S><RInPercent>false</RInPercent>"
+    "<Result>Процесс стабилен.</Result><PaspOperator>Иванова</PaspOperator>"
+    "<PaspLaboratory>ЦЗЛ</PaspLaboratory><PaspMethod>ГОСТ 31371</PaspMethod><PaspParametr/>"
+    "<PaspChangeFactors/><PaspMetrika/><PaspPeriod/><CompName>Метан</CompName>"
+    "<CompList>Метан\nЭтан</CompList><CompIndex>0</CompIndex><ConcIndex>0</ConcIndex>"
+    "<ConcList>Концентрация\nПлощадь</ConcList><ChromDir/><DataInputType>0</DataInputType>"
+    "<SubGroupCountOnChroms>false</SubGroupCountOnChroms><ChromFilterType>0</ChromFilterType>"
+    "<DateDiapStart>0</DateDiapStart><DateDiapEnd>0</DateDiapEnd>"
+    "<XGasCardType>0</XGasCardType><StandartWithDiapason>false</StandartWithDiapason>"
+    "<StartStandartDiapason>0</StartStandartDiapason>"
+    "<EndStandartDiapason>0</EndStandartDiapason><AutoAddChroms>false</AutoAddChroms>"
+    "<AutoDeleteChroms>false</AutoDeleteChroms><SubGroup1><Exclude>false</Exclude><Value1>"
+    "<Concentration>98.25</Concentration><DateTime>46000.5</DateTime>"
+    "<ChromFileName>/data/chroms/a1.chr</ChromFileName></Value1><Value2>"
+    "<Concentration>98.5</Concentration><DateTime>46000.75</DateTime>"
+    "<ChromFileName>/data/chroms/a2.chr</ChromFileName></Value2></SubGroup1><SubGroup2>"
+    "<Exclude>true</Exclude><Value1><Concentration>91.125</Concentration>"
+    "<DateTime>0</DateTime><ChromFileName/></Value1><Value2><Concentration>99</Concentration>"
+    "<DateTime>0</DateTime><ChromFileName/></Value2></SubGroup2><SubGroup3>"
+    "<Exclude>false</Exclude><Value1><Concentration>98.375</Concentration>"
+    "<DateTime>0</DateTime><ChromFileName/></Value1><Value2>"
+    "<Concentration>98.75</Concentration><DateTime>0</DateTime><ChromFileName/></Value2>"
+    "</SubGroup3></HEADER></VANTELORSHUHARDCARD>";
+// clang-format on
+
+// The element paths of a card file in document order ("HEADER/SubGroup2/Exclude", …).
+QStringList elementPaths(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    QStringList open;
+    QStringList paths;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            open << xml.name().toString();
+            paths << open.mid(1).join(QLatin1Char('/'));
+        } else if (token == QXmlStreamReader::EndElement) {
+            open.removeLast();
+        }
+    }
+    return xml.hasError() ? QStringList{xml.errorString()} : paths;
+}
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QStringList menuTexts(const QMenu *menu)
 {
@@ -224,6 +283,176 @@ private slots:
         QCOMPARE(t->CellNumber(2, 2), 8.0);
         QCOMPARE(t->CellNumber(3, 2), 9.0);
         QCOMPARE(t->CellNumber(4, 1), 3.0);
+    }
+
+    // --- reasons for exclusion ---
+
+    void excludeReason_data()
+    {
+        QTest::addColumn<bool>("askSetting");
+        QTest::addColumn<QStringList>("answers"); // none left: the question is skipped
+        QTest::addColumn<bool>("dontAsk");
+        QTest::addColumn<QString>("reason");     // kept with subgroup 2
+        QTest::addColumn<bool>("askedForThird"); // asked again when subgroup 3 goes off
+        QTest::newRow("answered") << true << QStringList{"Сбой ввода пробы", "второй"} << false
+                                  << "Сбой ввода пробы" << true;
+        QTest::newRow("skipped") << true << QStringList() << false << QString() << true;
+        QTest::newRow("blank answer") << true << QStringList{"   "} << false << QString() << true;
+        QTest::newRow("do not ask again")
+            << true << QStringList{"Замена колонки"} << true << "Замена колонки" << false;
+        QTest::newRow("setting off")
+            << false << QStringList{"never asked"} << false << QString() << false;
+    }
+    void excludeReason()
+    {
+        QFETCH(bool, askSetting);
+        QFETCH(QStringList, answers);
+        QFETCH(bool, dontAsk);
+        QFETCH(QString, reason);
+        QFETCH(bool, askedForThird);
+        f->Card->AskExcludeReason = askSetting;
+        f->ReasonDontAsk = dontAsk;
+        for (const QString &a : answers)
+            f->ReasonAnswers.push_back(a);
+        openThroughAction(
+            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, Values));
+        TSourceTable *t = f->Window().SourceGrid();
+        const double before = cardtime::Now();
+        t->item(1, 1)->setCheckState(Qt::Checked); // subgroup 2, as a click does
+        const double after = cardtime::Now();
+        const TSubGroupData &sub = f->Card->SourceData.Data[2];
+        QVERIFY(sub.Exclude);
+        QCOMPARE(f->Card->SourceData.SubGroupIndex[3], 2);
+        QCOMPARE(f->ReasonAsked, askSetting ? QList<int>{2} : QList<int>{});
+        QCOMPARE(f->Card->AskExcludeReason, askSetting && !dontAsk);
+        // Who and when are kept even without a reason.
+        QCOMPARE(sub.ExcludeReason, reason);
+        QCOMPARE(sub.ExcludeUser, TCardDataModule::OsUserName());
+        QVERIFY(sub.ExcludeTime >= before && sub.ExcludeTime <= after);
+        const QString tip = t->RowTipText(2);
+        QVERIFY2(
+            tip.startsWith(
+                QStringLiteral("Выключена ") +
+                cardtime::ToDateTime(sub.ExcludeTime).toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+            qPrintable(tip));
+        QVERIFY(tip.contains(QStringLiteral("пользователь ") + sub.ExcludeUser));
+        QVERIFY2(tip.endsWith(QStringLiteral("Причина: ") +
+                              (reason.isEmpty() ? QStringLiteral("не указана") : reason)),
+                 qPrintable(tip));
+        QVERIFY(t->RowTipText(1).isEmpty());
+
+        t->item(2, 1)->setCheckState(Qt::Checked);
+        QCOMPARE(f->ReasonAsked.size(), (askSetting ? 1 : 0) + (askedForThird ? 1 : 0));
+
+        // Switched on again: the note goes with the exclusion.
+        t->item(1, 1)->setCheckState(Qt::Unchecked);
+        QVERIFY(!sub.Exclude);
+        QVERIFY(!sub.HasExcludeNote());
+        QVERIFY(sub.ExcludeUser.isEmpty());
+        QVERIFY(t->RowTipText(2).isEmpty());
+        QCOMPARE(f->ReasonAsked.size(), (askSetting ? 1 : 0) + (askedForThird ? 1 : 0));
+    }
+
+    void excludeReasonSurvivesSaveAndReopen()
+    {
+        f->ReasonAnswers = {QStringLiteral("Пузырь в дозаторе <&> \"2\""),
+                            QStringLiteral("Повтор")};
+        openThroughAction(
+            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, Values));
+        TControlMain &w = f->Window();
+        w.SourceGrid()->item(0, 1)->setCheckState(Qt::Checked);
+        w.SourceGrid()->item(2, 1)->setCheckState(Qt::Checked);
+        const TSubGroupData first = f->Card->SourceData.Data[1];
+        const TSubGroupData third = f->Card->SourceData.Data[3];
+        const QString saved = path(QStringLiteral("saved.crd2"));
+        f->Dialogs.Answers.push_back({saved});
+        w.SaveAsAction->trigger();
+        QVERIFY(f->Errors.isEmpty());
+
+        // Opened again in a fresh program.
+        f.reset();
+        f = std::make_unique<TWindowFixture>(m_tmp->path());
+        openThroughAction(saved);
+        QVERIFY(f->Errors.isEmpty());
+        QVERIFY(f->ReasonAsked.isEmpty());
+        for (const auto &[i, was] : {std::pair{1, first}, std::pair{3, third}}) {
+            const TSubGroupData &now = f->Card->SourceData.Data[i];
+            QVERIFY(now.Exclude);
+            QCOMPARE(now.ExcludeReason, was.ExcludeReason);
+            QCOMPARE(now.ExcludeUser, was.ExcludeUser);
+            QCOMPARE(now.ExcludeTime, was.ExcludeTime);
+            QCOMPARE(f->Window().SourceGrid()->RowTipText(i), f->Card->ExcludeNoteText(i));
+        }
+        QVERIFY(f->Window().SourceGrid()->RowTipText(1).endsWith(
+            QStringLiteral("Причина: Пузырь в дозаторе <&> \"2\"")));
+        QVERIFY(!f->Card->SourceData.Data[2].HasExcludeNote());
+    }
+
+    void cardFileBeforeNotesOpensUnchanged()
+    {
+        const QString old = path(QStringLiteral("old.crd2"));
+        {
+            QFile file(old);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(OldCardFile);
+        }
+        openThroughAction(old);
+        QVERIFY(f->Errors.isEmpty());
+        const TMeasure &s = f->Card->SourceData;
+        QCOMPARE(s.SubGroupCount, 3);
+        QCOMPARE(s.MeasureCount, 2);
+        QCOMPARE(s.Data[2].Source[1], 91.125);
+        QCOMPARE(s.Data[1].SourceFileNames[2], QStringLiteral("/data/chroms/a2.chr"));
+        QCOMPARE(f->Card->PaspData.CompList, QStringLiteral("Метан\nЭтан"));
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(s.Data[i].Exclude, i == 2);
+            QVERIFY(!s.Data[i].HasExcludeNote());
+            QVERIFY(f->Window().SourceGrid()->RowTipText(i).isEmpty());
+        }
+        QVERIFY(f->Window().SourceGrid()->RowChecked(2));
+        // Saved again untouched, it is the same file byte for byte.
+        const QString again = path(QStringLiteral("again.crd2"));
+        f->Dialogs.Answers.push_back({again});
+        f->Window().SaveAsAction->trigger();
+        QCOMPARE(readAll(again), QByteArray(OldCardFile));
+    }
+
+    void cardFileWithNotesHoldsTheFormatTree()
+    {
+        const QString old = path(QStringLiteral("old.crd2"));
+        {
+            QFile file(old);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(OldCardFile);
+        }
+        f->ReasonAnswers = {QStringLiteral("Выброс")};
+        openThroughAction(old);
+        // Subgroup 3 off with a reason; subgroup 2 stays off as the file had it, without a note.
+        f->Window().SourceGrid()->item(2, 1)->setCheckState(Qt::Checked);
+        const QString saved = path(QStringLiteral("saved.crd2"));
+        f->Dialogs.Answers.push_back({saved});
+        f->Window().SaveAsAction->trigger();
+        const QStringList before = elementPaths(OldCardFile);
+        QStringList expected = before;
+        // The three extra elements close subgroup 3, after its values.
+        const qsizetype afterValues =
+            expected.lastIndexOf(QStringLiteral("HEADER/SubGroup3/Value2/ChromFileName")) + 1;
+        QVERIFY(afterValues > 0);
+        expected.insert(afterValues, QStringLiteral("HEADER/SubGroup3/ExcludeTime"));
+        expected.insert(afterValues, QStringLiteral("HEADER/SubGroup3/ExcludeUser"));
+        expected.insert(afterValues, QStringLiteral("HEADER/SubGroup3/ExcludeReason"));
+        const QByteArray bytes = readAll(saved);
+        QCOMPARE(elementPaths(bytes), expected);
+        // Subgroup 3's Exclude now reads true, the rest of the file is as it was.
+        QByteArray restored = bytes;
+        const qsizetype from = restored.indexOf("<ExcludeReason>");
+        const qsizetype to =
+            restored.indexOf("</ExcludeTime>") + qsizetype(qstrlen("</ExcludeTime>"));
+        QVERIFY(from > 0 && to > from);
+        restored.remove(from, to - from);
+        restored.replace("<SubGroup3><Exclude>true", "<SubGroup3><Exclude>false");
+        QCOMPARE(restored, QByteArray(OldCardFile));
+        QVERIFY(bytes.contains("<ExcludeReason>Выброс</ExcludeReason>"));
     }
 
     // --- "Недавние карты" ---

@@ -239,6 +239,8 @@ private slots:
     void loadVariants_data();
     void loadVariants();
     void loadAnyOrderAndLayout();
+    void excludeNotes_data();
+    void excludeNotes();
     void saveFailureKeepsEarlierFile();
     void saveToMissingFolder();
 
@@ -657,6 +659,79 @@ void TestCardFile::loadAnyOrderAndLayout()
     QVERIFY2(loaded->LoadXMLFromBytes(shuffled, QStringLiteral("k.crd2"), &error),
              qPrintable(error));
     compareCards(*loaded, *base);
+}
+
+void TestCardFile::excludeNotes_data()
+{
+    // The saved card with subgroup 2 switched off and noted, changed by the pattern; what the
+    // note of subgroup 2 then reads. The note is the program's own addition, so no change to it
+    // refuses the card.
+    QTest::addColumn<QString>("pattern"); // empty: the file as saved
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<double>("time");
+
+    const QString reason = QStringLiteral("Сбой ввода\r\nпробы <&>");
+    // clang-format off
+    QTest::newRow("as saved")           << QString() << QString() << reason << "ivanov" << 46000.25;
+    QTest::newRow("comma in the time")  << "<ExcludeTime>([^<]*)" << "46000,25" << reason << "ivanov" << 46000.25;
+    QTest::newRow("time no number")     << "<ExcludeTime>([^<]*)" << "вчера" << reason << "ivanov" << 0.0;
+    QTest::newRow("negative time")      << "<ExcludeTime>([^<]*)" << "-3" << reason << "ivanov" << 0.0;
+    QTest::newRow("no reason")          << "<ExcludeReason>.*</ExcludeReason>" << "" << "" << "ivanov" << 46000.25;
+    QTest::newRow("only a user")        << "(<ExcludeReason>.*)</SubGroup2>" << "<ExcludeUser>ivanov</ExcludeUser>" << "" << "" << 0.0;
+    QTest::newRow("subgroup on")        << "<SubGroup2><Exclude>([a-z]+)" << "false" << "" << "" << 0.0;
+    QTest::newRow("nested in the note") << "<ExcludeUser>([^<]*)" << "iv<b>x</b>anov" << reason << "ivanov" << 46000.25;
+    // clang-format on
+}
+
+void TestCardFile::excludeNotes()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, replacement);
+    QFETCH(QString, reason);
+    QFETCH(QString, user);
+    QFETCH(double, time);
+
+    auto saved = makeModule(m_dir);
+    fillFullCard(*saved, 3, 2);
+    TSubGroupData &sub = saved->SourceData.Data[2];
+    sub.Exclude = true;
+    sub.ExcludeReason = QStringLiteral("Сбой ввода\r\nпробы <&>");
+    sub.ExcludeUser = QStringLiteral("ivanov");
+    sub.ExcludeTime = 46000.25;
+    // A note of a subgroup that is on is not written.
+    saved->SourceData.Data[3].Exclude = false;
+    saved->SourceData.Data[3].ExcludeReason = QStringLiteral("stale");
+    saved->SourceData.Data[3].ExcludeTime = 1;
+    QString xml = QString::fromUtf8(saved->SaveXMLToBytes());
+    QCOMPARE(xml.count(QStringLiteral("<ExcludeReason>")), 1);
+    if (!pattern.isEmpty()) {
+        xml = substitute(xml, pattern, replacement);
+        QVERIFY2(!xml.isNull(), "the pattern does not match the saved card");
+    }
+
+    // Loaded over a card whose subgroups carry notes of their own: none of them stays.
+    auto loaded = makeModule(m_dir);
+    for (int i = 1; i <= 3; ++i) {
+        loaded->SourceData.Data[i].Exclude = true;
+        loaded->SourceData.Data[i].ExcludeReason = QStringLiteral("old");
+        loaded->SourceData.Data[i].ExcludeTime = 2;
+    }
+    QString error;
+    QVERIFY2(loaded->LoadXMLFromBytes(xml.toUtf8(), QStringLiteral("n.crd2"), &error),
+             qPrintable(error));
+    const TSubGroupData &got = loaded->SourceData.Data[2];
+    QCOMPARE(got.ExcludeReason, reason);
+    QCOMPARE(got.ExcludeUser, user);
+    QCOMPARE(got.ExcludeTime, time);
+    for (int i : {1, 3}) {
+        QVERIFY(!loaded->SourceData.Data[i].HasExcludeNote());
+        QVERIFY(loaded->SourceData.Data[i].ExcludeUser.isEmpty());
+    }
+    // The rest of the card reads as the saved one.
+    saved->SourceData.Data[2].Exclude = pattern != QStringLiteral("<SubGroup2><Exclude>([a-z]+)");
+    compareCards(*loaded, *saved);
 }
 
 void TestCardFile::saveFailureKeepsEarlierFile()

@@ -76,6 +76,8 @@ private slots:
     void floatFormatFromSettings();
     void specialCauseSettings_data();
     void specialCauseSettings();
+    void askExcludeReason_data();
+    void askExcludeReason();
 
 private:
     std::unique_ptr<TCardDataModule> makeModule()
@@ -368,12 +370,13 @@ void TestCardSettings::specialCauseSettings()
     QCOMPARE(m->SpecialCauseMask, mask);
     if (store.isEmpty()) {
         // Created at the first start after the seven, with their defaults.
-        QCOMPARE(m_log.mid(m_log.size() - 6),
+        QCOMPARE(m_log.mid(m_log.size() - 7),
                  (QStringList{QStringLiteral("exists CheckSpecialCauses"),
                               QStringLiteral("write CheckSpecialCauses=0"),
                               QStringLiteral("exists SpecialCauseCriteria"),
                               QStringLiteral("write SpecialCauseCriteria=255"),
-                              QStringLiteral("exists RecentCards"), QStringLiteral("close")}));
+                              QStringLiteral("exists RecentCards"),
+                              QStringLiteral("exists AskExcludeReason"), QStringLiteral("close")}));
     }
 
     // What the analyst chose is written at exit, after the five, and read at the next start.
@@ -381,14 +384,45 @@ void TestCardSettings::specialCauseSettings()
     m->SpecialCauseMask = 0x81;
     m_log.clear();
     m.reset();
-    QCOMPARE(m_log.mid(m_log.size() - 4),
+    QCOMPARE(m_log.mid(m_log.size() - 5),
              (QStringList{QStringLiteral("write CheckSpecialCauses=%1").arg(check ? 0 : 1),
                           QStringLiteral("write SpecialCauseCriteria=129"),
-                          QStringLiteral("write RecentCards=\"\""), QStringLiteral("close")}));
+                          QStringLiteral("write RecentCards=\"\""),
+                          QStringLiteral("write AskExcludeReason=1"), QStringLiteral("close")}));
     auto next = makeModule();
     QVERIFY(next->SettingsReadError.isEmpty());
     QCOMPARE(next->CheckSpecialCauses, !check);
     QCOMPARE(next->SpecialCauseMask, 0x81);
+}
+
+void TestCardSettings::askExcludeReason_data()
+{
+    QTest::addColumn<QVariant>("stored"); // invalid: nothing stored
+    QTest::addColumn<bool>("ask");
+    QTest::newRow("nothing stored") << QVariant() << true;
+    QTest::newRow("off") << QVariant(0) << false;
+    QTest::newRow("on") << QVariant(1) << true;
+    // A value of the wrong type keeps the default and does not count as a reading error.
+    QTest::newRow("text") << QVariant(QStringLiteral("нет")) << true;
+}
+
+// Whether a subgroup switched off asks for a reason: read when present, kept at exit.
+void TestCardSettings::askExcludeReason()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, ask);
+    if (stored.isValid()) {
+        QSettings ini(m_ini, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("AskExcludeReason"), stored);
+    }
+    auto m = makeModule();
+    QVERIFY(m->SettingsReadError.isEmpty());
+    QCOMPARE(m->AskExcludeReason, ask);
+    m->AskExcludeReason = !ask;
+    m.reset();
+    QCOMPARE(this->stored(QStringLiteral("AskExcludeReason")).toString(),
+             QString::number(ask ? 0 : 1));
+    QCOMPARE(makeModule()->AskExcludeReason, !ask);
 }
 
 QTEST_APPLESS_MAIN(TestCardSettings)
