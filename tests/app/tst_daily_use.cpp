@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
+#include <QToolTip>
 #include <QXmlStreamReader>
 
 namespace {
@@ -340,6 +342,13 @@ private slots:
                               (reason.isEmpty() ? QStringLiteral("не указана") : reason)),
                  qPrintable(tip));
         QVERIFY(t->RowTipText(1).isEmpty());
+        // The mouse resting on any cell of the row shows it.
+        f->Window().show();
+        const QRect cell = t->visualRect(t->model()->index(1, 3));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), t->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(t->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
 
         t->item(2, 1)->setCheckState(Qt::Checked);
         QCOMPARE(f->ReasonAsked.size(), (askSetting ? 1 : 0) + (askedForThird ? 1 : 0));

@@ -6,6 +6,7 @@
 #include "dialog_test_env.h"
 #include "dialogs/card_custom_form.h"
 #include "dialogs/chrom_list_form.h"
+#include "dialogs/exclude_reason_form.h"
 #include "dialogs/param_form.h"
 #include "test_common.h"
 
@@ -126,6 +127,7 @@ private slots:
     void cardDialogTabs();
     void settingsDialog();
     void chromListWindow();
+    void excludeReasonForm();
 };
 
 void TestDialogScreens::cardDialogTabs_data()
@@ -195,6 +197,23 @@ void TestDialogScreens::chromListWindow()
     const QStringList clipped = clippedTexts(form);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
     save(form, QStringLiteral("chrom_list_window.png"));
+}
+
+void TestDialogScreens::excludeReasonForm()
+{
+    TExcludeReasonForm form(12);
+    auto *edit = child<QLineEdit>(form, "ReasonEdit");
+    edit->setText(QStringLiteral("  Пузырь воздуха в дозаторе  "));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QStringList clipped = clippedTexts(form);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+    save(form, QStringLiteral("exclude_reason_dialog.png"));
+    QCOMPARE(form.Reason(), QStringLiteral("Пузырь воздуха в дозаторе"));
+    QCOMPARE(edit->maxLength(), TExcludeReasonForm::MaxReasonLength);
+    QVERIFY(!form.DontAskAgain());
+    child<QCheckBox>(form, "DontAskBox")->setChecked(true);
+    QVERIFY(form.DontAskAgain());
 }
 
 QTEST_MAIN(TestDialogScreens)
