@@ -20,10 +20,7 @@ CC=clang CXX=clang++ BUILD_DIR=build-asan ./scripts/build.sh -DSHEWHART_SANITIZE
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "=== 2/3 fuzz build (build-fuzz): seeds and regressions, then ${FUZZ_SECONDS:-20} s per target"
-# fuzz_settings runs on its seeds only here: it has an open finding (a settings value that
-# makes Qt's INI reader ask for a huge allocation), run it with scripts/fuzz.sh by hand.
-FUZZ_JOBS=$jobs BUILD_DIR=build-fuzz ./scripts/fuzz.sh "${FUZZ_SECONDS:-20}" \
-    fuzz_chrom fuzz_card_file fuzz_card_import_v1
+FUZZ_JOBS=$jobs BUILD_DIR=build-fuzz ./scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
 cmake --build build-fuzz -j"$jobs"
 ctest --test-dir build-fuzz --output-on-failure -R '^fuzz_'
 

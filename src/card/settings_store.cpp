@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <cstring>
+
 namespace {
 
 // "Software\Orvenda\VantelorControlCard" -> ("Orvenda", "VantelorControlCard");
@@ -73,10 +75,15 @@ bool mayHoldSerializedValue(QByteArrayView AText)
             const char e = i + 1 < n ? AText[i + 1] : '\0';
             const int base = (e == 'x' || e == 'X') ? 16 : (e >= '0' && e <= '7') ? 8 : 0;
             if (base == 0) {
-                i += 2; // one character that is no "@", a line continuation, or nothing
+                // One character that is no "@" (the value no longer starts here), or a line
+                // continuation or an unknown escape, which Qt drops.
+                if (e != '\0' && std::strchr("abfnrtv\"'?\\", e))
+                    atStart = false;
+                i += 2;
                 continue;
             }
-            qsizetype j = base == 16 ? i + 2 : i + 1;
+            const qsizetype first = base == 16 ? i + 2 : i + 1;
+            qsizetype j = first;
             unsigned value = 0;
             for (; j < n && digitValue(AText[j], base) >= 0; ++j) {
                 if (value <= 0xFFFF)
@@ -84,6 +91,9 @@ bool mayHoldSerializedValue(QByteArrayView AText)
                 if (atStart && value == '@')
                     return true;
             }
+            // An escaped character other than "@" starts the value: a "@" after it is text.
+            if (j > first)
+                atStart = false;
             i = j;
         } else if (c == '@' && atStart) {
             const QByteArrayView rest = AText.sliced(i + 1);

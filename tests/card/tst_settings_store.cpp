@@ -109,6 +109,11 @@ void TestSettingsStore::programsOwnFormsOpen_data()
                                              << QStringLiteral("A") << QVariant(QRect(1, 2, 3, 4));
     QTest::newRow("escaped control char")    << general("A=a\\x1b")
                                              << QStringLiteral("A") << QVariant(QStringLiteral("a\x1b"));
+    // Qt writes control characters as escapes; a "@" after them is text, not a Qt value.
+    QTest::newRow("escapes before @")        << general("A=\\x1\\x3\\x63@")
+                                             << QStringLiteral("A") << QVariant(QStringLiteral("\x01\x03" "c@"));
+    QTest::newRow("tab escape before @")     << general("A=\\t@Variant(x)")
+                                             << QStringLiteral("A") << QVariant(QStringLiteral("\t@Variant(x)"));
     QTest::newRow("line break escapes")      << general("A=/a.crd2\\n/b.crd2")
                                              << QStringLiteral("A") << QVariant(QStringLiteral("/a.crd2\n/b.crd2"));
     QTest::newRow("number")                  << general(QByteArray())
