@@ -168,10 +168,18 @@ QString TCardDataModule::ExcludeNoteText(int ASubGroup) const
     const QDateTime dt = cardtime::ToDateTime(sub.ExcludeTime);
     if (dt.isValid())
         text += QLatin1Char(' ') + dt.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    if (!sub.ExcludeUser.isEmpty())
-        text += QStringLiteral(", пользователь ") + sub.ExcludeUser;
-    // One line: a reason typed elsewhere may hold line breaks or tabs.
-    QString reason = sub.ExcludeReason.simplified();
+    // One line of a bounded length: a note written elsewhere may hold line breaks, tabs or
+    // more text than a tip or a report line can show.
+    const auto shown = [](const QString &AText, qsizetype AMax) {
+        QString line = AText.left(AMax).simplified();
+        if (AText.size() > AMax)
+            line += QStringLiteral("…");
+        return line;
+    };
+    const QString user = shown(sub.ExcludeUser, MaxNoteUserShown);
+    if (!user.isEmpty())
+        text += QStringLiteral(", пользователь ") + user;
+    const QString reason = shown(sub.ExcludeReason, MaxNoteReasonShown);
     text +=
         QStringLiteral(". Причина: ") + (reason.isEmpty() ? QStringLiteral("не указана") : reason);
     return text;

@@ -62,6 +62,8 @@ public:
     // The note of an excluded subgroup as one line for tips and reports ("Выключена …"); empty
     // when the subgroup is on or has no note.
     QString ExcludeNoteText(int ASubGroup) const;
+    static constexpr qsizetype MaxNoteReasonShown = 1000; // longer texts end in "…"
+    static constexpr qsizetype MaxNoteUserShown = 100;
     // The login name of the user running the program; "?" when the system gives none.
     static QString OsUserName();
 

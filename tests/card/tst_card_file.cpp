@@ -241,6 +241,7 @@ private slots:
     void loadAnyOrderAndLayout();
     void excludeNotes_data();
     void excludeNotes();
+    void excludeNoteTextBounded();
     void saveFailureKeepsEarlierFile();
     void saveToMissingFolder();
 
@@ -732,6 +733,32 @@ void TestCardFile::excludeNotes()
     // The rest of the card reads as the saved one.
     saved->SourceData.Data[2].Exclude = pattern != QStringLiteral("<SubGroup2><Exclude>([a-z]+)");
     compareCards(*loaded, *saved);
+}
+
+// A note from a file may be long and span lines: its text for tips and reports is one line of
+// bounded length, and the note itself is kept whole.
+void TestCardFile::excludeNoteTextBounded()
+{
+    auto saved = makeModule(m_dir);
+    fillFullCard(*saved, 2, 2);
+    TSubGroupData &sub = saved->SourceData.Data[1];
+    sub.Exclude = true;
+    sub.ExcludeReason = QStringLiteral("Сбой\n\tввода ") + QString(200000, QLatin1Char('x'));
+    sub.ExcludeUser = QString(5000, QLatin1Char('u'));
+    sub.ExcludeTime = 46000.5;
+    auto loaded = makeModule(m_dir);
+    QVERIFY(loaded->LoadXMLFromBytes(saved->SaveXMLToBytes(), QStringLiteral("b.crd2")));
+    QCOMPARE(loaded->SourceData.Data[1].ExcludeReason, sub.ExcludeReason);
+    const QString text = loaded->ExcludeNoteText(1);
+    QVERIFY(text.startsWith(QStringLiteral("Выключена ")));
+    QVERIFY(!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\t')));
+    QVERIFY(text.contains(QStringLiteral(", пользователь ") +
+                          QString(TCardDataModule::MaxNoteUserShown, QLatin1Char('u')) +
+                          QStringLiteral("….")));
+    QVERIFY(text.contains(QStringLiteral("Причина: Сбой ввода xxx")));
+    QVERIFY(text.endsWith(QStringLiteral("x…")));
+    QVERIFY(text.size() <
+            TCardDataModule::MaxNoteReasonShown + TCardDataModule::MaxNoteUserShown + 100);
 }
 
 void TestCardFile::saveFailureKeepsEarlierFile()
