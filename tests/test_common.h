@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test executables.
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -14,6 +15,19 @@ inline bool fuzzyEqual(double actual, double expected, double relTol = 1e-9, dou
         return std::isnan(actual) && std::isnan(expected);
     const double diff = std::fabs(actual - expected);
     return diff <= absTol || diff <= relTol * std::max(std::fabs(actual), std::fabs(expected));
+}
+
+// Whole-file helpers: false or an empty array when the file cannot be written or read.
+inline bool writeFile(const QString &APath, const QByteArray &ABytes)
+{
+    QFile f(APath);
+    return f.open(QIODevice::WriteOnly) && f.write(ABytes) == ABytes.size();
+}
+
+inline QByteArray readFile(const QString &APath)
+{
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace testutil

@@ -73,12 +73,6 @@ QStringList elementPaths(const QByteArray &bytes)
     return xml.hasError() ? QStringList{xml.errorString()} : paths;
 }
 
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList menuTexts(const QMenu *menu)
 {
     QStringList texts;
@@ -400,11 +394,7 @@ private slots:
     void cardFileBeforeNotesOpensUnchanged()
     {
         const QString old = path(QStringLiteral("old.crd2"));
-        {
-            QFile file(old);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(OldCardFile);
-        }
+        QVERIFY(testutil::writeFile(old, OldCardFile));
         openThroughAction(old);
         QVERIFY(f->Errors.isEmpty());
         const TMeasure &s = f->Card->SourceData;
@@ -423,17 +413,13 @@ private slots:
         const QString again = path(QStringLiteral("again.crd2"));
         f->Dialogs.Answers.push_back({again});
         f->Window().SaveAsAction->trigger();
-        QCOMPARE(readAll(again), QByteArray(OldCardFile));
+        QCOMPARE(testutil::readFile(again), QByteArray(OldCardFile));
     }
 
     void cardFileWithNotesHoldsTheFormatTree()
     {
         const QString old = path(QStringLiteral("old.crd2"));
-        {
-            QFile file(old);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(OldCardFile);
-        }
+        QVERIFY(testutil::writeFile(old, OldCardFile));
         f->ReasonAnswers = {QStringLiteral("Выброс")};
         openThroughAction(old);
         // Subgroup 3 off with a reason; subgroup 2 stays off as the file had it, without a note.
@@ -450,7 +436,7 @@ private slots:
         expected.insert(afterValues, QStringLiteral("HEADER/SubGroup3/ExcludeTime"));
         expected.insert(afterValues, QStringLiteral("HEADER/SubGroup3/ExcludeUser"));
         expected.insert(afterValues, QStringLiteral("HEADER/SubGroup3/ExcludeReason"));
-        const QByteArray bytes = readAll(saved);
+        const QByteArray bytes = testutil::readFile(saved);
         QCOMPARE(elementPaths(bytes), expected);
         // Subgroup 3's Exclude now reads true, the rest of the file is as it was.
         QByteArray restored = bytes;

@@ -21,19 +21,10 @@ QByteArray general(const QByteArray &ALines)
     return QByteArrayLiteral("[General]\nFloatFormat=5\n") + ALines + '\n';
 }
 
-bool writeFile(const QString &APath, const QByteArray &ABytes)
-{
-    QFile f(APath);
-    return f.open(QIODevice::WriteOnly) && f.write(ABytes) == ABytes.size();
-}
-
-QByteArray readFile(const QString &APath)
-{
-    QFile f(APath);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
+
+using testutil::readFile;
+using testutil::writeFile;
 
 class TestSettingsStore : public QObject
 {

@@ -67,6 +67,16 @@ inline std::unique_ptr<TCardReports> reportsFor(TCardDataModule &card)
     return reports;
 }
 
+// Band names of the whole document in print order.
+inline QStringList bandNames(const report::Document &doc)
+{
+    QStringList out;
+    for (const report::Page &page : doc.pages)
+        for (const report::Band &band : page.bands)
+            out << band.name;
+    return out;
+}
+
 // The texts of one column (cell name) over all bands of that name, in print order.
 inline QStringList columnTexts(const report::Document &doc, const QString &band,
                                const QString &cell)

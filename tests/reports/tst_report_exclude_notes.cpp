@@ -6,19 +6,11 @@
 #include <QApplication>
 #include <QTest>
 
+using reporttest::bandNames;
 using reporttest::Card;
 using reporttest::columnTexts;
 
 namespace {
-
-QStringList bandNames(const report::Document &doc)
-{
-    QStringList out;
-    for (const report::Page &page : doc.pages)
-        for (const report::Band &band : page.bands)
-            out << band.name;
-    return out;
-}
 
 // Subgroups 2 and 5 off with notes (5 without a reason), 4 off as an old file has it.
 void excludeSome(TCardDataModule &card)

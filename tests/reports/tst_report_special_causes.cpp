@@ -8,20 +8,11 @@
 #include <QApplication>
 #include <QTest>
 
+using reporttest::bandNames;
 using reporttest::Card;
 using reporttest::columnTexts;
 
 namespace {
-
-// Band names of the whole document in print order.
-QStringList bandNames(const report::Document &doc)
-{
-    QStringList out;
-    for (const report::Page &page : doc.pages)
-        for (const report::Band &band : page.bands)
-            out << band.name;
-    return out;
-}
 
 // Subgroup means (two values, range 0.4): +0.4, −0.4, nine at +0.2 (criterion 2 on subgroups
 // 3–11), eight alternating ±0.3; with `trip` false the nine alternate too.
