@@ -103,6 +103,22 @@ report::Band TCardReports::pageHeader(const report::Variables &vars, double widt
     return b;
 }
 
+report::Builder TCardReports::beginShortForm(const report::Variables &vars, double *width) const
+{
+    using namespace report;
+    const PageSetup setup;
+    *width = setup.printableWidth();
+    Builder b(setup, QStringLiteral("Карты Шухарта"));
+    b.setPageHeader(pageHeader(vars, *width));
+    b.setPageFooter(pageFooter(vars, *width));
+    b.addBand(forms::labelValueRow(QStringLiteral("Passport"), QStringLiteral("Оператор"), 200,
+                                   QStringLiteral("Operator"),
+                                   vars.value(QStringLiteral("Operator")), 480.9));
+    b.addBand(forms::heading(QStringLiteral("CardType"),
+                             vars.expand(QStringLiteral("Тип карты: [CardType]")), *width));
+    return b;
+}
+
 report::Band TCardReports::pageFooter(const report::Variables &vars, double width) const
 {
     using namespace report;

@@ -4,6 +4,7 @@
 // from the card data module's last calculation, and is prepared into a report::Document that
 // the preview, the printer and the exporters share.
 
+#include "reports/report_builder.h"
 #include "reports/report_model.h"
 #include "reports/report_variables.h"
 
@@ -100,6 +101,9 @@ private:
     void fillDateTime(report::Variables &vars) const;
     report::Band pageHeader(const report::Variables &vars, double width) const;
     report::Band pageFooter(const report::Variables &vars, double width) const;
+    // The opening of the spirit and gas forms: a portrait page with its header and footer, the
+    // operator's row and the card type heading. *width gets the printable width.
+    report::Builder beginShortForm(const report::Variables &vars, double *width) const;
     void fillCardRow(int s, int m);
     void fillVodkaRow(int s);
     void fillGasRow(int s);

@@ -81,17 +81,8 @@ Document TCardReports::PrepareVodkaReport()
     SourceSetSubGroupCount = std::clamp(m_card.CalcData.SubGroupCount, 0, MaxSubGroups);
     VodkaReport.Orientation = QPageLayout::Portrait;
 
-    PageSetup setup;
-    const double width = setup.printableWidth();
-    Builder b(setup, QStringLiteral("Карты Шухарта"));
-    b.setPageHeader(pageHeader(v, width));
-    b.setPageFooter(pageFooter(v, width));
-
-    b.addBand(labelValueRow(QStringLiteral("Passport"), QStringLiteral("Оператор"), 200,
-                            QStringLiteral("Operator"), v.value(QStringLiteral("Operator")),
-                            480.9));
-    b.addBand(forms::heading(QStringLiteral("CardType"),
-                             v.expand(QStringLiteral("Тип карты: [CardType]")), width));
+    double width = 0;
+    Builder b = beginShortForm(v, &width);
     const auto valueRow = [&](const QString &band, const QString &label, const QString &name,
                               const QString &memo) {
         b.addBand(labelValueRow(band, label, LabelWidth, name, v.expand(memo), ValueWidth));
