@@ -1,6 +1,7 @@
 #include "app/results_view.h"
 
 #include "app/grid_cells.h"
+#include "app/grid_style.h"
 #include "card/card_data_module.h"
 
 #include <QHeaderView>
@@ -35,36 +36,14 @@ private:
     TResultGrid &m_grid;
 };
 
-QFont tableFont(bool bold = false)
-{
-    QFont f;
-    // Tahoma where it exists; a font of similar width elsewhere.
-    f.setFamilies(
-        {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    f.setPixelSize(13);
-    f.setBold(bold);
-    return f;
-}
-
 } // namespace
 
 TResultGrid::TResultGrid(TCardDataModule &card, QWidget *parent)
     : QTableWidget(parent), m_card(card)
 {
     setObjectName(QStringLiteral("ResultGrid"));
-    setFont(tableFont());
-    horizontalHeader()->setFont(tableFont(true));
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    horizontalHeader()->setHighlightSections(false);
-    verticalHeader()->setVisible(false);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(22);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ApplyCardGridStyle(*this);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
-    setWordWrap(false);
     setItemDelegate(new TResultCellDelegate(*this));
     setColumnCount(6);
     setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("X"), QStringLiteral("R"),

@@ -1,6 +1,7 @@
 #include "app/source_table.h"
 
 #include "app/grid_cells.h"
+#include "app/grid_style.h"
 #include "card/card_data_module.h"
 
 #include <QHeaderView>
@@ -88,38 +89,16 @@ private:
     TSourceTable &m_table;
 };
 
-QFont tableFont(bool bold = false)
-{
-    QFont f;
-    // Tahoma where it exists; a font of similar width elsewhere.
-    f.setFamilies(
-        {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    f.setPixelSize(13);
-    f.setBold(bold);
-    return f;
-}
-
 } // namespace
 
 TSourceTable::TSourceTable(TCardDataModule &card, QWidget *parent)
     : QTableWidget(parent), m_card(card)
 {
     setObjectName(QStringLiteral("SourceGrid"));
-    setFont(tableFont());
-    horizontalHeader()->setFont(tableFont(true));
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    horizontalHeader()->setHighlightSections(false);
-    verticalHeader()->setVisible(false);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(22);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ApplyCardGridStyle(*this);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
-    setWordWrap(false);
     auto *delegate = new TSourceCellDelegate(*this);
     setItemDelegate(delegate);
     connect(delegate, &QAbstractItemDelegate::closeEditor, this,
