@@ -462,6 +462,36 @@ struct TCardDataModule::TChromSelectState
         return std::make_shared<const std::vector<TDirEntry>>(std::move(entries));
     }
 
+    // Reads every readable entry of a folder for the request (from memory where it can), notes
+    // the outdated ones and forgets readings of files gone. The rows, in date-time order, are the
+    // entries `take` gives a value to.
+    template <typename Take>
+    std::vector<TChromFileRow> ReadFolderRows(const QString &AChromDir,
+                                              const TChromRequest &ARequest, Take take)
+    {
+        const TListing listing = ReadableEntries(AChromDir);
+        const std::vector<TDirEntry> &entries = *listing;
+        const int total = int(entries.size());
+        std::vector<TChromFileRow> rows;
+        rows.reserve(entries.size());
+        qsizetype answered = 0;
+        Progress(0, total);
+        for (int k = 0; k < total; ++k) {
+            const QString &path = entries[k].Path;
+            if (const auto answer = Read(path, entries[k].Stamp, ARequest)) {
+                ++answered;
+                if (answer->Old)
+                    AppendOutdated(path);
+                if (const std::optional<double> value = take(*answer))
+                    rows.push_back({path, answer->DateTime, true, *value, int(rows.size()) + 1});
+            }
+            Progress(k + 1, total);
+        }
+        Prune(QDir(AChromDir), entries, answered);
+        sortRows(rows);
+        return rows;
+    }
+
     // Forgets the readings of a folder's files that are no longer listed. AAnswered readings
     // were met in this pass: when they are all there are, none is stale.
     void Prune(const QDir &ADir, const std::vector<TDirEntry> &AListed, qsizetype AAnswered)
@@ -551,29 +581,13 @@ void TCardDataModule::LoadChromList(const QString &AChromDir, const QString &ACo
                                     int AConcIndex)
 {
     TChromSelectState &s = ChromSelect();
-    const QDir dir(AChromDir);
-    const TListing listing = s.ReadableEntries(AChromDir);
-    const std::vector<TDirEntry> &entries = *listing;
-    const TChromRequest request = s.Request(ACompName, AConcIndex);
-    const int total = int(entries.size());
-    std::vector<TChromFileRow> rows;
-    rows.reserve(entries.size());
-    qsizetype answered = 0;
-    s.Progress(0, total);
-    for (int k = 0; k < total; ++k) {
-        const QString &path = entries[k].Path;
-        if (const auto answer = s.Read(path, entries[k].Stamp, request)) {
-            ++answered;
-            if (answer->Old)
-                s.AppendOutdated(path);
-            if (answer->Read && s.PassesDate(answer->DateTime) && s.PassesType(answer->Calibration))
-                rows.push_back({path, answer->DateTime, true, answer->Value, int(rows.size()) + 1});
-        }
-        s.Progress(k + 1, total);
-    }
-    s.Prune(dir, entries, answered);
-    sortRows(rows);
-    ChromFileNameData = std::move(rows);
+    ChromFileNameData =
+        s.ReadFolderRows(AChromDir, s.Request(ACompName, AConcIndex),
+                         [&s](const TChromAnswer &a) -> std::optional<double> {
+                             if (a.Read && s.PassesDate(a.DateTime) && s.PassesType(a.Calibration))
+                                 return a.Value;
+                             return std::nullopt;
+                         });
 }
 
 void TCardDataModule::LoadSourceFromDirectory()
@@ -707,30 +721,13 @@ void TCardDataModule::ReloadChromListManual(const QString &ACompName, int AConcI
 void TCardDataModule::LoadChromListAuto(const QString &AChromDir)
 {
     TChromSelectState &s = ChromSelect();
-    const QDir dir(AChromDir);
-    const TListing listing = s.ReadableEntries(AChromDir);
-    const std::vector<TDirEntry> &entries = *listing;
     // The card's own request, so that the filling that follows finds its values read.
-    const TChromRequest request = s.Request(PaspData.CompName, PaspData.ConcIndex);
-    const int total = int(entries.size());
-    std::vector<TChromFileRow> rows;
-    rows.reserve(entries.size());
-    qsizetype answered = 0;
-    s.Progress(0, total);
-    for (int k = 0; k < total; ++k) {
-        const QString &path = entries[k].Path;
-        if (const auto answer = s.Read(path, entries[k].Stamp, request)) {
-            ++answered;
-            if (answer->Old)
-                s.AppendOutdated(path);
-            if (answer->Read)
-                rows.push_back({path, answer->DateTime, true, 0, int(rows.size()) + 1});
-        }
-        s.Progress(k + 1, total);
-    }
-    s.Prune(dir, entries, answered);
-    sortRows(rows);
-    ChromFileAuto = std::move(rows);
+    ChromFileAuto = s.ReadFolderRows(AChromDir, s.Request(PaspData.CompName, PaspData.ConcIndex),
+                                     [](const TChromAnswer &a) -> std::optional<double> {
+                                         if (a.Read)
+                                             return 0.0;
+                                         return std::nullopt;
+                                     });
 
     if (!PaspData.AutoDeleteChroms)
         return;
