@@ -210,22 +210,17 @@ int runCalc(const QStringList &args)
                              &status))
         return status;
     QString error;
-    const std::unique_ptr<cli::Module> module = cli::Module::create(&error);
+    const QString fileName = parsed.positionals.first();
+    const std::unique_ptr<cli::Module> module = cli::Module::openCard(fileName, &error);
     if (!module)
         return cli::fileError(error);
     TCardDataModule &card = module->card();
-    const QString fileName = parsed.positionals.first();
-    if (!card.LoadXMLFile(fileName, &error))
-        return cli::fileError(error);
-    card.CardIsAccept = true;
-    card.CardIsLoaded = true;
     // The special-cause check as the user's settings have it; --criteria: all eight this time.
     const cli::CriteriaChoice criteria = parsed.has(QStringLiteral("--criteria"))
                                              ? cli::CriteriaChoice{true, 0xFF}
                                              : cli::userCriteria();
     card.CheckSpecialCauses = criteria.check;
     card.SpecialCauseMask = criteria.mask;
-    card.FillSubGroupIndex();
     card.Calc();
     if (parsed.has(QStringLiteral("--json")))
         cli::out() << resultsJson(card) << '\n';

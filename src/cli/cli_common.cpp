@@ -157,6 +157,18 @@ std::unique_ptr<Module> Module::create(QString *error)
     return module;
 }
 
+std::unique_ptr<Module> Module::openCard(const QString &fileName, QString *error)
+{
+    std::unique_ptr<Module> module = create(error);
+    if (!module || !module->m_card->LoadXMLFile(fileName, error))
+        return nullptr;
+    TCardDataModule &card = *module->m_card;
+    card.CardIsAccept = true;
+    card.CardIsLoaded = true;
+    card.FillSubGroupIndex();
+    return module;
+}
+
 Module::~Module() = default;
 
 int userFloatFormat()

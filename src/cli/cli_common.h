@@ -78,6 +78,9 @@ class Module
 public:
     // Null, with the reason, when no temporary folder can be made.
     static std::unique_ptr<Module> create(QString *error);
+    // A module holding the card of that file, taken as a loaded card and numbered; null with
+    // the reason when the file cannot be read.
+    static std::unique_ptr<Module> openCard(const QString &fileName, QString *error);
     ~Module();
     Module(const Module &) = delete;
     Module &operator=(const Module &) = delete;

@@ -39,16 +39,11 @@ int runReport(const QStringList &args)
                                    .arg(QFileInfo(output).fileName()));
 
     QString error;
-    const std::unique_ptr<cli::Module> module = cli::Module::create(&error);
+    const std::unique_ptr<cli::Module> module =
+        cli::Module::openCard(parsed.positionals.first(), &error);
     if (!module)
         return cli::fileError(error);
     TCardDataModule &card = module->card();
-    const QString fileName = parsed.positionals.first();
-    if (!card.LoadXMLFile(fileName, &error))
-        return cli::fileError(error);
-    card.CardIsAccept = true;
-    card.CardIsLoaded = true;
-    card.FillSubGroupIndex();
     card.Calc();
 
     TCardReports reports(card);
