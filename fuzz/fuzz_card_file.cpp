@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as a card file. Loading must fail cleanly or give a card that
-// saves and loads again.
+// saves, loads again and saves into the same file.
 
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
@@ -31,7 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         return 0;
     }
-    if (!card.LoadXMLFromBytes(card.SaveXMLToBytes(), QStringLiteral("again.crd2"), &error))
+    const QByteArray saved = card.SaveXMLToBytes();
+    if (!card.LoadXMLFromBytes(saved, QStringLiteral("again.crd2"), &error))
         std::abort(); // what was loaded must save into a file that loads
+    // ... and that file holds all of it: saved again, it is the same file (exclusion notes too).
+    if (card.SaveXMLToBytes() != saved)
+        std::abort();
     return 0;
 }
