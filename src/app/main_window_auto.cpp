@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -20,20 +21,6 @@ constexpr int ProgressMinFiles = 2;
 // How often the window repaints during a read: often enough to look alive, seldom enough to
 // cost nothing beside the reading.
 constexpr qint64 ProgressRepaintMSecs = 50;
-
-// Holds a flag set for the life of a scope.
-class TBusyScope
-{
-public:
-    explicit TBusyScope(bool &AFlag) : m_flag(AFlag), m_was(AFlag) { m_flag = true; }
-    ~TBusyScope() { m_flag = m_was; }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_was;
-};
 
 } // namespace
 
@@ -61,7 +48,7 @@ void TControlMain::DirChangeTimerTimer(bool AViewIsCurrent)
     DirChangeTimer->stop();
     if (m_card.AutoLoad()) {
         {
-            const TBusyScope busy(m_autoInputBusy);
+            const QScopedValueRollback busy(m_autoInputBusy, true);
             m_card.LoadChromListAuto(m_card.PaspData.ChromDir);
         }
         RunAutoLoadAction(AViewIsCurrent);
@@ -80,7 +67,7 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
     const bool timerWasActive = DirChangeTimer->isActive();
     DirChangeTimer->stop();
     {
-        const TBusyScope busy(m_autoInputBusy);
+        const QScopedValueRollback busy(m_autoInputBusy, true);
         switch (m_card.PaspData.DataInputType) {
         case 0:
             m_card.ReloadChromListManual(m_card.PaspData.CompName, m_card.PaspData.ConcIndex);

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -51,6 +52,9 @@ void TControlMain::OnExcludeClicked(int row, bool excluded)
         return;
     QString reason;
     if (excluded && m_card.AskExcludeReason) {
+        // The question runs an event loop inside the table's change signal: the timer must not
+        // refill the table under it meanwhile.
+        const QScopedValueRollback busy(m_autoInputBusy, true);
         bool dontAsk = false;
         if (m_env.ExcludeReasonBox)
             m_env.ExcludeReasonBox(row, &reason, &dontAsk);

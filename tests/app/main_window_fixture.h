@@ -65,6 +65,8 @@ struct TWindowFixture
             env.ErrorBox = [this](const QString &text) { Errors << text; };
             env.ExcludeReasonBox = [this](int subGroup, QString *reason, bool *dontAsk) {
                 ReasonAsked << subGroup;
+                if (WhileAsked)
+                    WhileAsked();
                 *dontAsk = ReasonDontAsk;
                 if (ReasonAnswers.empty())
                     return false; // skipped
@@ -86,6 +88,8 @@ struct TWindowFixture
     QList<int> ReasonAsked;
     std::deque<QString> ReasonAnswers;
     bool ReasonDontAsk = false;
+    // Run while the question is open (as a timer tick would be).
+    std::function<void()> WhileAsked;
     std::unique_ptr<TControlMain> Main;
 };
 

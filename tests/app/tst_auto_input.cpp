@@ -369,6 +369,35 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f->Card->SourceData.SubGroupCount, 4, 2500);
     }
 
+    // The reason question runs an event loop inside the table's change signal: a timer step
+    // meanwhile reads nothing and leaves the table alone; the next step after it does.
+    void nothingReadWhileReasonAsked()
+    {
+        const QString dir = path(QStringLiteral("watched"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        openFolderCard(dir, 2, true);
+        TControlMain &w = f->Window();
+        w.DirChangeTimer->stop(); // the steps are run by hand here
+        QVERIFY(writeFolder(dir, 6, 2));
+        const int readsBefore = f->Card->ChromFileReads;
+        int readsAsked = -1;
+        int rowsAsked = -1;
+        f->WhileAsked = [&] {
+            w.DirChangeTimerTimer();
+            readsAsked = f->Card->ChromFileReads;
+            rowsAsked = w.SourceGrid()->GridRowCount();
+        };
+        f->ReasonAnswers = {QStringLiteral("Проверка")};
+        w.SourceGrid()->item(0, 1)->setCheckState(Qt::Checked);
+        QCOMPARE(f->ReasonAsked, QList<int>{1});
+        QCOMPARE(readsAsked, readsBefore);
+        QCOMPARE(rowsAsked, 4);
+        QCOMPARE(f->Card->SourceData.Data[1].ExcludeReason, QStringLiteral("Проверка"));
+        w.DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
+        QCOMPARE(f->Card->ChromFileReads, readsBefore + 2);
+    }
+
     // A long read shows its progress in the status bar, repaints meanwhile with the timer
     // stopped, and hides the bar at its end.
     void longReadShowsProgress()
