@@ -11,6 +11,7 @@
 // Both wall-clock and processor time (of this process, system time included) are measured; on
 // a machine busy with other work the processor time is the fairer of the two.
 
+#include "bench_common.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
 #include "chrom/chrom_module.h"
@@ -33,19 +34,8 @@
 
 namespace {
 
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-// Processor time of the process so far, in milliseconds.
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::cpuMs;
+using bench::out;
 
 // Best (smallest) wall-clock and processor times of several runs.
 struct Timing

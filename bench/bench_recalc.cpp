@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
+#include "bench_common.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
 
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using bench::medianSeconds;
 
 std::unique_ptr<TCardDataModule> makeModule(const QTemporaryDir &dir, const QString &name)
 {
@@ -56,19 +59,6 @@ QString writeCard(const QTemporaryDir &dir, TCardType type)
     if (!card->SaveXMLFile(file, &error))
         qFatal("cannot write the card: %s", qPrintable(error));
     return file;
-}
-
-double medianSeconds(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 //
 //   bench_report [--write FOLDER] [--runs N]
 
+#include "bench_common.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
 #include "reports/card_reports.h"
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using bench::medianSeconds;
 
 struct BenchCard
 {
@@ -70,19 +73,6 @@ std::unique_ptr<BenchCard> makeCard(TCardType type, int subgroups)
     c.FillSubGroupIndex();
     c.Calc();
     return b;
-}
-
-double medianSeconds(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 // share of a core is the processor time, and on a busy machine it is also the fairer measure of
 // the refresh.
 
+#include "bench_common.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
 #include "chrom/chrom_module.h"
@@ -37,26 +38,9 @@
 
 namespace {
 
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> AValues)
-{
-    if (AValues.empty())
-        return 0;
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
-}
+using bench::cpuMs;
+using bench::median;
+using bench::out;
 
 // A card following AFolder, on settings of its own; files count as settled (the clock runs an
 // hour ahead of them).
