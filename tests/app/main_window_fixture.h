@@ -79,6 +79,13 @@ struct TWindowFixture
         return *Main;
     }
 
+    // Opens a card file through "Открыть карту", the file dialog answered with it.
+    void OpenCard(const QString &file)
+    {
+        Dialogs.Answers.push_back({file});
+        Window().OpenCardAction->trigger();
+    }
+
     QString Dir;
     std::unique_ptr<TCardDataModule> Card;
     TScriptedDialogs Dialogs;

@@ -107,8 +107,7 @@ private:
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
         }
-        f->Dialogs.Answers.push_back({file});
-        f->Window().OpenCardAction->trigger();
+        f->OpenCard(file);
     }
 
     // A folder card file on `dir`, opened in the window.

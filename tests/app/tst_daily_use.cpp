@@ -93,12 +93,6 @@ private:
 
     QString path(const QString &name) const { return m_tmp->filePath(name); }
 
-    void openThroughAction(const QString &file)
-    {
-        f->Dialogs.Answers.push_back({file});
-        f->Window().OpenCardAction->trigger();
-    }
-
 private slots:
     void init()
     {
@@ -239,8 +233,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, clip);
         QFETCH(QStringList, table);
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, Values));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, Values));
         TControlMain &w = f->Window();
         TSourceTable *t = w.SourceGrid();
         t->SetCurrentGridCell(col, row);
@@ -262,8 +255,7 @@ private slots:
 
     void copiedBlockPastesBack()
     {
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, Values));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, Values));
         TControlMain &w = f->Window();
         TSourceTable *t = w.SourceGrid();
         t->SetCurrentGridCell(3, 2);
@@ -310,8 +302,7 @@ private slots:
         f->ReasonDontAsk = dontAsk;
         for (const QString &a : answers)
             f->ReasonAnswers.push_back(a);
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, Values));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, Values));
         TSourceTable *t = f->Window().SourceGrid();
         const double before = cardtime::Now();
         t->item(1, 1)->setCheckState(Qt::Checked); // subgroup 2, as a click does
@@ -360,8 +351,7 @@ private slots:
     {
         f->ReasonAnswers = {QStringLiteral("Пузырь в дозаторе <&> \"2\""),
                             QStringLiteral("Повтор")};
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, Values));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, Values));
         TControlMain &w = f->Window();
         w.SourceGrid()->item(0, 1)->setCheckState(Qt::Checked);
         w.SourceGrid()->item(2, 1)->setCheckState(Qt::Checked);
@@ -375,7 +365,7 @@ private slots:
         // Opened again in a fresh program.
         f.reset();
         f = std::make_unique<TWindowFixture>(m_tmp->path());
-        openThroughAction(saved);
+        f->OpenCard(saved);
         QVERIFY(f->Errors.isEmpty());
         QVERIFY(f->ReasonAsked.isEmpty());
         for (const auto &[i, was] : {std::pair{1, first}, std::pair{3, third}}) {
@@ -395,7 +385,7 @@ private slots:
     {
         const QString old = path(QStringLiteral("old.crd2"));
         QVERIFY(testutil::writeFile(old, OldCardFile));
-        openThroughAction(old);
+        f->OpenCard(old);
         QVERIFY(f->Errors.isEmpty());
         const TMeasure &s = f->Card->SourceData;
         QCOMPARE(s.SubGroupCount, 3);
@@ -421,7 +411,7 @@ private slots:
         const QString old = path(QStringLiteral("old.crd2"));
         QVERIFY(testutil::writeFile(old, OldCardFile));
         f->ReasonAnswers = {QStringLiteral("Выброс")};
-        openThroughAction(old);
+        f->OpenCard(old);
         // Subgroup 3 off with a reason; subgroup 2 stays off as the file had it, without a note.
         f->Window().SourceGrid()->item(2, 1)->setCheckState(Qt::Checked);
         const QString saved = path(QStringLiteral("saved.crd2"));
@@ -464,8 +454,8 @@ private slots:
             files << WriteCardFile(path(QStringLiteral("c%1.crd2").arg(k)), TCardType::cardttypeX,
                                    Values);
         for (const QString &file : files)
-            openThroughAction(file);
-        openThroughAction(files.at(4)); // opened again: moves to the top, not twice
+            f->OpenCard(file);
+        f->OpenCard(files.at(4)); // opened again: moves to the top, not twice
         QStringList expected{files.at(4), files.at(9), files.at(8), files.at(7),
                              files.at(6), files.at(5), files.at(3), files.at(2)};
         QCOMPARE(menuTexts(recent), expected);

@@ -56,13 +56,6 @@ private:
 
     QString path(const QString &name) const { return m_tmp->filePath(name); }
 
-    // Opens a card file through "Открыть карту" with the dialog answered.
-    void openThroughAction(const QString &file)
-    {
-        f->Dialogs.Answers.push_back({file});
-        f->Window().OpenCardAction->trigger();
-    }
-
 private slots:
     void init()
     {
@@ -218,7 +211,7 @@ private slots:
         const QString file = WriteCardFile(
             path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues,
             [](TCardDataModule &c) { c.PaspData.Result = QStringLiteral("Стабильно"); });
-        openThroughAction(file);
+        f->OpenCard(file);
         TControlMain &w = f->Window();
         QCOMPARE(f->Dialogs.Calls.back().Kind, TFileDialogKind::CardOpen);
         QVERIFY(f->Errors.isEmpty());
@@ -301,7 +294,7 @@ private slots:
         QList<QList<double>> values;
         for (const QList<double> &sub : XValues)
             values << sub.mid(0, measures);
-        openThroughAction(WriteCardFile(path(QStringLiteral("c.crd2")), TCardType(type), values));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("c.crd2")), TCardType(type), values));
         TControlMain &w = f->Window();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -326,8 +319,7 @@ private slots:
 
     void exclusionRenumbers()
     {
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
         TControlMain &w = f->Window();
         TSourceTable *t = w.SourceGrid();
         t->item(1, 1)->setCheckState(Qt::Checked); // subgroup 2, as a click does
@@ -358,9 +350,8 @@ private slots:
 
     void excludedSubgroupFromFileIsTicked()
     {
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues,
-                          [](TCardDataModule &c) { c.SourceData.Data[5].Exclude = true; }));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues,
+                                  [](TCardDataModule &c) { c.SourceData.Data[5].Exclude = true; }));
         TSourceTable *t = f->Window().SourceGrid();
         QVERIFY(t->RowChecked(5));
         QCOMPARE(t->RowTextColor(5), QColor(128, 128, 128));
@@ -382,8 +373,7 @@ private slots:
     {
         QFETCH(QString, clip);
         QFETCH(QString, stored);
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
         TControlMain &w = f->Window();
         TSourceTable *t = w.SourceGrid();
         t->SetCurrentGridCell(3, 2);
@@ -400,8 +390,7 @@ private slots:
 
     void typedValuesAreNumbersOnly()
     {
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
         TControlMain &w = f->Window();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -435,8 +424,7 @@ private slots:
 
     void clearSelection()
     {
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
         TControlMain &w = f->Window();
         TSourceTable *t = w.SourceGrid();
         t->SetCurrentGridCell(2, 1);
@@ -452,7 +440,7 @@ private slots:
     {
         const QString file =
             WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues);
-        openThroughAction(file);
+        f->OpenCard(file);
         TControlMain &w = f->Window();
         w.SourceGrid()->SetCellNumber(4, 5, 11.75);
         w.SourceGrid()->SetRowChecked(3, true);
@@ -544,7 +532,7 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("<VANTELORSHUHARDCARD><HEADER>");
         out.close();
-        openThroughAction(file);
+        f->OpenCard(file);
         QCOMPARE(f->Errors.size(), 1);
         QVERIFY(f->Errors.first().startsWith(QStringLiteral("Ошибка при загрузке файла карты ") +
                                              file));
@@ -616,7 +604,7 @@ private slots:
         QList<QList<double>> values;
         for (int i = 1; i <= 10; ++i)
             values << QList<double>{1.0 + 0.01 * i};
-        openThroughAction(
+        f->OpenCard(
             WriteCardFile(path(QStringLiteral("g.crd2")), TCardType::cardttypeXGas, values));
         TControlMain &w = f->Window();
         w.StandartDiapason()->click();
@@ -664,8 +652,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             values << QList<double>(measures, 1.0 + i);
         f->Card->FloatFormat = format;
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, values));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, values));
         TControlMain &w = f->Window();
         QCOMPARE(w.SourceGrid()->columnWidth(0), 40);
         QCOMPARE(w.SourceGrid()->columnWidth(1), 43);
@@ -681,11 +668,11 @@ private slots:
         QList<QList<double>> values;
         for (int i = 1; i <= 25; ++i)
             values << QList<double>{10.0 + (i % 3) * 0.1, 10.0 - (i % 2) * 0.1};
-        openThroughAction(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
-                                        values, [](TCardDataModule &c) {
-                                            c.SourceData.Data[4].Exclude = true;
-                                            c.SourceData.Data[20].Exclude = true;
-                                        }));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, values,
+                                  [](TCardDataModule &c) {
+                                      c.SourceData.Data[4].Exclude = true;
+                                      c.SourceData.Data[20].Exclude = true;
+                                  }));
         TResultGrid *r = f->Window().ResultGrid();
         QCOMPARE(r->GridRowCount(), 26);
         for (int s = 1; s <= 23; ++s)
@@ -722,7 +709,7 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(QString, entry);
-        openThroughAction(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType(type), XValues));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType(type), XValues));
         TControlMain &w = f->Window();
         QStringList calls;
         auto hook = [&](const QString &name) {
@@ -743,8 +730,7 @@ private slots:
 
     void inertActionsChangeNothing()
     {
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
         TControlMain &w = f->Window();
         const std::size_t calls = f->Dialogs.Calls.size();
         for (QAction *a : {w.SetCardTypeAction, w.SettingsAction, w.PreviewAction, w.PrintAction})
@@ -755,8 +741,7 @@ private slots:
 
     void valuesFromChromatogramsFillTheColumn()
     {
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
         TControlMain &w = f->Window();
         w.Hooks().LoadChromListManual = [this](const QStringList &files, const QString &comp,
                                                int kind) {
@@ -797,8 +782,7 @@ private slots:
     {
         QFETCH(QString, widget);
         QFETCH(int, context);
-        openThroughAction(
-            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
         TControlMain &w = f->Window();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
