@@ -19,6 +19,8 @@ PACKAGES=(
     xvfb xauth x11-utils poppler-utils imagemagick
     # opening exported reports in tests (OpenDocument and Excel packages)
     unzip
+    # the users' own locale (ru_RU.UTF-8): the tests run under it as well as under C.UTF-8
+    locales
 )
 
 missing=()
@@ -28,15 +30,19 @@ for p in "${PACKAGES[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
-echo "setup: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+# The Russian locale, generated once: number texts must not depend on the C library's locale.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+    echo "setup: generating the locale ru_RU.UTF-8"
+    $SUDO localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi

@@ -1,9 +1,9 @@
 #include "app/chart_texts.h"
 
 #include "card/card_data_module.h"
+#include "card/number_text.h"
 
 #include <cmath>
-#include <cstdio>
 
 double PointValue(const TCardDataModule &card, int k)
 {
@@ -29,46 +29,14 @@ QString GeneralNumberText(double value, const QLocale &locale, int digits)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    if (value == 0)
-        return QStringLiteral("0");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
-    const QString sci = QString::fromLatin1(buf);
-    const qsizetype e = sci.indexOf(QLatin1Char('e'));
-    const int exp10 = sci.mid(e + 1).toInt();
-    const QString sep = locale.decimalPoint();
-    QString text;
-    if (exp10 >= digits || exp10 < -5) {
-        // Scientific: mantissa with trailing zeros dropped, then E and the exponent.
-        QString mantissa = sci.left(e);
-        if (mantissa.contains(QLatin1Char('.'))) {
-            while (mantissa.endsWith(QLatin1Char('0')))
-                mantissa.chop(1);
-            if (mantissa.endsWith(QLatin1Char('.')))
-                mantissa.chop(1);
-        }
-        text = mantissa + QStringLiteral("E") + QString::number(exp10);
-    } else {
-        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exp10), value);
-        text = QString::fromLatin1(buf);
-        if (text.contains(QLatin1Char('.'))) {
-            while (text.endsWith(QLatin1Char('0')))
-                text.chop(1);
-            if (text.endsWith(QLatin1Char('.')))
-                text.chop(1);
-        }
-    }
-    text.replace(QLatin1Char('.'), sep);
-    return text;
+    return GeneralNumberText(value, locale.decimalPoint(), digits, digits);
 }
 
 QString ValueAxisLabelText(double value, const QLocale &locale)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.7f", value);
-    QString text = QString::fromLatin1(buf);
+    QString text = FixedNumberText(value, 7, QStringLiteral("."));
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))

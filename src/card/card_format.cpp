@@ -1,39 +1,19 @@
 // Number text of the card: FormatValue, SafeStrToFloat and the report literal FmF.
 
 #include "card/card_data_module.h"
+#include "card/number_text.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
-// Decimal digits and exponent of a finite non-zero value rounded to `precision` significant
-// digits: value = 0.d1d2d3… × 10^exp10 is avoided; here value = d1.d2d3… × 10^exp10.
-struct Decimal
-{
-    bool negative = false;
-    QString digits; // significant digits, no leading zero, at least one digit
-    int exp10 = 0;  // exponent of the first digit
-};
+using Decimal = TDecimalDigits;
 
 Decimal toDecimal(double value, int precision)
 {
-    Decimal d;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
-    QString text = QString::fromLatin1(buf);
-    if (text.startsWith(QLatin1Char('-'))) {
-        d.negative = true;
-        text.remove(0, 1);
-    }
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    QString mantissa = text.left(e);
-    mantissa.remove(QLatin1Char('.'));
-    d.digits = mantissa;
-    d.exp10 = text.mid(e + 1).toInt();
-    return d;
+    return DecimalDigits(value, precision);
 }
 
 QString trimZeros(QString digits)
@@ -59,39 +39,12 @@ QString exponentText(int exp10, int minDigits, bool plusSign)
 // Scientific form with the significant digits trimmed: "1.5E20", "1E-7" (general style).
 QString generalScientific(const Decimal &d, const QString &sep, int minExpDigits, bool plusSign)
 {
-    const QString digits = trimZeros(d.digits);
-    QString out = d.negative ? QStringLiteral("-") : QString();
+    const QString digits = trimZeros(d.Digits);
+    QString out = d.Negative ? QStringLiteral("-") : QString();
     out += digits.left(1);
     if (digits.size() > 1)
         out += sep + digits.mid(1);
-    return out + exponentText(d.exp10, minExpDigits, plusSign);
-}
-
-// Shortest general form with up to `precision` significant digits.
-QString generalForm(double value, int precision, const QString &sep)
-{
-    if (value == 0)
-        return QStringLiteral("0");
-    const Decimal d = toDecimal(value, precision);
-    if (d.exp10 >= precision || d.exp10 < -5)
-        return generalScientific(d, sep, 0, false);
-    const QString digits = trimZeros(d.digits);
-    QString intPart;
-    QString fracPart;
-    if (d.exp10 >= 0) {
-        intPart = digits.left(d.exp10 + 1);
-        while (intPart.size() < d.exp10 + 1)
-            intPart += QLatin1Char('0');
-        fracPart = digits.mid(d.exp10 + 1);
-    } else {
-        intPart = QStringLiteral("0");
-        fracPart = QString(-d.exp10 - 1, QLatin1Char('0')) + digits;
-    }
-    QString out = d.negative ? QStringLiteral("-") : QString();
-    out += intPart;
-    if (!fracPart.isEmpty())
-        out += sep + fracPart;
-    return out;
+    return out + exponentText(d.Exp10, minExpDigits, plusSign);
 }
 
 // Adds one to a string of decimal digits ("0999" -> "1000", "99" -> "100").
@@ -128,13 +81,13 @@ QString fixedForm(double value, int decimals, const QString &sep)
     bool negative = false;
     if (value != 0) {
         const Decimal d = toDecimal(value, precision);
-        if (d.exp10 >= precision)
+        if (d.Exp10 >= precision)
             return generalScientific(d, sep, 0, true);
-        negative = d.negative;
-        const int keep = d.exp10 + 1 + decimals; // digits down to 10^-decimals
+        negative = d.Negative;
+        const int keep = d.Exp10 + 1 + decimals; // digits down to 10^-decimals
         if (keep > 0)
-            scaled = roundDigits(d.digits, keep);
-        else if (keep == 0 && d.digits[0] >= QLatin1Char('5'))
+            scaled = roundDigits(d.Digits, keep);
+        else if (keep == 0 && d.Digits[0] >= QLatin1Char('5'))
             scaled = QStringLiteral("1");
     }
     if (scaled.isEmpty())
@@ -157,13 +110,13 @@ QString exponentForm(double value, int significant, const QString &sep)
     if (value == 0)
         return QStringLiteral("0") + sep + QStringLiteral("00");
     const Decimal d = toDecimal(value, 15);
-    QString digits = roundDigits(d.digits, significant);
-    int exp10 = d.exp10;
+    QString digits = roundDigits(d.Digits, significant);
+    int exp10 = d.Exp10;
     if (digits.size() > significant) { // 9.9999 -> 10.000: one place up
         digits.chop(1);
         ++exp10;
     }
-    QString out = d.negative ? QStringLiteral("-") : QString();
+    QString out = d.Negative ? QStringLiteral("-") : QString();
     out += digits.left(1);
     if (digits.size() > 1)
         out += sep + digits.mid(1);
@@ -178,7 +131,7 @@ QString TCardDataModule::FormatValue(double AValue) const
         return QStringLiteral("0");
     const QString sep = FormatLocale.decimalPoint();
     if (FloatFormat == -1)
-        return generalForm(AValue, 15, sep);
+        return GeneralNumberText(AValue, sep, 15, 15);
     if (FloatFormat >= 0 && FloatFormat <= 6)
         return fixedForm(AValue, FloatFormat + 1, sep);
     if (FloatFormat >= 7 && FloatFormat <= 10)

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #ifdef SHEWHART_HAVE_XLSXWRITER
+#include <locale.h>
 #include <xlsxwriter.h>
 #endif
 
@@ -93,11 +94,38 @@ lxw_format *formatFor(lxw_workbook *book, QMap<FormatKey, lxw_format *> &cache, 
     return f;
 }
 
+// libxlsxwriter prints numbers with the C library's printf, whose decimal point follows the
+// process locale: on a Russian system the sheet would hold "1,802", which Excel refuses. The
+// workbook is written with the C numbers of this thread only.
+class CNumericLocale
+{
+public:
+    CNumericLocale() : m_c(newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr)))
+    {
+        if (m_c)
+            m_previous = uselocale(m_c);
+    }
+    ~CNumericLocale()
+    {
+        if (m_c) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+    }
+    CNumericLocale(const CNumericLocale &) = delete;
+    CNumericLocale &operator=(const CNumericLocale &) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous = nullptr;
+};
+
 } // namespace
 
 bool exportXlsx(const Document &doc, const QString &fileName, const TXlsxExportSettings &settings,
                 QString *error)
 {
+    const CNumericLocale cNumbers;
     const Grid grid = buildGrid(doc, settings.SuppressPageHeadersFooters, false);
     const QString tempName = fileName + QStringLiteral(".part");
     const QByteArray encodedName = QFile::encodeName(tempName);

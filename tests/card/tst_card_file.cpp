@@ -404,10 +404,15 @@ void TestCardFile::numberText_data()
     QTest::newRow("no grouping")         << 1234567.5            << comma << QStringLiteral("1234567,5");
     QTest::newRow("whole number")        << -2.0                 << comma << QStringLiteral("-2");
     QTest::newRow("zero")                << 0.0                  << comma << QStringLiteral("0");
-    QTest::newRow("15 digits")           << 0.1 + 0.2            << point << QStringLiteral("0.3");
+    // Every double is written with the shortest digits that read back as the same double, so
+    // a value typed or read from a chromatogram survives a save unchanged.
+    QTest::newRow("17 digits kept")      << 0.1 + 0.2            << point << QStringLiteral("0.30000000000000004");
+    QTest::newRow("typed 12 digits")     << 12.3456789123        << comma << QStringLiteral("12,3456789123");
+    QTest::newRow("trace level")         << 0.00000044           << comma << QStringLiteral("4,4E-7");
+    QTest::newRow("chromatogram value")  << 1.80219651973066     << comma << QStringLiteral("1,80219651973066");
     QTest::newRow("date-time")           << 45123.5423611111     << point << QStringLiteral("45123.5423611111");
     QTest::newRow("large: exponent")     << 1e20                 << point << QStringLiteral("1E20");
-    QTest::newRow("16 digits: exponent") << 1234567890123456.0   << point << QStringLiteral("1.23456789012346E15");
+    QTest::newRow("16 digits: exponent") << 1234567890123456.0   << point << QStringLiteral("1.234567890123456E15");
     QTest::newRow("small: exponent")     << 1.5e-7               << comma << QStringLiteral("1,5E-7");
     QTest::newRow("0.00001 stays fixed") << 0.00001              << point << QStringLiteral("0.00001");
     QTest::newRow("below: exponent")     << 0.000009             << point << QStringLiteral("9E-6");
@@ -422,7 +427,13 @@ void TestCardFile::numberText()
     QFETCH(QString, text);
     auto m = makeModule(m_dir, locale);
     m->SourceData.Standart_X = value;
-    QCOMPARE(elementText(m->SaveXMLToBytes(), QStringLiteral("Standart_X")), text);
+    const QByteArray bytes = m->SaveXMLToBytes();
+    QCOMPARE(elementText(bytes, QStringLiteral("Standart_X")), text);
+    if (std::isfinite(value)) {
+        m->SourceData.Standart_X = -1;
+        QVERIFY(m->LoadXMLFromBytes(bytes, QStringLiteral("n.crd2")));
+        QCOMPARE(m->SourceData.Standart_X, value); // bit for bit, no tolerance
+    }
 }
 
 void TestCardFile::loadErrors_data()

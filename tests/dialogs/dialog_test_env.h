@@ -23,6 +23,8 @@ struct TDialogTestEnv
         card = std::make_unique<TCardDataModule>(
             std::make_unique<SettingsStore>(QStringLiteral("Software\\Tallyrix"), iniFile()));
         card->setChromModule(&chrom);
+        // Number texts of the tests are written with a point; tests of the comma set their own.
+        card->FormatLocale = QLocale::c();
     }
     QString iniFile() const { return dir.filePath(QStringLiteral("s.ini")); }
 };
