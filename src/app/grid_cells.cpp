@@ -1,18 +1,19 @@
 #include "app/grid_cells.h"
 
+#include "card/card_data_module.h"
+#include "card/number_text.h"
+
 #include <QRegularExpression>
 
 #include <charconv>
-#include <string>
-
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 namespace {
 
-// Scans a number of the cell form: [sign] digits [sep digits] [e [sign] digits], with at least
-// one digit in the mantissa. Writes it to `out` with a point as the separator.
-bool scanNumber(QStringView t, QChar sep, std::string &out)
+// Scans a number: [sign] digits [sep digits] [e [sign] digits], with at least one digit in the
+// mantissa, the separator a point or a comma. Writes it to `out` with a point.
+bool scanNumber(QStringView t, std::string &out)
 {
     out.clear();
     qsizetype i = 0;
@@ -25,7 +26,7 @@ bool scanNumber(QStringView t, QChar sep, std::string &out)
         out += char(t[i++].unicode());
         ++mantissaDigits;
     }
-    if (i < n && t[i] == sep) {
+    if (i < n && (t[i] == u'.' || t[i] == u',')) {
         out += '.';
         ++i;
         while (digit(i)) {
@@ -48,57 +49,55 @@ bool scanNumber(QStringView t, QChar sep, std::string &out)
     return i == n;
 }
 
-QChar separatorOf(const QLocale &locale)
-{
-    const QString sep = locale.decimalPoint();
-    return sep.isEmpty() ? QLatin1Char('.') : sep.front();
-}
-
 } // namespace
 
-QString CellNumberText(double value, int decimals, const QLocale &locale)
+QString CellNumberText(double value, const QLocale &locale)
 {
     if (!std::isfinite(value))
-        value = 0;
-    char buf[400];
-    const auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    QString text = ec == std::errc() ? QString::fromLatin1(buf, end - buf) : QStringLiteral("0");
-    const QChar sep = separatorOf(locale);
-    if (sep != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), sep);
-    return text;
+        return {};
+    return GeneralNumberText(value, locale.decimalPoint());
 }
 
-double ParseCellNumber(const QString &text, const QLocale &locale, bool *isNumber)
+double ParseCellNumber(const QString &text, const QLocale &, bool *isNumber)
 {
     const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty() || t == u"-") {
         if (isNumber)
             *isNumber = true;
-        return 0;
+        return NoValue;
     }
     thread_local std::string buffer;
     double v = 0;
-    bool good = scanNumber(t, separatorOf(locale), buffer);
+    bool good = scanNumber(t, buffer);
     if (good) {
         const auto [end, ec] = std::from_chars(buffer.data(), buffer.data() + buffer.size(), v);
         good = ec == std::errc() && end == buffer.data() + buffer.size() && std::isfinite(v);
     }
     if (isNumber)
         *isNumber = good;
-    return good ? v : 0;
+    return good ? v : NoValue;
 }
 
-bool IsCellNumber(const QString &text, const QLocale &locale)
+bool IsCellNumber(const QString &text, const QLocale &)
 {
     const QStringView t = QStringView(text).trimmed();
     thread_local std::string buffer;
-    return !t.isEmpty() && scanNumber(t, separatorOf(locale), buffer);
+    return !t.isEmpty() && scanNumber(t, buffer);
 }
 
-QString TypedNumberPattern(const QLocale &locale)
+QString TypedNumberPattern(const QLocale &)
 {
-    const QString sep = QRegularExpression::escape(locale.decimalPoint());
-    return QStringLiteral("[+-]?\\d*(%1\\d*)?([eE][+-]?\\d*)?").arg(sep);
+    return QStringLiteral("[+-]?\\d*([.,]\\d*)?([eE][+-]?\\d*)?");
+}
+
+QString ReadableValueText(const TCardDataModule &card, double value)
+{
+    const QString text = card.FormatValue(value);
+    if (value == 0 || !std::isfinite(value))
+        return text;
+    for (const QChar c : text) {
+        if (c.isDigit() && c != QLatin1Char('0'))
+            return text;
+    }
+    return GeneralNumberText(value, card.FormatLocale.decimalPoint(), 4);
 }

@@ -27,8 +27,12 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The name serves message boxes; no display name is set, as Qt would append it to every
+    // window title, which already begins with the program's name.
     QApplication::setApplicationName(QStringLiteral("Карты Шухарта"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Карты Шухарта"));
+    // Dates, month names and Qt's own widgets speak the language of the program's windows; the
+    // decimal separator of numbers stays the system's (the card module reads it).
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QApplication::setApplicationVersion(QStringLiteral(SHEWHART_VERSION));
     InitShewhartResources(); // the help pages stand in for the help file
 
@@ -71,7 +75,10 @@ int main(int argc, char *argv[])
     };
     reports.setChartHooks(chartHooks);
     TControlMainHooks &hooks = window.Hooks();
-    hooks.CardParamsDialog = [&card](QWidget *parent) { TCardCustomForm::execFor(card, parent); };
+    hooks.CardParamsDialog = [&card](QWidget *parent, bool isNew, bool *newCard) {
+        return TCardCustomForm::Run(
+            card, parent, isNew || !card.CardIsLoaded ? QString() : card.LastCardFileName, newCard);
+    };
     hooks.SettingsDialog = [&card](QWidget *parent) {
         TParamForm form(card, parent);
         form.exec();
@@ -89,6 +96,7 @@ int main(int argc, char *argv[])
             window.resize(wh[0].toInt(), wh[1].toInt());
     }
     window.show();
+    window.ReportSettingsError();
     const QStringList args = parser.positionalArguments();
     if (!args.isEmpty())
         window.OpenCardFile(QFileInfo(args.first()).absoluteFilePath());

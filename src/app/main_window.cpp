@@ -175,6 +175,19 @@ void TControlMain::BuildLayout()
     m_groupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto *right = new QVBoxLayout(m_groupBox2);
     right->setContentsMargins(2, 2, 2, 2);
+    // Shown while the chart and the results are older than the table (automatic calculation
+    // off): nobody should read limits that no longer belong to the data.
+    auto *stale =
+        new QLabel(QStringLiteral("Данные изменены после расчёта: график и результаты устарели. "
+                                  "Нажмите «Расчет» (Ctrl+R)."),
+                   m_groupBox2);
+    stale->setObjectName(QStringLiteral("StaleBar"));
+    stale->setWordWrap(true);
+    stale->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: #5a4500; "
+                                        "border: 1px solid #d9b300; padding: 4px; }"));
+    stale->setVisible(false);
+    m_staleBar = stale;
+    right->addWidget(stale);
     m_pageControl = new QTabWidget(m_groupBox2);
     m_pageControl->setObjectName(QStringLiteral("PageControl2"));
     right->addWidget(m_pageControl);
@@ -186,7 +199,9 @@ void TControlMain::BuildLayout()
     m_chart = new TCardChart;
     m_chartView = new TChartView(m_chart, chartPage);
     m_chartView->setRubberBand(QChartView::RectangleRubberBand);
-    m_chart->setAnimationOptions(QChart::GridAxisAnimations);
+    // No animations: the chart is redrawn whenever the data change, and Qt Charts 6.4 crashes
+    // when an axis is rebuilt while its animation runs (a zoom during a refill).
+    m_chart->setAnimationOptions(QChart::NoAnimation);
     chartLayout->addWidget(m_chartView, 1);
     m_button1 = new QPushButton(QStringLiteral("Сравнение"), m_chartView);
     m_button1->setObjectName(QStringLiteral("Button1"));
@@ -228,6 +243,10 @@ void TControlMain::BuildLayout()
     m_resultEdit = new QPlainTextEdit(m_pageControl);
     m_resultEdit->setObjectName(QStringLiteral("ResultEdit"));
     m_resultEdit->setProperty(HelpContextProperty, HelpConclusion);
+    connect(m_resultEdit, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_settingConclusion && m_card.CardIsAccept)
+            SetModified(true);
+    });
     m_pageControl->addTab(m_resultEdit, QStringLiteral("Заключение"));
 
     // Bottom: the messages.
@@ -283,10 +302,12 @@ void TControlMain::UpdateWindowState()
                                        ? QStringLiteral("Повторно ввести данные из хроматограмм")
                                        : QStringLiteral("Автоввод данных"));
         const TMeasure &s = m_card.SourceData;
+        // "*" after the file name while the analyst's changes are not saved.
         setWindowTitle(
             QStringLiteral("Карты Шухарта :") + QFileInfo(m_card.LastCardFileName).fileName() +
-            QStringLiteral(" : ") + TCardDataModule::DecodeCardType(s.CardType) +
-            QStringLiteral(":Подгрупп ") + QString::number(s.SubGroupCount) + QStringLiteral("x") +
+            (m_modified ? QStringLiteral("*") : QString()) + QStringLiteral(" : ") +
+            TCardDataModule::DecodeCardType(s.CardType) + QStringLiteral(":Подгрупп ") +
+            QString::number(s.SubGroupCount) + QStringLiteral("x") +
             QString::number(s.MeasureCount) + QStringLiteral(" : ") + m_card.PaspData.CompName +
             QStringLiteral(" : ") + m_card.GetConcName() + QStringLiteral(" : ") +
             (s.StandartYes ? QStringLiteral("Станд.знач.заданы")
@@ -338,6 +359,26 @@ void TControlMain::ShowErrorBox(const QString &text)
     QMessageBox::critical(this, QApplication::applicationDisplayName(), text);
 }
 
+TSaveAnswer TControlMain::AskSaveChanges(const QString &text)
+{
+    if (m_env.SaveChangesBox)
+        return m_env.SaveChangesBox(text);
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                    QMessageBox::NoButton, this);
+    QPushButton *save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+    QPushButton *discard =
+        box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return TSaveAnswer::Save;
+    if (box.clickedButton() == discard)
+        return TSaveAnswer::Discard;
+    return TSaveAnswer::Cancel;
+}
+
 bool TControlMain::AskQuestion(const QString &text)
 {
     if (m_env.QuestionBox)
@@ -372,6 +413,10 @@ void TControlMain::SavePlacement()
 
 void TControlMain::closeEvent(QCloseEvent *event)
 {
+    if (!MaybeSaveChanges()) {
+        event->ignore();
+        return;
+    }
     SavePlacement();
     if (m_helpWindow)
         m_helpWindow->close();

@@ -45,8 +45,10 @@ class THelpWindow;
 // Where operations built elsewhere plug into the window. Unset hooks leave their action inert.
 struct TControlMainHooks
 {
-    // The card parameters dialog, shown modally; it sets CardIsAccept when accepted.
-    std::function<void(QWidget *parent)> CardParamsDialog;
+    // The card parameters dialog, shown modally; it sets CardIsAccept when accepted. Answers
+    // whether it was accepted; *ANewCard is true when the analyst asked for a new card (the card
+    // then no longer belongs to its file). ANew opens it for a new card.
+    std::function<bool(QWidget *parent, bool ANew, bool *ANewCard)> CardParamsDialog;
     // The settings dialog, shown modally.
     std::function<void(QWidget *parent)> SettingsDialog;
     // The report entry points, each with true for preview and false for printing.
@@ -57,6 +59,14 @@ struct TControlMainHooks
     // and a value-kind index; unset: the card module's own LoadChromListManual.
     std::function<void(const QStringList &files, const QString &compName, int concIndex)>
         LoadChromListManual;
+};
+
+// The answers to "Сохранить изменения в карте …?".
+enum class TSaveAnswer
+{
+    Save,
+    Discard,
+    Cancel
 };
 
 // What the window is given besides the card: injectable dialogs and message boxes, the store
@@ -74,6 +84,9 @@ struct TControlMainEnv
     std::function<void(const QString &text)> ErrorBox;
     // Asks a yes/no question, true for yes; unset: a modal QMessageBox.
     std::function<bool(const QString &text)> QuestionBox;
+    // Asks whether to save the card's changes before they would be lost; unset: a modal
+    // QMessageBox with "Сохранить", "Не сохранять" and "Отмена".
+    std::function<TSaveAnswer(const QString &text)> SaveChangesBox;
     // Asks why subgroup ASubGroup is switched off: true with *AReason when answered, false when
     // skipped; *ADontAsk true when the analyst asks not to be asked again. Unset: the program's
     // own small dialog.
@@ -107,17 +120,29 @@ public:
 
     // The start step, run once after the window is shown (by the StartAction setting).
     void RunStartStep();
+    // Says once, after the window is shown, which settings could not be read (they keep their
+    // defaults for this run).
+    void ReportSettingsError();
     // The demo card offered at the first start, empty when there is none.
     QString FindDemoCard() const;
-    // Opens a card file and puts it first in "Недавние карты".
+    // Opens a card file and puts it first in "Недавние карты" (asks about unsaved changes first).
     void OpenRecentCard(const QString &fileName);
+    // Whether the card holds changes of the analyst's that are not saved ("*" in the title).
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified);
+    // Whether the chart and results were computed before the last change of the data.
+    bool ResultsStale() const { return m_resultsStale; }
+    // Asks about unsaved changes: true when the work may go on (saved, or not to be saved).
+    bool MaybeSaveChanges();
 
     void UpdateWindowState();
     void RefreshAll();
     void RecalcAndDraw();
     void SyncSourceData(TSyncDirection direction);
-    void OpenCardFile(const QString &fileName);
-    void SaveCardFile();
+    // Opens a card file; false when it could not be read (the card open before stays).
+    bool OpenCardFile(const QString &fileName);
+    // Saves to the save dialog's file name; false when not saved.
+    bool SaveCardFile();
     void ImportV1Card();
     void SetValueAxisFormat();
     void MarkCurrentSubGroup();
@@ -158,6 +183,8 @@ public:
     QPushButton *Button1() const { return m_button1; }
     QMenu *PopupMenu1() const { return m_popupMenu1; }
     QMenu *RecentMenu() const { return m_recentMenu; }
+    // The bar above the chart saying that the results are older than the data.
+    QWidget *StaleBar() const { return m_staleBar; }
     THelpWindow *HelpWindow() const { return m_helpWindow; }
     int LastHelpContext() const { return m_lastHelpContext; }
     // The status bar's progress of a long chromatogram read; hidden otherwise.
@@ -165,6 +192,7 @@ public:
     TFileDialogState &DialogState(TFileDialogKind kind);
 
     // Actions by their names.
+    QAction *NewCardAction = nullptr;
     QAction *SetCardTypeAction = nullptr;
     QAction *OpenCardAction = nullptr;
     QAction *SaveCardAction = nullptr;
@@ -192,6 +220,7 @@ public:
     bool AllowDiapasonChange = true;
 
 public slots:
+    void onNewCardRequested();
     void onCardParamsRequested();
     void onOpenCardRequested();
     void onSaveCardRequested();
@@ -230,6 +259,18 @@ private:
     void OnExcludeClicked(int row, bool excluded);
     void ShowErrorBox(const QString &text);
     bool AskQuestion(const QString &text);
+    TSaveAnswer AskSaveChanges(const QString &text);
+    // The analyst changed the card's data: unsaved, and the results are out of date.
+    void DataChangedByHand();
+    void SetResultsStale(bool stale);
+    // The table's values go to the card before anything may show the card anew.
+    void CommitTable();
+    // The card parameters dialog, for the open card or a new one.
+    void RunCardParamsDialog(bool ANew);
+    // Remembers the size and time of the card file as opened or saved, to see another
+    // workstation's save before writing over it.
+    void RememberFileStamp(const QString &fileName);
+    bool FileChangedOnDisk(const QString &fileName) const;
     // Rebuilds "Недавние карты" from the card module's list.
     void UpdateRecentMenu();
     void RestorePlacement();
@@ -237,6 +278,9 @@ private:
     int CurrentRunningNumber() const;
     void ShowSourceNameDate();
     void SetupAutoInput();
+    // "Автоввод данных" of a card with picked chromatograms: reads them again, asking before
+    // values typed by hand are replaced.
+    void ReloadManualCard();
     void OnChromProgress(int done, int total);
 
     TCardDataModule &m_card;
@@ -276,4 +320,11 @@ private:
     // events processed meanwhile does nothing.
     bool m_autoInputBusy = false;
     qint64 m_progressShownAt = 0;
+    bool m_modified = false;
+    bool m_resultsStale = false;
+    bool m_settingConclusion = false;
+    QWidget *m_staleBar = nullptr;
+    QString m_stampFile;
+    qint64 m_stampSize = -1;
+    qint64 m_stampModified = 0;
 };

@@ -31,6 +31,9 @@ QAction *makeAction(QObject *parent, const char *name, const QString &caption, c
 
 void TControlMain::BuildActions()
 {
+    NewCardAction = makeAction(this, "NewCardAction", QStringLiteral("Новая карта"),
+                               QStringLiteral("card_params"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                               QStringLiteral("Создать новую карту"));
     SetCardTypeAction =
         makeAction(this, "SetCardTypeAction", QStringLiteral("Задать параметры карты"),
                    QStringLiteral("card_params"), QKeySequence(Qt::CTRL | Qt::Key_K));
@@ -76,6 +79,7 @@ void TControlMain::BuildActions()
     ContextHelpAction->setShortcutContext(Qt::WindowShortcut);
     addAction(ContextHelpAction);
 
+    connect(NewCardAction, &QAction::triggered, this, &TControlMain::onNewCardRequested);
     connect(SetCardTypeAction, &QAction::triggered, this, &TControlMain::onCardParamsRequested);
     connect(OpenCardAction, &QAction::triggered, this, &TControlMain::onOpenCardRequested);
     connect(SaveCardAction, &QAction::triggered, this, &TControlMain::onSaveCardRequested);
@@ -103,8 +107,8 @@ void TControlMain::BuildMenusAndToolbar()
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu *file = bar->addMenu(QStringLiteral("Файл"));
-    file->addActions(
-        {SetCardTypeAction, OpenCardAction, SaveCardAction, SaveAsAction, ImportAction});
+    file->addActions({NewCardAction, SetCardTypeAction, OpenCardAction, SaveCardAction,
+                      SaveAsAction, ImportAction});
     m_recentMenu = file->addMenu(QStringLiteral("Недавние карты"));
     m_recentMenu->setObjectName(QStringLiteral("RecentCardsMenu"));
     m_recentMenu->menuAction()->setObjectName(QStringLiteral("RecentCardsMenu"));
@@ -139,17 +143,54 @@ void TControlMain::BuildMenusAndToolbar()
     ToolBar1->addAction(HelpToolAction);
 }
 
+namespace {
+
+// The texts of "Недавние карты": the file name, and as many folders above it as it takes to
+// tell apart cards of the same name in different folders.
+QStringList recentCardTexts(const QStringList &AFiles)
+{
+    QList<QStringList> parts;
+    for (const QString &file : AFiles)
+        parts << QDir::toNativeSeparators(QDir::cleanPath(file))
+                     .split(QDir::separator(), Qt::SkipEmptyParts);
+    QStringList texts;
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        const QStringList &mine = parts.at(k);
+        qsizetype depth = 1;
+        for (qsizetype other = 0; other < parts.size(); ++other) {
+            const QStringList &theirs = parts.at(other);
+            if (other == k || theirs.isEmpty() || mine.isEmpty() || theirs.last() != mine.last())
+                continue;
+            qsizetype same = 1;
+            while (same < mine.size() && same < theirs.size() &&
+                   mine.at(mine.size() - 1 - same) == theirs.at(theirs.size() - 1 - same))
+                ++same;
+            depth = std::max(depth, std::min(same + 1, mine.size()));
+        }
+        QStringList shown = mine.mid(mine.size() - depth);
+        QString text = shown.join(QDir::separator());
+        if (depth > 1 && depth < mine.size())
+            text.prepend(QStringLiteral("…") + QDir::separator());
+        texts << text;
+    }
+    return texts;
+}
+
+} // namespace
+
 void TControlMain::UpdateRecentMenu()
 {
     if (!m_recentMenu)
         return;
     m_recentMenu->clear();
     const QStringList &cards = m_card.RecentCards;
+    const QStringList texts = recentCardTexts(cards);
     for (int k = 0; k < cards.size(); ++k) {
         const QString file = cards.at(k);
         // "&1 name" for the keyboard, the full path as the tip.
+        QString text = texts.at(k);
         QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(k + 1).arg(
-            QFileInfo(file).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"))));
+            text.replace(QLatin1Char('&'), QStringLiteral("&&"))));
         a->setToolTip(QDir::toNativeSeparators(file));
         a->setStatusTip(QDir::toNativeSeparators(file));
         a->setData(file);

@@ -70,7 +70,7 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
         const QScopedValueRollback busy(m_autoInputBusy, true);
         switch (m_card.PaspData.DataInputType) {
         case 0:
-            m_card.ReloadChromListManual(m_card.PaspData.CompName, m_card.PaspData.ConcIndex);
+            ReloadManualCard();
             break;
         case 1:
             m_card.LoadSourceFromDirectory();
@@ -93,6 +93,30 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
         m_card.ErrorMessagesList = collected;
     if (timerWasActive)
         DirChangeTimer->start();
+}
+
+void TControlMain::ReloadManualCard()
+{
+    const QString &comp = m_card.PaspData.CompName;
+    const int kind = m_card.PaspData.ConcIndex;
+    using Mode = TCardDataModule::TReloadByHand;
+    // Values the analyst typed over a chromatogram's are replaced only when asked.
+    Mode mode = Mode::Keep;
+    if (const int changes = m_card.ReloadChromListManual(comp, kind, Mode::Count); changes > 0) {
+        m_progressBar->hide();
+        const bool replace = AskQuestion(
+            QStringLiteral("Хроматограммы дают другие значения для %1 знач., введённых вручную.\n\n"
+                           "Заменить их значениями из хроматограмм?\n"
+                           "«Да» — заменить, «Нет» — оставить введённые вручную.")
+                .arg(changes));
+        mode = replace ? Mode::Replace : Mode::Keep;
+    }
+    const int n = std::clamp(m_card.SourceData.SubGroupCount, 0, MaxSubGroups);
+    std::vector<TSubGroupData> before(m_card.SourceData.Data.begin(),
+                                      m_card.SourceData.Data.begin() + n);
+    m_card.ReloadChromListManual(comp, kind, mode);
+    if (!std::equal(before.begin(), before.end(), m_card.SourceData.Data.begin()))
+        SetModified(true);
 }
 
 void TControlMain::onAutoLoadRequested()

@@ -11,11 +11,13 @@
 #include "card/card_data_module.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 
 QString TControlMain::FindDemoCard() const
@@ -32,6 +34,16 @@ QString TControlMain::FindDemoCard() const
             break;
     }
     return {};
+}
+
+void TControlMain::ReportSettingsError()
+{
+    if (m_card.SettingsReadError.isEmpty())
+        return;
+    ShowErrorBox(QStringLiteral("Не все настройки программы удалось прочитать: для них взяты "
+                                "значения по умолчанию.\n\n") +
+                 m_card.SettingsReadError);
+    m_card.SettingsReadError.clear();
 }
 
 void TControlMain::RunStartStep()
@@ -74,42 +86,58 @@ void TControlMain::RunStartStep()
     }
 }
 
-void TControlMain::OpenCardFile(const QString &fileName)
+bool TControlMain::OpenCardFile(const QString &fileName)
 {
-    m_card.CardIsAccept = true;
     QString error;
-    if (!m_card.LoadXMLFile(fileName, &error))
+    if (!m_card.LoadXMLFile(fileName, &error)) {
+        // The card open before stays, with its file: nothing of the unreadable file is taken,
+        // and nothing can later be saved over it by mistake.
         ShowErrorBox(error.isEmpty() ? QStringLiteral("Ошибка при загрузке файла карты ") + fileName
                                      : error);
-    else
-        m_card.AddRecentCard(QFileInfo(fileName).absoluteFilePath());
+        return false;
+    }
+    m_card.CardIsAccept = true;
+    m_card.AddRecentCard(QFileInfo(fileName).absoluteFilePath());
     UpdateRecentMenu();
-    DirChangeTimerTimer(false);
     m_card.LastCardFileName = fileName;
     m_card.CardIsLoaded = true;
     m_cardSaveDialog.FileName = fileName;
+    RememberFileStamp(fileName);
+    SetModified(false);
+    DirChangeTimerTimer(false);
     SyncSourceData(TSyncDirection::ToTable);
     UpdateWindowState();
     SyncSourceData(TSyncDirection::ToTable);
     RecalcAndDraw();
+    return true;
 }
 
-void TControlMain::SaveCardFile()
+bool TControlMain::SaveCardFile()
 {
     SyncSourceData(TSyncDirection::ToCard);
     const QString fileName = m_cardSaveDialog.FileName;
+    // Cards live on shared folders: another workstation may have saved this file meanwhile.
+    if (FileChangedOnDisk(fileName) &&
+        !AskQuestion(QStringLiteral("Файл карты %1 изменён после того, как карта была открыта "
+                                    "(возможно, с другого рабочего места).\n\nЗаписать эту "
+                                    "карту поверх него?")
+                         .arg(QDir::toNativeSeparators(fileName))))
+        return false;
     QString error;
     if (!m_card.SaveXMLFile(fileName, &error)) {
         // The earlier file stays whole; the card keeps the name it had.
         ShowErrorBox(error.isEmpty()
                          ? QStringLiteral("Ошибка при сохранении файла карты ") + fileName
                          : error);
-        return;
+        return false;
     }
     m_card.LastCardFileName = fileName;
+    RememberFileStamp(fileName);
     m_card.AddRecentCard(QFileInfo(fileName).absoluteFilePath());
     UpdateRecentMenu();
+    SetModified(false);
     UpdateWindowState();
+    return true;
 }
 
 void TControlMain::OpenRecentCard(const QString &fileName)
@@ -121,36 +149,64 @@ void TControlMain::OpenRecentCard(const QString &fileName)
         UpdateRecentMenu();
         return;
     }
+    if (!MaybeSaveChanges())
+        return;
     m_cardOpenDialog.FileName = fileName;
     OpenCardFile(fileName);
 }
 
 void TControlMain::ImportV1Card()
 {
+    if (!MaybeSaveChanges())
+        return;
     const QStringList files =
         (m_env.Dialogs ? m_env.Dialogs : &m_qtDialogs)
             ->Execute(TFileDialogKind::OldCardOpen, m_oldCardOpenDialog, this);
-    if (!files.isEmpty()) {
-        m_card.CardIsAccept = true;
-        QString error;
-        if (!m_card.ImportOldCardFile(files.first(), &error))
-            ShowErrorBox(error);
+    if (files.isEmpty())
+        return; // nothing chosen: the window and its table stay as they are
+    QString error;
+    if (!m_card.ImportOldCardFile(files.first(), &error)) {
+        ShowErrorBox(error);
+        return;
     }
+    // An imported card is a new card with no file of its own: "Сохранить" asks for a name,
+    // offering the old card's name in its folder.
+    m_card.CardIsAccept = true;
+    m_card.CardIsLoaded = false;
+    m_card.LastCardFileName.clear();
+    const QFileInfo old(files.first());
+    m_cardSaveDialog.FileName =
+        old.absolutePath() + QLatin1Char('/') + old.completeBaseName() + QStringLiteral(".crd2");
+    RememberFileStamp({});
     UpdateWindowState();
     SyncSourceData(TSyncDirection::ToTable);
     RecalcAndDraw();
+    SetModified(true);
 }
 
 void TControlMain::SyncSourceData(TSyncDirection direction)
 {
+    // The card file keeps the conclusion's line breaks as CR LF; the memo works with LF.
     if (direction == TSyncDirection::ToCard) {
-        m_card.PaspData.Result = m_resultEdit->toPlainText();
+        QString text = m_resultEdit->toPlainText();
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        m_card.PaspData.Result = text;
         m_sourceGrid->SyncToCard();
     } else {
-        if (m_resultEdit->toPlainText() != m_card.PaspData.Result)
-            m_resultEdit->setPlainText(m_card.PaspData.Result);
+        QString text = m_card.PaspData.Result;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (m_resultEdit->toPlainText() != text) {
+            const QScopedValueRollback setting(m_settingConclusion, true);
+            m_resultEdit->setPlainText(text);
+        }
         m_sourceGrid->SyncFromCard();
     }
+}
+
+void TControlMain::CommitTable()
+{
+    if (m_card.CardIsAccept)
+        SyncSourceData(TSyncDirection::ToCard);
 }
 
 void TControlMain::RecalcAndDraw()
@@ -172,6 +228,7 @@ void TControlMain::RecalcAndDraw()
     FillResults();
     ShowSourceNameDate();
     MarkCurrentSubGroup();
+    SetResultsStale(false);
     m_sourceGrid->viewport()->update();
 }
 
@@ -206,6 +263,8 @@ void TControlMain::ShowSourceNameDate()
 
 void TControlMain::onOpenCardRequested()
 {
+    if (!MaybeSaveChanges())
+        return;
     const QStringList files = (m_env.Dialogs ? m_env.Dialogs : &m_qtDialogs)
                                   ->Execute(TFileDialogKind::CardOpen, m_cardOpenDialog, this);
     if (!files.isEmpty())
@@ -222,12 +281,71 @@ void TControlMain::onSaveCardRequested()
 
 void TControlMain::onSaveAsRequested()
 {
+    // A new card is offered in the folder of the card last opened or saved.
+    if (QFileInfo(m_cardSaveDialog.FileName).isRelative() && !m_card.LastCardFileName.isEmpty())
+        m_cardSaveDialog.InitialDir = QFileInfo(m_card.LastCardFileName).absolutePath();
     const QStringList files = (m_env.Dialogs ? m_env.Dialogs : &m_qtDialogs)
                                   ->Execute(TFileDialogKind::CardSave, m_cardSaveDialog, this);
     if (files.isEmpty())
         return;
     m_cardSaveDialog.FileName = files.first();
     SaveCardFile();
+}
+
+bool TControlMain::MaybeSaveChanges()
+{
+    if (!m_modified || !m_card.CardIsAccept)
+        return true;
+    const QString name = m_card.LastCardFileName.isEmpty()
+                             ? QStringLiteral("(новая карта)")
+                             : QFileInfo(m_card.LastCardFileName).fileName();
+    switch (AskSaveChanges(QStringLiteral("Сохранить изменения в карте %1?").arg(name))) {
+    case TSaveAnswer::Save:
+        onSaveCardRequested();
+        return !m_modified; // saved; a cancelled or failed save keeps the work here
+    case TSaveAnswer::Discard:
+        return true;
+    case TSaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TControlMain::SetModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    UpdateWindowState();
+}
+
+void TControlMain::DataChangedByHand()
+{
+    SetModified(true);
+    SetResultsStale(true);
+}
+
+void TControlMain::SetResultsStale(bool stale)
+{
+    m_resultsStale = stale && m_card.CardIsAccept;
+    if (m_staleBar)
+        m_staleBar->setVisible(m_resultsStale);
+}
+
+void TControlMain::RememberFileStamp(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    m_stampFile = fileName.isEmpty() ? QString() : info.absoluteFilePath();
+    m_stampSize = info.exists() ? info.size() : -1;
+    m_stampModified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+}
+
+bool TControlMain::FileChangedOnDisk(const QString &fileName) const
+{
+    const QFileInfo info(fileName);
+    if (m_stampFile.isEmpty() || info.absoluteFilePath() != m_stampFile || !info.exists())
+        return false;
+    return info.size() != m_stampSize || info.lastModified().toMSecsSinceEpoch() != m_stampModified;
 }
 
 void TControlMain::onImportRequested()
@@ -242,13 +360,59 @@ void TControlMain::onCalcRequested()
     RecalcAndDraw();
 }
 
+void TControlMain::onNewCardRequested()
+{
+    RunCardParamsDialog(true);
+}
+
 void TControlMain::onCardParamsRequested()
+{
+    RunCardParamsDialog(false);
+}
+
+void TControlMain::RunCardParamsDialog(bool ANew)
 {
     if (!m_hooks.CardParamsDialog)
         return; // the card parameters dialog plugs in here
-    m_hooks.CardParamsDialog(this);
-    if (!m_card.CardIsAccept)
+    if (ANew && !MaybeSaveChanges())
         return;
+    // What was typed since the last calculation goes to the card first, so that neither the
+    // dialog nor the refresh after it can lose it.
+    CommitTable();
+    // A new card is set up on a blank card; a cancelled dialog gives back the card as it was.
+    std::unique_ptr<TMeasure> sourceBefore;
+    TCardPasport paspBefore;
+    const bool acceptBefore = m_card.CardIsAccept;
+    if (ANew) {
+        sourceBefore = std::make_unique<TMeasure>(m_card.SourceData);
+        paspBefore = m_card.PaspData;
+        m_card.ResetCard();
+    }
+    bool newCard = ANew;
+    const bool accepted = m_hooks.CardParamsDialog(this, ANew, &newCard);
+    if (!accepted) {
+        if (ANew) {
+            m_card.SourceData = std::move(*sourceBefore);
+            m_card.PaspData = paspBefore;
+            m_card.CardIsAccept = acceptBefore;
+        }
+        return;
+    }
+    m_card.CardIsAccept = true;
+    if (newCard) {
+        // Another card: it has no file yet ("Сохранить" asks for one), and it starts empty.
+        if (!ANew) {
+            m_card.ClearSubGroups(1);
+            m_card.PaspData.Result.clear();
+        }
+        m_card.CardIsLoaded = false;
+        m_card.LastCardFileName.clear();
+        RememberFileStamp({});
+        m_cardSaveDialog.FileName = QStringLiteral("test");
+    }
+    SetModified(true);
+    // The folder, its filters or the component may have changed: the next look reads it.
+    m_card.ForgetFolderLook();
     DirChangeTimerTimer(false);
     if (m_card.AutoReload) {
         RunAutoLoadAction(false);
@@ -263,6 +427,8 @@ void TControlMain::onSettingsRequested()
 {
     if (!m_hooks.SettingsDialog)
         return; // the settings dialog plugs in here
+    // The table's values stay the analyst's: the refresh below shows them from the card.
+    CommitTable();
     m_hooks.SettingsDialog(this);
     SetValueAxisFormat();
     if (m_card.CardIsAccept) {

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 
+#include "app/grid_cells.h"
 #include "app/source_table.h"
 #include "card/card_data_module.h"
 #include "dialogs/exclude_reason_form.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSpinBox>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -27,8 +30,13 @@ void TControlMain::ConnectSourceTable()
     connect(m_sourceGrid, &TSourceTable::ExcludeClicked, this,
             [this](int row, bool excluded) { OnExcludeClicked(row, excluded); });
     connect(m_sourceGrid, &TSourceTable::CellEditFinished, this, [this] {
-        if (m_card.AutoCalc)
+        if (m_card.AutoCalc && m_resultsStale)
             CalcAction->trigger();
+    });
+    connect(m_sourceGrid, &TSourceTable::EditedByHand, this, [this] { DataChangedByHand(); });
+    connect(m_sourceGrid, &TSourceTable::NumberRefused, this, [this](const QString &text) {
+        ShowErrorBox(QStringLiteral("«%1» не является числом. Значение ячейки не изменено.")
+                         .arg(text.trimmed()));
     });
     connect(m_sourceGrid, &TSourceTable::CurrentCellMoved, this, [this] { ShowSourceNameDate(); });
     connect(m_sourceGrid, &TSourceTable::RowClicked, this, [this] { MarkCurrentSubGroup(); });
@@ -38,6 +46,7 @@ void TControlMain::ConnectSourceTable()
     });
     connect(m_standartDiapason, &QCheckBox::clicked, this, [this](bool checked) {
         m_card.SourceData.StandartWithDiapason = checked;
+        DataChangedByHand();
         if (m_card.AutoCalc)
             CalcAction->trigger();
         m_sourceGrid->viewport()->update();
@@ -65,6 +74,7 @@ void TControlMain::OnExcludeClicked(int row, bool excluded)
     }
     // Sets the flag with its note and renumbers the subgroups that stay on.
     m_card.SetSubGroupExclude(row, excluded, reason);
+    DataChangedByHand();
     if (m_card.AutoCalc)
         CalcAction->trigger();
     if (m_card.CardIsAccept)
@@ -79,6 +89,7 @@ void TControlMain::OnDiapasonEditChanged()
     const int e = m_endDiapasonEdit->value();
     m_card.SourceData.StartStandartDiapason = std::min(s, e);
     m_card.SourceData.EndStandartDiapason = std::max(s, e);
+    DataChangedByHand();
     if (m_card.AutoCalc)
         CalcAction->trigger();
     m_sourceGrid->viewport()->update();
@@ -113,26 +124,46 @@ void TControlMain::onPasteConcRequested()
     const int row = m_sourceGrid->CurrentGridRow();
     if (text.isEmpty() || col < 2 || row < 1)
         return;
-    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r'))) {
-        m_sourceGrid->SetCellNumber(col, row, m_card.SafeStrToFloat(text));
-        return;
-    }
-    // A range copied from a spreadsheet: tabs between cells, line breaks between rows (and one
-    // after the last row). It fills the block from the current cell rightwards and downwards;
-    // what lies beyond the table's last row or value column is left out.
+    // One number, or a range copied from a spreadsheet: tabs between cells, line breaks between
+    // rows (and one after the last row). It fills the block from the current cell rightwards
+    // and downwards. Every cell is read before any is written: a text that is no number refuses
+    // the whole paste, and the table keeps what it held.
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(lineBreak);
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
     const int lastRow = m_sourceGrid->GridRowCount() - 1;
     const int lastCol = m_sourceGrid->GridColCount() - 1;
-    for (int i = 0; i < lines.size() && row + i <= lastRow; ++i) {
-        const QStringList cells = lines.at(i).split(QLatin1Char('\t'));
-        for (int j = 0; j < cells.size() && col + j <= lastCol; ++j)
-            m_sourceGrid->SetCellNumber(col + j, row + i,
-                                        m_card.SafeStrToFloat(cells.at(j).trimmed()));
+    struct TPasted
+    {
+        int Col, Row;
+        double Value;
+    };
+    std::vector<TPasted> cells;
+    int leftOut = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList parts = lines.at(i).split(QLatin1Char('\t'));
+        for (int j = 0; j < parts.size(); ++j) {
+            bool isNumber = false;
+            const double value = ParseCellNumber(parts.at(j), m_card.FormatLocale, &isNumber);
+            if (!isNumber) {
+                ShowErrorBox(QStringLiteral("Вставка отменена: «%1» не является числом. "
+                                            "Значения таблицы не изменены.")
+                                 .arg(parts.at(j).trimmed().left(40)));
+                return;
+            }
+            if (row + i > lastRow || col + j > lastCol)
+                ++leftOut;
+            else
+                cells.push_back({col + j, row + i, value});
+        }
     }
+    for (const TPasted &c : cells)
+        m_sourceGrid->SetCellByHand(c.Col, c.Row, c.Value);
+    if (leftOut > 0)
+        statusBar()->showMessage(
+            QStringLiteral("Не поместились в таблицу и не вставлены: %1 знач.").arg(leftOut),
+            10000);
 }
 
 void TControlMain::onCopyConcRequested()
@@ -160,14 +191,34 @@ void TControlMain::PutChromValue(const TChromFileRow &record)
     d.Source[measure] = record.Conc;
     d.SourceFileNames[measure] = record.FileName;
     d.SourceDateTime[measure] = record.DateTime;
+    d.SourceByHand[measure] = false;
 }
 
 void TControlMain::onConcFromChromRequested()
 {
     SyncSourceData(TSyncDirection::ToCard);
+    // The dialog starts where this card's chromatograms are, not in the program's folder.
+    if (m_chromOpenDialog.FileName.isEmpty()) {
+        QString start;
+        const TMeasure &src = m_card.SourceData;
+        for (int i = 1; start.isEmpty() && i <= std::min(src.SubGroupCount, MaxSubGroups); ++i)
+            for (int j = 1; start.isEmpty() && j <= std::min(src.MeasureCount, MaxMeasures); ++j)
+                if (!src.Data[i].SourceFileNames[j].isEmpty())
+                    start = QFileInfo(src.Data[i].SourceFileNames[j]).absolutePath();
+        for (const QString &dir : {start, m_card.PaspData.ChromDir, m_card.LastChromDir,
+                                   QFileInfo(m_card.LastCardFileName).absolutePath()}) {
+            if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
+                m_chromOpenDialog.InitialDir = dir;
+                break;
+            }
+        }
+    }
     const QStringList chosen = (m_env.Dialogs ? m_env.Dialogs : &m_qtDialogs)
                                    ->Execute(TFileDialogKind::ChromOpen, m_chromOpenDialog, this);
     if (!chosen.isEmpty()) {
+        m_card.LastChromDir = QFileInfo(chosen.first()).absolutePath();
+        m_card.LastChromFileName = chosen.first();
+        m_chromOpenDialog.InitialDir = m_card.LastChromDir;
         QStringList files = chosen;
         files.sort();
         if (m_hooks.LoadChromListManual)
@@ -175,15 +226,41 @@ void TControlMain::onConcFromChromRequested()
         else
             m_card.LoadChromListManual(files, m_card.PaspData.CompName, m_card.PaspData.ConcIndex);
         m_progressBar->hide();
+        // Downwards from the current cell; what finds no row below the table's end is left
+        // out and counted, not written again and again into the last cell.
         const int col = m_sourceGrid->CurrentGridCol();
+        const int lastRow = m_sourceGrid->GridRowCount() - 1;
+        int row = m_sourceGrid->CurrentGridRow();
+        int put = 0;
+        int leftOut = 0;
         for (const TChromFileRow &record : m_card.ChromFileNameData) {
+            if (row > lastRow || row < 1) {
+                ++leftOut;
+                continue;
+            }
+            m_sourceGrid->SetCurrentGridCell(col, row);
             PutChromValue(record);
-            const int row = m_sourceGrid->CurrentGridRow();
-            if (row < m_sourceGrid->GridRowCount() - 1)
-                m_sourceGrid->SetCurrentGridCell(col, row + 1);
+            ++put;
+            ++row;
         }
+        if (put > 0)
+            m_sourceGrid->SetCurrentGridCell(col, std::min(row, lastRow));
+        if (leftOut > 0)
+            ShowErrorBox(QStringLiteral("Выбрано хроматограмм: %1. В столбец до конца таблицы "
+                                        "вошли %2, не вошли %3.")
+                             .arg(m_card.ChromFileNameData.size())
+                             .arg(put)
+                             .arg(leftOut));
+        if (put > 0)
+            DataChangedByHand();
     }
+    // The messages of this read are shown with the next refresh.
+    const QString messages = m_card.ErrorMessagesList;
     SyncSourceData(TSyncDirection::ToTable);
     if (m_card.AutoCalc)
         CalcAction->trigger();
+    if (!messages.isEmpty()) {
+        m_card.ErrorMessagesList = messages;
+        UpdateWindowState();
+    }
 }

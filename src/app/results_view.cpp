@@ -69,7 +69,7 @@ QString TResultGrid::DisplayText(int col, int row) const
 {
     const QString text = CellText(col, row);
     if (row >= 1 && col >= 1 && col <= 4 && IsCellNumber(text, m_card.FormatLocale))
-        return m_card.FormatValue(ParseCellNumber(text, m_card.FormatLocale));
+        return ReadableValueText(m_card, ParseCellNumber(text, m_card.FormatLocale));
     return text;
 }
 
@@ -111,7 +111,7 @@ void TResultGrid::FillResults()
     // repaints once at the end.
     const QSignalBlocker quiet(model());
     std::array<QString, 6> cells;
-    auto number = [&](double v) { return CellNumberText(v, Decimals, c.FormatLocale); };
+    auto number = [&](double v) { return CellNumberText(v, c.FormatLocale); };
     auto flush = [&](int row) {
         for (int col = 0; col < 6; ++col)
             setText(col, row, cells[static_cast<std::size_t>(col)]);

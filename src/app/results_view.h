@@ -11,8 +11,6 @@ class TResultGrid : public QTableWidget
 {
     Q_OBJECT
 public:
-    static constexpr int Decimals = 8; // the cells' fixed form "%.8f"
-
     explicit TResultGrid(TCardDataModule &card, QWidget *parent = nullptr);
 
     // Headers, subgroup rows and overall rows from the card's last calculation.

@@ -68,15 +68,22 @@ public:
         const QLocale &loc = m_table.Card().FormatLocale;
         bool isNumber = false;
         const double v = ParseCellNumber(edit->text(), loc, &isNumber);
-        // Only numbers get in; an unfinished entry such as "1e" counts as what it parses to.
-        m_table.SetCellNumber(index.column(), index.row() + 1, isNumber ? v : 0);
+        // Only numbers get in; an unfinished entry such as "1e" is refused and the cell keeps
+        // what it held.
+        if (!isNumber) {
+            emit m_table.NumberRefused(edit->text());
+            return;
+        }
+        m_table.SetCellByHand(index.column(), index.row() + 1, v);
     }
 
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override
     {
         if (event && event->type() == QEvent::ToolTip && index.isValid()) {
-            const QString tip = m_table.RowTipText(index.row() + 1);
+            QString tip = m_table.RowTipText(index.row() + 1);
+            if (tip.isEmpty() && index.column() >= 2)
+                tip = m_table.Card().GetNameDate(index.column(), index.row() + 1);
             if (!tip.isEmpty()) {
                 QToolTip::showText(event->globalPos(), tip, view);
                 return true;
@@ -187,7 +194,23 @@ double TSourceTable::CellNumber(int col, int row) const
 
 void TSourceTable::SetCellNumber(int col, int row, double value)
 {
-    SetCellText(col, row, CellNumberText(value, Decimals, m_card.FormatLocale));
+    SetCellText(col, row, CellNumberText(value, m_card.FormatLocale));
+}
+
+bool TSourceTable::SetCellByHand(int col, int row, double value)
+{
+    if (row < 1 || row > rowCount() || col < 2 || col >= columnCount())
+        return false;
+    if (SameValue(CellNumber(col, row), value))
+        return false; // an edit that changed nothing marks nothing
+    SetCellNumber(col, row, value);
+    const int measure = col - 1;
+    if (row <= MaxSubGroups && measure <= MaxMeasures) {
+        TSubGroupData &d = m_card.SourceData.Data[row];
+        d.SourceByHand[measure] = !d.SourceFileNames[measure].isEmpty();
+    }
+    emit EditedByHand();
+    return true;
 }
 
 QString TSourceTable::DisplayText(int col, int row) const
@@ -202,7 +225,7 @@ QString TSourceTable::DisplayText(int col, int row) const
     }
     const QString text = CellText(col, row);
     if (col >= 2 && IsCellNumber(text, m_card.FormatLocale))
-        return m_card.FormatValue(ParseCellNumber(text, m_card.FormatLocale));
+        return ReadableValueText(m_card, ParseCellNumber(text, m_card.FormatLocale));
     return text;
 }
 
@@ -265,7 +288,7 @@ void TSourceTable::ClearSelectedCells()
     const QRect r = SelectionGridRect();
     for (int row = std::max(1, r.top()); row <= std::min(r.bottom(), rowCount()); ++row)
         for (int col = std::max(2, r.left()); col <= std::min(r.right(), columnCount() - 1); ++col)
-            SetCellNumber(col, row, 0);
+            SetCellByHand(col, row, NoValue);
 }
 
 QColor TSourceTable::RowTextColor(int row) const
@@ -316,20 +339,10 @@ void TSourceTable::SyncFromCard()
     const int n = std::clamp(s.SubGroupCount, 0, MaxSubGroups);
     const int m = std::clamp(s.MeasureCount, 0, MaxMeasures);
     // Slots beyond the card's size are emptied, so that nothing old comes back when it grows.
-    for (int i = n + 1; i <= MaxSubGroups; ++i) {
-        TSubGroupData &d = s.Data[i];
-        d.Exclude = false;
-        d.ClearExcludeNote();
-        d.Source.fill(0);
-        d.SourceDateTime.fill(0);
-        d.SourceFileNames.fill(QString());
-    }
-    for (int i = 1; i <= MaxSubGroups; ++i) {
-        for (int j = m + 1; j <= MaxMeasures; ++j) {
-            s.Data[i].Source[j] = 0;
-            s.Data[i].SourceDateTime[j] = 0;
-            s.Data[i].SourceFileNames[j].clear();
-        }
+    m_card.ClearSubGroups(n + 1);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = m + 1; j <= MaxMeasures; ++j)
+            s.Data[i].ClearValue(j);
     }
     const bool was = m_updating;
     m_updating = true;

@@ -16,8 +16,6 @@ class TSourceTable : public QTableWidget
 {
     Q_OBJECT
 public:
-    static constexpr int Decimals = 6; // the cells' fixed form "%.6f"
-
     explicit TSourceTable(TCardDataModule &card, QWidget *parent = nullptr);
 
     // Column count m + 2, row count n + 1, headers, check boxes, widths (with a card).
@@ -31,8 +29,14 @@ public:
     int GridColCount() const { return columnCount(); }
     QString CellText(int col, int row) const;
     void SetCellText(int col, int row, const QString &text);
+    // The value of a cell; NoValue for an empty cell.
     double CellNumber(int col, int row) const;
+    // Writes a value as the program does (from the card, a chromatogram): no hand mark.
     void SetCellNumber(int col, int row, double value);
+    // Writes a value the analyst typed, pasted or cleared: a value that differs from what the
+    // cell held marks the card's measurement as put in by hand (when a chromatogram is named
+    // for it) and is announced by EditedByHand. Returns whether the cell changed.
+    bool SetCellByHand(int col, int row, double value);
     // The text a cell shows (number cells through the card's number format).
     QString DisplayText(int col, int row) const;
     bool RowChecked(int row) const;
@@ -46,7 +50,7 @@ public:
     QRect SelectionGridRect() const;
     // The selected value cells as text: tab between cells, a line break between rows.
     QString SelectionText() const;
-    // Every value cell inside the selection becomes the number 0.
+    // Every value cell inside the selection is emptied (by hand).
     void ClearSelectedCells();
 
     // Row font rule of the table (colour and italic) for a grid row.
@@ -59,6 +63,10 @@ public:
 
 signals:
     void ExcludeClicked(int row, bool excluded);
+    // A value was typed, pasted or cleared by the analyst.
+    void EditedByHand();
+    // Typed text that is no number was refused; the cell kept its value.
+    void NumberRefused(const QString &text);
     void CellEditFinished(int col, int row);
     void CurrentCellMoved(int col, int row);
     void RowClicked(int row);

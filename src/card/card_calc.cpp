@@ -67,7 +67,8 @@ void BuildCalcData(const TMeasure &src, TMeasure &dst)
     int k = 0;
     for (int i = 1; i <= count; ++i) {
         const TSubGroupData &sub = src.Data[i];
-        if (sub.Exclude)
+        // Switched off, or a value still missing: not a point of the card.
+        if (sub.Exclude || !sub.IsComplete(dst.MeasureCount))
             continue;
         ++k;
         dst.Data[k] = sub;
@@ -155,7 +156,7 @@ void TCardDataModule::Calc()
         if (!inCardStatistics(CalcData, k))
             continue;
         ++m;
-        for (int j = 1; j <= MaxMeasures; ++j)
+        for (int j = 1; j <= n; ++j)
             GlobalMeasureX[j] += CalcData.Data[k].Source[j];
         const TSubGroupResult &r = ResultData[k];
         sumAverage += r.Calc_Average;

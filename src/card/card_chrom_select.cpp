@@ -51,6 +51,8 @@ const QString kReloadNotAnalysis =
 const QString kReloadNotCalibration =
     QStringLiteral(" не является градуировочной(не удовлетворяют условиям отбора)");
 const QString kNotFoundText = QStringLiteral("Не найден файл хроматограммы: ");
+const QString kUnreadableText =
+    QStringLiteral("Не удалось прочитать хроматограмму (значение в карте оставлено): ");
 
 // A file that changed less than this long ago may still be being written.
 constexpr qint64 kSettleMSecs = 2000;
@@ -301,14 +303,15 @@ struct TChromReading
     std::vector<std::pair<TChromRequest, double>> Values;
 };
 
-// One answer: the reading with the value for the request.
+// One answer: the reading with the value for the request (NoValue: the component was not
+// found in the chromatogram).
 struct TChromAnswer
 {
     bool Read = false;
     bool Old = false;
     double DateTime = 0;
     bool Calibration = false;
-    double Value = 0;
+    double Value = NoValue;
 };
 
 } // namespace
@@ -404,7 +407,7 @@ struct TCardDataModule::TChromSelectState
         if (it != Readings.end() && it->Stamp == AStamp) {
             const TChromReading &r = *it;
             if (!r.Read)
-                return TChromAnswer{false, r.Old, r.DateTime, r.Calibration, 0};
+                return TChromAnswer{false, r.Old, r.DateTime, r.Calibration, NoValue};
             for (const auto &[request, value] : r.Values) {
                 if (request == ARequest)
                     return TChromAnswer{true, r.Old, r.DateTime, r.Calibration, value};
@@ -429,9 +432,13 @@ struct TCardDataModule::TChromSelectState
         r.Old = chrom.OldChrom;
         r.DateTime = chrom.Chrom.dtDateTime();
         r.Calibration = chrom.Chrom.bStart_ContrGrad() != 0;
-        double value = 0;
+        double value = NoValue;
         if (read) {
-            value = chrom.FindComponentValue(ARequest.CompName, ARequest.Kind).value_or(0.0);
+            // A component the chromatogram did not identify, or a value that is no number,
+            // gives no value: never a silent 0 in the card.
+            value = chrom.FindComponentValue(ARequest.CompName, ARequest.Kind).value_or(NoValue);
+            if (!std::isfinite(value))
+                value = NoValue;
             if (r.Values.size() >= kMaxRequests)
                 r.Values.erase(r.Values.begin());
             r.Values.emplace_back(ARequest, value);
@@ -482,8 +489,11 @@ struct TCardDataModule::TChromSelectState
                 ++answered;
                 if (answer->Old)
                     AppendOutdated(path);
-                if (const std::optional<double> value = take(*answer))
-                    rows.push_back({path, answer->DateTime, true, *value, int(rows.size()) + 1});
+                // A row without a value (NoValue) is listed but not enabled: the card takes it
+                // nowhere, the list window shows it.
+                if (const std::optional<double> value = take(*answer, path))
+                    rows.push_back(
+                        {path, answer->DateTime, !IsNoValue(*value), *value, int(rows.size()) + 1});
             }
             Progress(k + 1, total);
         }
@@ -526,14 +536,12 @@ struct TCardDataModule::TChromSelectState
         Owner.ErrorMessagesList += APath + kLineBreak + kOutdatedText + kLineBreak;
     }
 
-    bool IsGasCard() const { return Owner.SourceData.CardType == TCardType::cardttypeXGas; }
+    int ChromKind() const { return Owner.PaspData.ChromKind(Owner.SourceData.CardType); }
 
-    // The chromatogram-type filter of the gas card.
+    // The chromatogram-type filter: analyses, calibrations or all.
     bool PassesType(bool ACalibration) const
     {
-        if (!IsGasCard())
-            return true;
-        switch (Owner.PaspData.XGasCardType) {
+        switch (Owner.PaspData.ChromKind(Owner.SourceData.CardType)) {
         case 1:
             return !ACalibration;
         case 2:
@@ -541,6 +549,36 @@ struct TCardDataModule::TChromSelectState
         default:
             return true;
         }
+    }
+
+    // The value a folder's chromatogram gives the card: nothing when the card does not take it
+    // (unread, another date or type), NoValue when it holds no value of the component (noted
+    // in AWithoutValue when given).
+    std::optional<double> Takes(const TChromAnswer &A, const QString &APath,
+                                QStringList *AWithoutValue) const
+    {
+        if (!A.Read || !PassesDate(A.DateTime) || !PassesType(A.Calibration))
+            return std::nullopt;
+        if (IsNoValue(A.Value) && AWithoutValue)
+            *AWithoutValue << APath;
+        return A.Value;
+    }
+
+    // One message for the chromatograms that hold no value of the component.
+    void AppendWithoutValue(const QString &ACompName, const QStringList &APaths)
+    {
+        if (APaths.isEmpty())
+            return;
+        constexpr qsizetype shown = 10;
+        QStringList names;
+        for (qsizetype k = 0; k < std::min(APaths.size(), shown); ++k)
+            names << QFileInfo(APaths.at(k)).fileName();
+        QString text = QStringLiteral("Компонент «%1» не найден (значения нет) в хроматограммах: ")
+                           .arg(ACompName.trimmed()) +
+                       names.join(QStringLiteral(", "));
+        if (APaths.size() > shown)
+            text += QStringLiteral(" и ещё %1").arg(APaths.size() - shown);
+        Owner.ErrorMessagesList += text + kLineBreak;
     }
 
     bool PassesDate(double ADateTime) const
@@ -581,14 +619,29 @@ void TCardDataModule::LoadChromList(const QString &AChromDir, const QString &ACo
                                     int AConcIndex)
 {
     TChromSelectState &s = ChromSelect();
-    ChromFileNameData =
-        s.ReadFolderRows(AChromDir, s.Request(ACompName, AConcIndex),
-                         [&s](const TChromAnswer &a) -> std::optional<double> {
-                             if (a.Read && s.PassesDate(a.DateTime) && s.PassesType(a.Calibration))
-                                 return a.Value;
-                             return std::nullopt;
-                         });
+    QStringList withoutValue;
+    ChromFileNameData = s.ReadFolderRows(AChromDir, s.Request(ACompName, AConcIndex),
+                                         [&](const TChromAnswer &a, const QString &APath) {
+                                             return s.Takes(a, APath, &withoutValue);
+                                         });
+    s.AppendWithoutValue(ACompName, withoutValue);
 }
+
+namespace {
+
+// The chromatograms of a subgroup as one key: the same files in the same places.
+QString subGroupFilesKey(const TSubGroupData &ASub, int AMeasures)
+{
+    QString key;
+    for (int j = 1; j <= AMeasures; ++j) {
+        if (ASub.SourceFileNames[j].isEmpty())
+            return {};
+        key += ASub.SourceFileNames[j] + QLatin1Char('\n');
+    }
+    return key;
+}
+
+} // namespace
 
 void TCardDataModule::LoadSourceFromDirectory()
 {
@@ -602,6 +655,32 @@ void TCardDataModule::LoadSourceFromDirectory()
         CardIsAccept = false;
         return;
     }
+
+    // What the analyst did to the card, kept by chromatogram so that a refill with the same
+    // chromatograms keeps it wherever they land: switched-off subgroups with their notes, and
+    // values typed over a chromatogram's.
+    struct TExcludeMemo
+    {
+        QString Reason;
+        QString User;
+        double Time = 0;
+    };
+    QHash<QString, TExcludeMemo> excluded;
+    QHash<QString, double> byHand;
+    const int before = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
+    for (int i = 1; i <= before; ++i) {
+        const TSubGroupData &sub = SourceData.Data[i];
+        for (int j = 1; j <= m; ++j) {
+            if (sub.SourceByHand[j] && !sub.SourceFileNames[j].isEmpty())
+                byHand.insert(sub.SourceFileNames[j], sub.Source[j]);
+        }
+        if (sub.Exclude) {
+            const QString key = subGroupFilesKey(sub, m);
+            if (!key.isEmpty())
+                excluded.insert(key, {sub.ExcludeReason, sub.ExcludeUser, sub.ExcludeTime});
+        }
+    }
+
     if (PaspData.SubGroupCountOnChroms) {
         // The card holds at most MaxSubGroups subgroups; the latest chromatograms beyond them
         // are left out.
@@ -615,6 +694,13 @@ void TCardDataModule::LoadSourceFromDirectory()
         CardIsAccept = false;
     }
     const int subGroups = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
+    // Every subgroup is filled anew: a slot the folder does not reach holds nothing, not the
+    // values of an earlier fill.
+    for (int i = 1; i <= subGroups; ++i) {
+        TSubGroupData &d = SourceData.Data[i];
+        for (int j = 1; j <= MaxMeasures; ++j)
+            d.ClearValue(j);
+    }
     int i = 1;
     int j = 1;
     for (const TChromFileRow &row : ChromFileNameData) {
@@ -626,12 +712,37 @@ void TCardDataModule::LoadSourceFromDirectory()
         d.Source[j] = row.Conc;
         d.SourceDateTime[j] = row.DateTime;
         d.SourceFileNames[j] = row.FileName;
-        d.Exclude = false;
-        d.ClearExcludeNote();
+        if (const auto hand = byHand.constFind(row.FileName); hand != byHand.constEnd()) {
+            d.Source[j] = *hand;
+            d.SourceByHand[j] = true;
+        }
         if (++j > m) {
             ++i;
             j = 1;
         }
+    }
+    for (int k = 1; k <= subGroups; ++k) {
+        TSubGroupData &d = SourceData.Data[k];
+        const auto memo = excluded.constFind(subGroupFilesKey(d, m));
+        d.Exclude = memo != excluded.constEnd();
+        d.ClearExcludeNote();
+        if (d.Exclude) {
+            d.ExcludeReason = memo->Reason;
+            d.ExcludeUser = memo->User;
+            d.ExcludeTime = memo->Time;
+        }
+    }
+    // A shortfall the message above does not tell: the subgroups left empty.
+    const int filled = std::min(n, subGroups * m);
+    if (CardIsAccept && filled < subGroups * m) {
+        ErrorMessagesList += QStringLiteral("Хроматограмм для заполнения карты %1 из %2: "
+                                            "подгруппы %3–%4 заполнены не полностью и не "
+                                            "участвуют в расчёте")
+                                 .arg(filled)
+                                 .arg(subGroups * m)
+                                 .arg(filled / m + 1)
+                                 .arg(subGroups) +
+                             kLineBreak;
     }
 }
 
@@ -642,6 +753,7 @@ void TCardDataModule::LoadChromListManual(const QStringList &AFileList, const QS
     const TChromRequest request = s.Request(ACompName, AConcIndex);
     std::vector<TChromFileRow> rows;
     QString refused;
+    QStringList withoutValue;
     const int total = int(AFileList.size());
     s.Progress(0, total);
     for (int k = 0; k < total; ++k) {
@@ -653,87 +765,115 @@ void TCardDataModule::LoadChromListManual(const QStringList &AFileList, const QS
                 s.AppendOutdated(path);
             const bool read = answer && answer->Read;
             const bool passes = read && s.PassesType(answer->Calibration);
-            if (s.IsGasCard() && !passes)
+            if (s.ChromKind() != 0 && !passes)
                 refused += info.fileName() + kLineBreak;
+            // A file without the component still takes its place, as an empty cell.
+            if (passes && IsNoValue(answer->Value))
+                withoutValue << path;
             if (passes)
                 rows.push_back({path, answer->DateTime, true, answer->Value, int(rows.size()) + 1});
+        } else {
+            ErrorMessagesList += kNotFoundText + path + kLineBreak;
         }
         s.Progress(k + 1, total);
     }
     if (!refused.isEmpty()) {
-        if (PaspData.XGasCardType == 1)
+        if (s.ChromKind() == 1)
             ErrorMessagesList +=
                 kRefusedHead + kLineBreak + refused + kRefusedNotAnalyses + kLineBreak;
-        else if (PaspData.XGasCardType == 2)
+        else if (s.ChromKind() == 2)
             ErrorMessagesList +=
                 kRefusedHead + kLineBreak + refused + kRefusedNotCalibrations + kLineBreak;
     }
+    s.AppendWithoutValue(ACompName, withoutValue);
     sortRows(rows);
     ChromFileNameData = std::move(rows);
 }
 
-void TCardDataModule::ReloadChromListManual(const QString &ACompName, int AConcIndex)
+int TCardDataModule::ReloadChromListManual(const QString &ACompName, int AConcIndex,
+                                           TReloadByHand AByHand)
 {
     TChromSelectState &s = ChromSelect();
     const TChromRequest request = s.Request(ACompName, AConcIndex);
     const int subGroups = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
     const int m = std::clamp(SourceData.MeasureCount, 0, MaxMeasures);
-    const bool gas = s.IsGasCard();
-    const int typeFilter = PaspData.XGasCardType;
+    const int typeFilter = s.ChromKind();
+    const bool apply = AByHand != TReloadByHand::Count;
     QString collected;
+    QStringList withoutValue;
+    int byHandChanges = 0;
     const int total = subGroups * m;
     s.Progress(0, total);
     for (int i = 1; i <= subGroups; ++i) {
         for (int j = 1; j <= m; ++j) {
             // Copied: the progress hook may let the window run between files.
             const QString path = SourceData.Data[i].SourceFileNames[j];
-            double value = 0;
-            std::optional<double> dateTime;
-            if (!path.isEmpty() && QFileInfo::exists(path)) {
-                const auto answer = s.ReadPath(path, request);
-                if (answer) {
-                    if (answer->Old)
-                        s.AppendOutdated(path);
-                    if (answer->Read)
-                        value = answer->Value;
-                    dateTime = answer->DateTime;
-                }
-                const bool accepted = answer && answer->Read && s.PassesType(answer->Calibration);
-                // The type filter is the gas card's alone: other cards name no file for it.
-                if (!accepted && gas && typeFilter == 1)
-                    collected += kReloadHead + path + kReloadNotAnalysis + kLineBreak;
-                else if (!accepted && gas && typeFilter == 2)
-                    collected += kReloadHead + path + kReloadNotCalibration + kLineBreak;
-            } else if (!path.isEmpty()) {
+            s.Progress((i - 1) * m + j, total);
+            // A value with no chromatogram is the analyst's and is never touched.
+            if (path.isEmpty())
+                continue;
+            // A chromatogram that cannot give its value now (gone, locked, outdated beyond
+            // reading, refused by the card's type, without the component) leaves the value
+            // the card holds; the reason is said.
+            if (!QFileInfo::exists(path)) {
                 collected += kNotFoundText + path + kLineBreak;
+                continue;
+            }
+            const auto answer = s.ReadPath(path, request);
+            if (!answer || !answer->Read) {
+                if (answer && answer->Old)
+                    s.AppendOutdated(path);
+                collected += kUnreadableText + path + kLineBreak;
+                continue;
+            }
+            if (answer->Old && apply)
+                s.AppendOutdated(path);
+            if (!s.PassesType(answer->Calibration)) {
+                if (typeFilter == 1)
+                    collected += kReloadHead + path + kReloadNotAnalysis + kLineBreak;
+                else if (typeFilter == 2)
+                    collected += kReloadHead + path + kReloadNotCalibration + kLineBreak;
+                continue;
+            }
+            if (IsNoValue(answer->Value)) {
+                withoutValue << path;
+                continue;
             }
             TSubGroupData &d = SourceData.Data[i];
-            d.Source[j] = value;
-            // A chromatogram that was not opened keeps the date-time it was recorded with.
-            if (dateTime)
-                d.SourceDateTime[j] = *dateTime;
-            s.Progress((i - 1) * m + j, total);
+            if (d.SourceByHand[j]) {
+                if (SameValue(d.Source[j], answer->Value))
+                    continue;
+                ++byHandChanges;
+                if (AByHand != TReloadByHand::Replace)
+                    continue;
+            }
+            if (apply) {
+                d.Source[j] = answer->Value;
+                d.SourceDateTime[j] = answer->DateTime;
+                d.SourceByHand[j] = false;
+            }
         }
     }
-    ErrorMessagesList += collected;
+    if (apply) {
+        ErrorMessagesList += collected;
+        s.AppendWithoutValue(ACompName, withoutValue);
+    }
+    return byHandChanges;
 }
 
 void TCardDataModule::LoadChromListAuto(const QString &AChromDir)
 {
     TChromSelectState &s = ChromSelect();
-    // The card's own request, so that the filling that follows finds its values read.
-    ChromFileAuto = s.ReadFolderRows(AChromDir, s.Request(PaspData.CompName, PaspData.ConcIndex),
-                                     [](const TChromAnswer &a) -> std::optional<double> {
-                                         if (a.Read)
-                                             return 0.0;
-                                         return std::nullopt;
-                                     });
+    // The card's own request and filters: only what the card takes counts against what it
+    // keeps, so the automatic deletion never removes a file of another date range, a
+    // calibration of an analyses card or a file without the card's component.
+    ChromFileAuto = s.ReadFolderRows(
+        AChromDir, s.Request(PaspData.CompName, PaspData.ConcIndex),
+        [&s](const TChromAnswer &a, const QString &APath) { return s.Takes(a, APath, nullptr); });
 
     if (!PaspData.AutoDeleteChroms)
         return;
-    // Only the readable chromatograms count against what the card keeps: outdated or unreadable
-    // entries must not push files the card needs out of the folder. Nothing is deleted for a
-    // card that keeps nothing.
+    // Nothing is deleted for a card that keeps nothing.
     const int m = std::clamp(SourceData.MeasureCount, 0, MaxMeasures);
     const int keep = PaspData.SubGroupCountOnChroms
                          ? MaxSubGroups * m
@@ -748,13 +888,24 @@ void TCardDataModule::LoadChromListAuto(const QString &AChromDir)
     }
 }
 
+void TCardDataModule::ForgetFolderLook()
+{
+    OldFileList.clear();
+    if (!m_chromSelect)
+        return;
+    m_chromSelect->SeenNames.clear();
+    m_chromSelect->SeenStamps.clear();
+    m_chromSelect->SeenText.clear();
+}
+
 bool TCardDataModule::AutoLoad()
 {
     if (PaspData.DataInputType != 1 || !PaspData.AutoAddChroms)
         return false;
     TChromSelectState &s = ChromSelect();
     const std::vector<TDirEntry> &entries = s.TakeSnapshot(PaspData.ChromDir);
-    // Files still being written are not there yet: they are read at a later step.
+    // Files still being written are not there yet: the folder is read once they have settled,
+    // so that a card opened while a chromatogram is written is filled by a later step.
     const qint64 now = s.Now();
     const QDir folder(PaspData.ChromDir);
     s.Deferred.clear();
@@ -766,12 +917,14 @@ bool TCardDataModule::AutoLoad()
         else
             settled.push_back(&e);
     }
+    if (!s.Deferred.isEmpty())
+        return false;
 
-    // A file that changed since the last look (grown, rewritten) is read again too.
-    const qint64 expected = qint64(SourceData.SubGroupCount) * SourceData.MeasureCount;
+    // Only a change of the folder's content needs a read: a file that came, went, grew or was
+    // rewritten. A folder that also holds files the card does not take (calibrations, other
+    // dates, more than the card holds) costs this look and nothing more.
     const auto n = qsizetype(settled.size());
-    const bool countMatches = n == expected;
-    if (countMatches && n == s.SeenNames.size() &&
+    if (n == s.SeenNames.size() &&
         (OldFileList.constData() == s.SeenText.constData() || OldFileList == s.SeenText)) {
         bool same = true;
         for (qsizetype k = 0; same && k < n; ++k) {
@@ -790,11 +943,10 @@ bool TCardDataModule::AutoLoad()
         stamps.push_back(e->Stamp);
     }
     QString text = names.join(kLineBreak);
-    if (countMatches && stamps == s.SeenStamps && sameTextLatin(text, OldFileList))
-        return false;
+    const bool changed = !(stamps == s.SeenStamps && sameTextLatin(text, OldFileList));
     OldFileList = text;
     s.SeenText = std::move(text);
     s.SeenNames = std::move(names);
     s.SeenStamps = std::move(stamps);
-    return true;
+    return changed;
 }

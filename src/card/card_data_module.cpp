@@ -40,6 +40,7 @@ TCardDataModule::~TCardDataModule()
 
 void TCardDataModule::DataModuleCreate()
 {
+    ClearSubGroups(1);
     SetCardDefault();
     FloatFormat = 2;
     StartAction = 1;
@@ -83,6 +84,29 @@ void TCardDataModule::SetCardDefault()
     SourceData.EndStandartDiapason = SourceData.MeasureCount;
 }
 
+void TCardDataModule::ClearSubGroups(int AFirst)
+{
+    for (int i = std::max(AFirst, 1); i <= MaxSubGroups; ++i) {
+        TSubGroupData &sub = SourceData.Data[i];
+        for (int j = 1; j <= MaxMeasures; ++j)
+            sub.ClearValue(j);
+        sub.Exclude = false;
+        sub.ClearExcludeNote();
+    }
+}
+
+void TCardDataModule::ResetCard()
+{
+    SourceData = TMeasure{};
+    PaspData = TCardPasport{};
+    ForgetFolderLook();
+    ClearSubGroups(1);
+    SetCardDefault();
+    // A new card takes analyses, not the calibration runs of the same folder.
+    PaspData.XGasCardType = 1;
+    PaspData.ChromTypeForAll = true;
+}
+
 QString TCardDataModule::DecodeCardType(TCardType ACardType)
 {
     switch (ACardType) {
@@ -117,8 +141,12 @@ void TCardDataModule::FillSubGroupIndex()
 {
     int counter = 0;
     const int count = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
-    for (int i = 1; i <= count; ++i)
-        SourceData.SubGroupIndex[i] = SourceData.Data[i].Exclude ? 0 : ++counter;
+    const int measures = std::clamp(SourceData.MeasureCount, 0, MaxMeasures);
+    // The numbers of the points: a subgroup switched off or still missing a value has none.
+    for (int i = 1; i <= count; ++i) {
+        const TSubGroupData &sub = SourceData.Data[i];
+        SourceData.SubGroupIndex[i] = sub.Exclude || !sub.IsComplete(measures) ? 0 : ++counter;
+    }
 }
 
 QString TCardDataModule::GetNameDate(int ACol, int ARow) const
@@ -133,12 +161,15 @@ QString TCardDataModule::GetNameDate(int ACol, int ARow) const
     const QDateTime dt = cardtime::ToDateTime(sub.SourceDateTime[measure]);
     QString when;
     if (dt.isValid()) {
-        when = FormatLocale.toString(dt.date(), QLocale::ShortFormat);
+        when = DateLocale.toString(dt.date(), QLocale::ShortFormat);
         if (dt.time() != QTime(0, 0))
-            when +=
-                QLatin1Char(' ') + FormatLocale.toString(dt.time(), longTimeFormat(FormatLocale));
+            when += QLatin1Char(' ') + DateLocale.toString(dt.time(), longTimeFormat(DateLocale));
     }
-    return fileNamePart(path) + QStringLiteral(" от ") + when;
+    const QString chrom = fileNamePart(path) + QStringLiteral(" от ") + when;
+    // A value typed over the chromatogram's is the analyst's, not the chromatogram's.
+    if (sub.SourceByHand[measure])
+        return QStringLiteral("Введено вручную вместо значения хроматограммы ") + chrom;
+    return chrom;
 }
 
 void TCardDataModule::SetSubGroupExclude(int ASubGroup, bool AExclude, const QString &AReason)

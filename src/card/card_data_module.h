@@ -48,6 +48,10 @@ public:
 
     // --- the card model ---
     void SetCardDefault();
+    // Subgroup slots AFirst … 1000 hold nothing: no values, no chromatograms, no exclusion.
+    void ClearSubGroups(int AFirst);
+    // A new card: the defaults, every subgroup empty, the passport and sources blank.
+    void ResetCard();
     static QString DecodeCardType(TCardType ACardType);
     static TCardType ConvertCardType(int ACardType);
     static int ConvertCardTypeBack(TCardType ACardType);
@@ -107,10 +111,24 @@ public:
     void LoadSourceFromDirectory();
     void LoadChromListManual(const QStringList &AFileList, const QString &ACompName,
                              int AConcIndex);
-    void ReloadChromListManual(const QString &ACompName, int AConcIndex);
+    // Reads the card's chromatograms again. A value typed over its chromatogram's is counted
+    // (Count: nothing changes), kept (Keep) or replaced (Replace); the answer is how many such
+    // values the chromatograms would change. Values without a chromatogram are never touched,
+    // and a chromatogram that cannot give its value leaves the card's value (and is named).
+    enum class TReloadByHand
+    {
+        Count,
+        Keep,
+        Replace
+    };
+    int ReloadChromListManual(const QString &ACompName, int AConcIndex,
+                              TReloadByHand AByHand = TReloadByHand::Keep);
     void LoadChromListAuto(const QString &AChromDir);
-    // The folder test of automatic input: true when the watched folder needs reading.
+    // The folder test of automatic input: true when the watched folder's content changed since
+    // the last look (and nothing in it is still being written).
     bool AutoLoad();
+    // The next folder test reads the folder whatever it holds: a card was opened or set up.
+    void ForgetFolderLook();
     // Called between the files of a long read with the files done and their total; the
     // window may show progress and process events here.
     std::function<void(int done, int total)> ChromProgress;
@@ -190,6 +208,9 @@ public:
     // Number symbols used by FormatValue and SafeStrToFloat: the user's locale, read once at
     // start; tests set a locale of their own.
     QLocale FormatLocale = QLocale::system();
+    // Dates and times are written in the language of the program's windows, whatever the
+    // system's locale is.
+    QLocale DateLocale = QLocale(QLocale::Russian, QLocale::Russia);
 
 private:
     void DataModuleCreate();

@@ -191,14 +191,15 @@ bool parseBoolean(const QString &raw, const QString &localeSeparator, bool *out)
     return true;
 }
 
-// ---- loading: values are written into the card one by one, in the order of the format ----
+// ---- loading: values are read one by one, in the order of the format, into a fresh card that
+// replaces the current one only when the whole file was read ----
 
 class CardLoader
 {
 public:
-    CardLoader(TCardDataModule &card, const XmlTree &tree, int header)
-        : m_card(card), m_tree(tree), m_header(header),
-          m_separator(card.FormatLocale.decimalPoint())
+    CardLoader(TMeasure &source, TCardPasport &pasp, const QString &separator, const XmlTree &tree,
+               int header)
+        : m_src(source), m_pasp(pasp), m_tree(tree), m_header(header), m_separator(separator)
     {}
 
     // Counts outside the model are refused before anything of the card changes.
@@ -220,8 +221,8 @@ public:
 
     std::optional<QString> run()
     {
-        TMeasure &src = m_card.SourceData;
-        TCardPasport &pasp = m_card.PaspData;
+        TMeasure &src = m_src;
+        TCardPasport &pasp = m_pasp;
         int cardType = 0;
         if (!integer(u"CardType", &cardType))
             return m_error;
@@ -261,7 +262,8 @@ public:
             integer(u"EndStandartDiapason", &src.EndStandartDiapason) &&
             integer(u"XGasCardType", &pasp.XGasCardType) &&
             boolean(u"AutoAddChroms", &pasp.AutoAddChroms) &&
-            boolean(u"AutoDeleteChroms", &pasp.AutoDeleteChroms);
+            boolean(u"AutoDeleteChroms", &pasp.AutoDeleteChroms) &&
+            boolean(u"ChromTypeForAll", &pasp.ChromTypeForAll);
         if (!headerRead)
             return m_error;
 
@@ -283,6 +285,7 @@ public:
                     !number(value, u"DateTime", where, &data.SourceDateTime[j]))
                     return m_error;
                 data.SourceFileNames[j] = textOf(value, u"ChromFileName");
+                readValueMarks(value, data, j);
             }
             readExcludeNote(sub, data);
         }
@@ -301,6 +304,19 @@ private:
         return QStringLiteral("Число измерений в подгруппе %1 вне допустимых пределов (0 … %2).")
             .arg(count)
             .arg(MaxMeasures);
+    }
+
+    // The program's own marks of a value: no value at all (an empty cell), or a value typed over
+    // its chromatogram's. Additions to the format like the note below: an unreadable mark is
+    // passed over.
+    void readValueMarks(int value, TSubGroupData &data, int j) const
+    {
+        bool mark = false;
+        if (parseBoolean(textOf(value, u"NoValue"), m_separator, &mark) && mark)
+            data.Source[j] = NoValue;
+        mark = false;
+        data.SourceByHand[j] = parseBoolean(textOf(value, u"ByHand"), m_separator, &mark) && mark &&
+                               !data.SourceFileNames[j].isEmpty();
     }
 
     // The program's own note of an excluded subgroup. It is an addition to the format, so a
@@ -367,7 +383,8 @@ private:
         return true;
     }
 
-    TCardDataModule &m_card;
+    TMeasure &m_src;
+    TCardPasport &m_pasp;
     const XmlTree &m_tree;
     const int m_header;
     const QString m_separator;
@@ -473,6 +490,9 @@ QByteArray TCardDataModule::SaveXMLToBytes() const
     integer(QStringLiteral("EndStandartDiapason"), SourceData.EndStandartDiapason);
     boolean(QStringLiteral("AutoAddChroms"), PaspData.AutoAddChroms);
     boolean(QStringLiteral("AutoDeleteChroms"), PaspData.AutoDeleteChroms);
+    // The program's own addition, written only when set, so that other cards stay as they were.
+    if (PaspData.ChromTypeForAll)
+        boolean(QStringLiteral("ChromTypeForAll"), true);
 
     for (int i = 1; i <= subGroups; ++i) {
         const TSubGroupData &sub = SourceData.Data[i];
@@ -483,6 +503,12 @@ QByteArray TCardDataModule::SaveXMLToBytes() const
             number(QStringLiteral("Concentration"), sub.Source[j]);
             number(QStringLiteral("DateTime"), sub.SourceDateTime[j]);
             text(QStringLiteral("ChromFileName"), sub.SourceFileNames[j]);
+            // Marks of the program's own after the three; a reader that knows only those sees
+            // 0 for a missing value, as it always did.
+            if (IsNoValue(sub.Source[j]))
+                boolean(QStringLiteral("NoValue"), true);
+            if (sub.SourceByHand[j] && !sub.SourceFileNames[j].isEmpty())
+                boolean(QStringLiteral("ByHand"), true);
             xml.writeEndElement();
         }
         // The exclusion note goes after the values as elements of the program's own; readers
@@ -528,9 +554,10 @@ bool TCardDataModule::LoadXMLFile(const QString &AFileName, QString *AError)
             *AError = loadMessage(AFileName, reason);
         return false;
     }
-    const bool loaded = LoadXMLFromBytes(bytes, AFileName, AError);
+    if (!LoadXMLFromBytes(bytes, AFileName, AError))
+        return false;
     PaspData.ChromDir = ResolveChromDir(PaspData.ChromDir, AFileName);
-    return loaded;
+    return true;
 }
 
 QString TCardDataModule::ResolveChromDir(const QString &AChromDir, const QString &ACardFileName)
@@ -562,10 +589,20 @@ bool TCardDataModule::LoadXMLFromBytes(const QByteArray &ABytes, const QString &
     const int header = tree.child(tree.root, kHeader);
     if (header < 0)
         return failed(QStringLiteral("Нет элемента %1.").arg(kHeader));
-    CardLoader loader(*this, tree, header);
+    // Read into a fresh card: a file that fails half-way leaves the current card as it was.
+    auto source = std::make_unique<TMeasure>();
+    for (TSubGroupData &sub : source->Data) {
+        for (int j = 1; j <= MaxMeasures; ++j)
+            sub.ClearValue(j);
+    }
+    TCardPasport pasp;
+    CardLoader loader(*source, pasp, FormatLocale.decimalPoint(), tree, header);
     if (const std::optional<QString> reason = loader.checkCounts())
         return failed(*reason);
     if (const std::optional<QString> reason = loader.run())
         return failed(*reason);
+    SourceData = std::move(*source);
+    PaspData = std::move(pasp);
+    ForgetFolderLook();
     return true;
 }

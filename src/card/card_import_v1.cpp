@@ -138,8 +138,12 @@ std::optional<QString> importOldCard(TCardDataModule &card, const QByteArray &by
             names.append(kNoName);
     }
 
+    // An imported card is a new card: nothing of the card open before stays with it.
+    const TCardType typeBefore = card.SourceData.CardType;
+    card.ResetCard();
     TMeasure &src = card.SourceData;
     TCardPasport &pasp = card.PaspData;
+    src.CardType = typeBefore;
     // Types 4 … 6 did not exist in the old version; anything else there is no type at all.
     if (storedType >= 0 && storedType <= 3)
         src.CardType = TCardDataModule::ConvertCardType(storedType);
@@ -177,7 +181,9 @@ std::optional<QString> importOldCard(TCardDataModule &card, const QByteArray &by
             sub.Source[j] = doubleAt(bytes, record + 8 * (j - 1));
             // The old version kept no date-times: the values count as having none.
             sub.SourceDateTime[j] = 0;
-            sub.SourceFileNames[j] = names.at(kOldMaxSubGroups * (j - 1) + (i - 1));
+            // "не задан" stood for no chromatogram; it names no file.
+            const QString &name = names.at(kOldMaxSubGroups * (j - 1) + (i - 1));
+            sub.SourceFileNames[j] = name == kNoName ? QString() : name;
         }
     }
     return std::nullopt;

@@ -80,24 +80,29 @@ QString TCardDataModule::ReadProgramSettings()
         {"CheckSpecialCauses", Kind::Boolean, &CheckSpecialCauses},
         {"SpecialCauseCriteria", Kind::Integer, &SpecialCauseMask},
     };
-    QString error;
+    QStringList errors;
     bool first = true;
     for (const Item &item : items) {
         const QString name = QString::fromLatin1(item.name);
         bool created = false;
-        const bool read = readOrCreate(*Reg, name, item.kind, item.field, &created);
+        bool read = readOrCreate(*Reg, name, item.kind, item.field, &created);
+        // A number format the program does not know would blank every number shown.
+        if (read && item.field == &FloatFormat && (FloatFormat < -1 || FloatFormat > 10)) {
+            FloatFormat = 2;
+            read = false;
+        }
         // A store without the very first value has never been written by the program.
         if (first)
             FirstStart = created;
         first = false;
-        if (!read) {
-            // The reading stops here: the values after it keep their defaults for this run.
-            error = QStringLiteral("Invalid data type for '%1'").arg(name);
-            break;
-        }
+        // A value of the wrong type keeps its default for this run (and is written over at the
+        // end of it); the values after it are read as usual.
+        if (!read)
+            errors << QStringLiteral("Invalid data type for '%1'").arg(name);
     }
+    const QString error = errors.join(QLatin1Char('\n'));
     // The recent cards come after the program's own values and never stop their reading.
-    if (error.isEmpty() && Reg->ValueExists(QStringLiteral("RecentCards"))) {
+    if (Reg->ValueExists(QStringLiteral("RecentCards"))) {
         bool ok = false;
         const QString text = Reg->ReadString(QStringLiteral("RecentCards"), &ok);
         RecentCards.clear();
@@ -110,7 +115,7 @@ QString TCardDataModule::ReadProgramSettings()
     }
     // Later additions of the same kind: read when present, a value of the wrong type keeps the
     // default and stops nothing.
-    if (error.isEmpty() && Reg->ValueExists(QStringLiteral("AskExcludeReason"))) {
+    if (Reg->ValueExists(QStringLiteral("AskExcludeReason"))) {
         bool ok = false;
         const bool ask = Reg->ReadBool(QStringLiteral("AskExcludeReason"), &ok);
         if (ok)
@@ -127,6 +132,9 @@ void TCardDataModule::WriteProgramSettings()
     Reg->WriteInteger(QStringLiteral("FloatFormat"), FloatFormat);
     Reg->WriteInteger(QStringLiteral("StartAction"), StartAction);
     Reg->WriteString(QStringLiteral("LastCardFileName"), LastCardFileName);
+    // The folder and file of the last chromatogram chosen, so the next run starts there.
+    Reg->WriteString(QStringLiteral("LastChromFileName"), LastChromFileName);
+    Reg->WriteString(QStringLiteral("LastChromDir"), LastChromDir);
     Reg->WriteBool(QStringLiteral("AutoReload"), AutoReload);
     Reg->WriteBool(QStringLiteral("AutoCalc"), AutoCalc);
     Reg->WriteBool(QStringLiteral("CheckSpecialCauses"), CheckSpecialCauses);

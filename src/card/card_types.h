@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 // Fixed-size array indexed 1 … N. Out-of-range access is a programming error (asserted in
 // debug builds); readers of outside data bound their counts before they index.
@@ -54,15 +56,32 @@ enum class TCardType : std::uint8_t
 
 using TSourceArray = Array1<double, MaxMeasures>;
 using TSourceFileNames = Array1<QString, MaxMeasures>;
+using TSourceFlags = Array1<bool, MaxMeasures>;
+
+// A measured value that is not there (an empty cell: never typed, cleared, or no chromatogram
+// gave it). A subgroup missing any of its values takes no part in the calculation.
+inline constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+inline bool IsNoValue(double AValue)
+{
+    return std::isnan(AValue);
+}
+// Equal values as the card holds them: two missing values are the same.
+inline bool SameValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 // One subgroup of the card.
 struct TSubGroupData
 {
-    TSourceArray Source;              // measured values; only the first MeasureCount are used
-    TSourceArray SourceDateTime;      // per value, the chromatogram's date-time; 0 when typed in
+    TSourceArray Source;         // measured values (NoValue: none); the first MeasureCount used
+    TSourceArray SourceDateTime; // per value, the chromatogram's date-time; 0 when typed in
     TSourceFileNames SourceFileNames; // per value, the chromatogram's full path; empty when typed
-    bool Exclude = false;             // switched off by the analyst
-    bool Etalon = false;              // set by Calc in the working copy only
+    // Per value: typed, pasted or cleared by the analyst over the value of the chromatogram that
+    // stays named, so that no re-read or refill brings the chromatogram's value back unasked.
+    TSourceFlags SourceByHand;
+    bool Exclude = false; // switched off by the analyst
+    bool Etalon = false;  // set by Calc in the working copy only
     // Why, by whom and when the subgroup was switched off (the note of the last exclusion).
     // Kept in the card file as extra elements of the subgroup; ExcludeTime 0 means no note.
     QString ExcludeReason;
@@ -77,7 +96,35 @@ struct TSubGroupData
         ExcludeTime = 0;
     }
 
-    bool operator==(const TSubGroupData &) const = default;
+    // Every value of the subgroup's first AMeasures is there.
+    bool IsComplete(int AMeasures) const
+    {
+        for (int j = 1; j <= AMeasures && j <= MaxMeasures; ++j) {
+            if (IsNoValue(Source[j]))
+                return false;
+        }
+        return true;
+    }
+    // Measurement AMeasure holds nothing: no value, no chromatogram, no hand mark.
+    void ClearValue(int AMeasure)
+    {
+        Source[AMeasure] = NoValue;
+        SourceDateTime[AMeasure] = 0;
+        SourceFileNames[AMeasure].clear();
+        SourceByHand[AMeasure] = false;
+    }
+
+    bool operator==(const TSubGroupData &o) const
+    {
+        for (int j = 1; j <= MaxMeasures; ++j) {
+            if (!SameValue(Source[j], o.Source[j]))
+                return false;
+        }
+        return SourceDateTime == o.SourceDateTime && SourceFileNames == o.SourceFileNames &&
+               SourceByHand == o.SourceByHand && Exclude == o.Exclude && Etalon == o.Etalon &&
+               ExcludeReason == o.ExcludeReason && ExcludeUser == o.ExcludeUser &&
+               ExcludeTime == o.ExcludeTime;
+    }
 };
 
 // One card's data.
@@ -124,6 +171,16 @@ struct TCardPasport
     int XGasCardType = 0; // gas card: 0 = all, 1 = analyses, 2 = calibrations
     bool AutoAddChroms = false;
     bool AutoDeleteChroms = false;
+    // XGasCardType chooses the chromatograms of every card type, not only of the gas card. Set
+    // for cards made or accepted since the choice is offered for every type; earlier cards of
+    // the other types took all chromatograms whatever XGasCardType held, and still do.
+    bool ChromTypeForAll = false;
+
+    // Which chromatograms the card takes: 0 = all, 1 = analyses, 2 = calibrations.
+    int ChromKind(TCardType ACardType) const
+    {
+        return ACardType == TCardType::cardttypeXGas || ChromTypeForAll ? XGasCardType : 0;
+    }
 
     bool operator==(const TCardPasport &) const = default;
 };

@@ -80,6 +80,9 @@ const INFORM_PEAK *TChromModule::IdentPeak(int i) const
 std::optional<double> TChromModule::FindComponentValue(const QString &AName,
                                                        TChromValueKind AKind) const
 {
+    // Blanks around a card's component name (typed by hand, or kept in an old card) are not
+    // part of the name the chromatograms carry.
+    const QString name = AName.trimmed();
     const int idents = IdentCount();
     const int comps = ComponentCount();
     for (int i = 0; i < idents; ++i) {
@@ -90,7 +93,7 @@ std::optional<double> TChromModule::FindComponentValue(const QString &AName,
         // One byte is one character in the code page: a name of another length cannot match,
         // so most names are passed over without being decoded.
         const QByteArrayView raw = trimmedBytes(methCOMPS[c].CompInfo.szComp_Name());
-        if (raw.size() != AName.size() || !sameName(DecodeChromText(raw), AName))
+        if (raw.size() != name.size() || !sameName(DecodeChromText(raw), name))
             continue;
         switch (AKind) {
         case TChromValueKind::FirstConc:

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -90,7 +91,10 @@ TCardCustomForm::TCardCustomForm(TCardDataModule &ACard, QWidget *AParent,
     Button1 = named(new QPushButton(QStringLiteral("Отмена"), this), "Button1");
     for (QPushButton *b : {ChangeCardButton, Button1})
         FitButton(b);
+    NewCardCheckBox = named(new QCheckBox(this), "NewCardCheckBox");
+    NewCardCheckBox->setVisible(false);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewCardCheckBox);
     buttons->addStretch(1);
     buttons->addWidget(ChangeCardButton);
     buttons->addWidget(Button1);
@@ -120,6 +124,37 @@ bool TCardCustomForm::execFor(TCardDataModule &ACard, QWidget *AParent, const TD
         form.exec();
     }
     return ACard.CardIsAccept;
+}
+
+bool TCardCustomForm::Run(TCardDataModule &ACard, QWidget *AParent, const QString &ACardFile,
+                          bool *ANewCard, const TDialogHooks &AHooks)
+{
+    TCardCustomForm form(ACard, AParent, AHooks);
+    form.SetCardFile(ACardFile);
+    const bool accepted = form.exec() == QDialog::Accepted;
+    if (ANewCard)
+        *ANewCard = accepted && form.NewCardChosen();
+    return accepted;
+}
+
+void TCardCustomForm::SetCardFile(const QString &AFileName)
+{
+    NewCardCheckBox->setVisible(!AFileName.isEmpty());
+    NewCardCheckBox->setChecked(false);
+    NewCardCheckBox->setText(
+        QStringLiteral("Новая карта (файл %1 не изменится)").arg(QFileInfo(AFileName).fileName()));
+    NewCardCheckBox->setToolTip(
+        QStringLiteral("Принять параметры как новую карту: при сохранении программа спросит "
+                       "имя файла, а карта в файле %1 останется прежней.")
+            .arg(QDir::toNativeSeparators(AFileName)));
+    if (!AFileName.isEmpty())
+        setWindowTitle(QStringLiteral("Настройка параметров карты — ") +
+                       QFileInfo(AFileName).fileName());
+}
+
+bool TCardCustomForm::NewCardChosen() const
+{
+    return NewCardCheckBox->isVisible() && NewCardCheckBox->isChecked();
 }
 
 // --- building ---
@@ -489,7 +524,8 @@ void TCardCustomForm::CardToDialog()
     ChromFilterTypeBox->setCurrentIndex(inRange(ChromFilterTypeBox, pasp.ChromFilterType));
     setDateEdit(StartDateEdit, pasp.DateDiapStart, &m_startLoaded, &m_startStored);
     setDateEdit(EndDateEdit, pasp.DateDiapEnd, &m_endLoaded, &m_endStored);
-    ChromTypeBox->setCurrentIndex(inRange(ChromTypeBox, pasp.XGasCardType));
+    // What the card takes now: a card of another type that never chose takes all.
+    ChromTypeBox->setCurrentIndex(inRange(ChromTypeBox, pasp.ChromKind(src.CardType)));
     AutoAddCheckBox->setChecked(pasp.AutoAddChroms);
     // The filter can be chosen only while auto-update is off; the loaded filter stays shown.
     ChromFilterTypeBox->setEnabled(!pasp.AutoAddChroms);
@@ -535,10 +571,11 @@ void TCardCustomForm::DialogToCard()
     src.Standart_X = XStandart->value();
     src.Standart_R = RStandart->value();
     src.Standart_S = SStandart->value();
-    src.RInPercent = RPercentCheckBox->isChecked();
     // A card of a type this dialog does not offer keeps its type unless another is chosen.
     if (CardTypeSelectBox->currentIndex() >= 0)
         src.CardType = TCardDataModule::ConvertCardType(CardTypeSelectBox->currentIndex());
+    // The relative range is the range card's choice; a box hidden by another type is not one.
+    src.RInPercent = RPercentCheckBox->isChecked() && src.CardType == TCardType::cardttypeR;
 
     pasp.PaspOperator = OperatorEdit->text();
     pasp.PaspLaboratory = LaboratoryEdit->text();
@@ -559,6 +596,8 @@ void TCardCustomForm::DialogToCard()
     pasp.DateDiapStart = dateEditValue(StartDateEdit, m_startLoaded, m_startStored);
     pasp.DateDiapEnd = dateEditValue(EndDateEdit, m_endLoaded, m_endStored);
     pasp.XGasCardType = ChromTypeBox->currentIndex();
+    // The box is offered for every card type and was shown: it counts for every type now.
+    pasp.ChromTypeForAll = true;
     pasp.AutoAddChroms = AutoAddCheckBox->isChecked();
     pasp.AutoDeleteChroms = AutoDeleteCheckBox->isChecked();
 }
@@ -657,8 +696,9 @@ void TCardCustomForm::ApplyCardTypeLayout()
         // A change of range moves the current value to the nearest limit.
         SubGroupEdit->setRange(3, type == 3 ? 40 : 1000);
 
-        ChromTypeLabel->setVisible(type == 4);
-        ChromTypeBox->setVisible(type == 4);
+        // Calibration runs sit in the same folders as analyses for every card type.
+        ChromTypeLabel->setVisible(true);
+        ChromTypeBox->setVisible(true);
     }
     FillValueKinds();
 }
@@ -669,6 +709,10 @@ void TCardCustomForm::CardTypeSelectBoxChange()
 {
     if (m_updating)
         return;
+    // A card of another type is another card: it goes to a file of its own unless the analyst
+    // unticks the box again.
+    if (sender() == CardTypeSelectBox && NewCardCheckBox->isVisible())
+        NewCardCheckBox->setChecked(true);
     ApplyCardTypeLayout();
 }
 
@@ -757,10 +801,34 @@ void TCardCustomForm::ChromDirEditChange()
     m_card.LastChromDir = ChromDirEdit->text();
 }
 
-void TCardCustomForm::ShowFileListButtonClick()
+void TCardCustomForm::LoadChromListWithChoices()
 {
+    // The card's own filters stay as they are until "Принять"; the list shows what the choices
+    // made here would take.
+    TCardPasport &pasp = m_card.PaspData;
+    TMeasure &src = m_card.SourceData;
+    const TCardPasport paspBefore = pasp;
+    const TCardType typeBefore = src.CardType;
+    if (CardTypeSelectBox->currentIndex() >= 0)
+        src.CardType = TCardDataModule::ConvertCardType(CardTypeSelectBox->currentIndex());
+    pasp.ChromFilterType = ChromFilterTypeBox->currentIndex();
+    pasp.DateDiapStart = dateEditValue(StartDateEdit, m_startLoaded, m_startStored);
+    pasp.DateDiapEnd = dateEditValue(EndDateEdit, m_endLoaded, m_endStored);
+    pasp.XGasCardType = ChromTypeBox->currentIndex();
+    pasp.ChromTypeForAll = true;
     m_card.LoadChromList(ChromDirEdit->text(), PickBox->currentText(),
                          ConcNumberSelectBox->currentIndex());
+    src.CardType = typeBefore;
+    pasp.ChromFilterType = paspBefore.ChromFilterType;
+    pasp.DateDiapStart = paspBefore.DateDiapStart;
+    pasp.DateDiapEnd = paspBefore.DateDiapEnd;
+    pasp.ChromTypeForAll = paspBefore.ChromTypeForAll;
+    // The chromatogram type takes effect at once (see ChromTypeBoxChange).
+}
+
+void TCardCustomForm::ShowFileListButtonClick()
+{
+    LoadChromListWithChoices();
     m_hooks.ShowChromList(this, m_card);
 }
 
@@ -768,9 +836,8 @@ void TCardCustomForm::OpenChromClick()
 {
     QString fileName;
     if (DataInputTypeBox->currentIndex() == 1) {
-        // The earliest chromatogram of the folder that passes the card's filters.
-        m_card.LoadChromList(ChromDirEdit->text(), PickBox->currentText(),
-                             ConcNumberSelectBox->currentIndex());
+        // The earliest chromatogram of the folder that passes the filters chosen here.
+        LoadChromListWithChoices();
         if (!m_card.ChromFileNameData.empty())
             fileName = m_card.ChromFileNameData.front().FileName;
     }
@@ -817,7 +884,9 @@ void TCardCustomForm::SpeedButton1Click()
     if (!m_hooks.InputQuery(this, QStringLiteral("Введите имя компонента"),
                             QStringLiteral("Компонент"), &name))
         return;
-    if (name.trimmed().isEmpty())
+    // Blanks around a typed name would keep it from matching the chromatograms' names.
+    name = name.trimmed();
+    if (name.isEmpty())
         return;
     QScopedValueRollback guard(m_updating, true);
     PickBox->clear();
@@ -838,16 +907,14 @@ void TCardCustomForm::stepComponent(int ADelta)
     PickBox->setCurrentIndex(std::clamp(current + ADelta, 0, PickBox->count() - 1));
 }
 
-// The two buttons step against their names: "Следующий" towards the start of the list,
-// "Предыдущий" towards its end.
 void TCardCustomForm::PrevCompButtonClick()
 {
-    stepComponent(+1);
+    stepComponent(-1);
 }
 
 void TCardCustomForm::NextCompButtonClick()
 {
-    stepComponent(-1);
+    stepComponent(+1);
 }
 
 // --- passport memory ---

@@ -41,6 +41,16 @@ public:
     // the flag the opener acts on.
     static bool execFor(TCardDataModule &ACard, QWidget *AParent = nullptr,
                         const TDialogHooks &AHooks = {});
+    // Shows the dialog modally and answers whether "Принять" was pressed. ACardFile names the
+    // file the card belongs to (empty: none, or a new card); *ANewCard then tells whether the
+    // analyst chose to make a new card of it instead of changing the card of that file.
+    static bool Run(TCardDataModule &ACard, QWidget *AParent, const QString &ACardFile,
+                    bool *ANewCard, const TDialogHooks &AHooks = {});
+
+    // The card belongs to this file: the dialog offers "Новая карта" (ticked by itself when
+    // the card type is changed), so that a different card is not saved over it unasked.
+    void SetCardFile(const QString &AFileName);
+    bool NewCardChosen() const;
 
     bool ChromLoaded() const { return m_chromLoaded; }
     // The file the chromatogram open dialog starts on.
@@ -89,6 +99,8 @@ private:
     void Button4Click();
 
     void stepComponent(int ADelta);
+    // Fills the chromatogram list of the folder with the filters chosen in the dialog now.
+    void LoadChromListWithChoices();
     void setDateEdit(QDateTimeEdit *AEdit, double AValue, QDateTime *ALoaded, double *AStored);
     double dateEditValue(const QDateTimeEdit *AEdit, const QDateTime &ALoaded,
                          double AStored) const;
@@ -156,6 +168,7 @@ private:
     QPushButton *Button3 = nullptr; // "Запомнить"
     QPushButton *Button4 = nullptr; // "Восстановить"
 
+    QCheckBox *NewCardCheckBox = nullptr;    // "Новая карта", for a card with a file
     QPushButton *ChangeCardButton = nullptr; // "Принять"
     QPushButton *Button1 = nullptr;          // "Отмена"
 };

@@ -89,8 +89,9 @@ Qt::ItemFlags TChromListModel::flags(const QModelIndex &index) const
 
 QString TChromListModel::FormatConc(double AValue, const QLocale &ALocale)
 {
+    // A chromatogram without the card's component has no value to show.
     if (!std::isfinite(AValue))
-        return QString::number(AValue);
+        return {};
     QString text = QString::number(AValue, 'f', 7);
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))

@@ -63,6 +63,22 @@ struct TWindowFixture
                 QStringLiteral("Software\\Orvenda\\VantelorControlCard"),
                 Dir + QStringLiteral("/placement.ini"));
             env.ErrorBox = [this](const QString &text) { Errors << text; };
+            env.QuestionBox = [this](const QString &text) {
+                Questions << text;
+                if (QuestionAnswers.empty())
+                    return true;
+                const bool answer = QuestionAnswers.front();
+                QuestionAnswers.pop_front();
+                return answer;
+            };
+            env.SaveChangesBox = [this](const QString &text) {
+                SaveQuestions << text;
+                if (SaveAnswers.empty())
+                    return TSaveAnswer::Discard;
+                const TSaveAnswer answer = SaveAnswers.front();
+                SaveAnswers.pop_front();
+                return answer;
+            };
             env.ExcludeReasonBox = [this](int subGroup, QString *reason, bool *dontAsk) {
                 ReasonAsked << subGroup;
                 if (WhileAsked)
@@ -90,6 +106,12 @@ struct TWindowFixture
     std::unique_ptr<TCardDataModule> Card;
     TScriptedDialogs Dialogs;
     QStringList Errors;
+    // Yes/no questions asked, answered in turn (none left: yes).
+    QStringList Questions;
+    std::deque<bool> QuestionAnswers;
+    // "Сохранить изменения …?" asked, answered in turn (none left: "Не сохранять").
+    QStringList SaveQuestions;
+    std::deque<TSaveAnswer> SaveAnswers;
     // The reason question: the subgroups it was asked for, and the answers given in turn (none
     // left: skipped), with "Больше не спрашивать" as ReasonDontAsk says.
     QList<int> ReasonAsked;

@@ -191,7 +191,7 @@ private slots:
         QVERIFY(writeChrom(dir + QStringLiteral("/c007.chr"), 21.0, 7));
         QTRY_VERIFY_WITH_TIMEOUT(c.SourceData.SubGroupCount == 4, 2500);
         QCOMPARE(w.SourceGrid()->GridRowCount(), 5);
-        QCOMPARE(w.SourceGrid()->CellText(3, 4), QStringLiteral("21.000000"));
+        QCOMPARE(w.SourceGrid()->CellText(3, 4), QStringLiteral("21"));
         QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 4);
         FUZZY_COMPARE(w.Chart()->Points(TChartSeries::ValueSeries).last().y(), 20.5);
         QCOMPARE(w.ResultGrid()->GridRowCount(), resultRows + 1);
@@ -247,11 +247,11 @@ private slots:
         w.ConcFromChromAction->trigger();
         QCOMPARE(f->Dialogs.Calls.back().Kind, TFileDialogKind::ChromOpen);
         TSourceTable *t = w.SourceGrid();
-        QCOMPARE(t->CellText(3, 1), QStringLiteral("1.000000"));
-        QCOMPARE(t->CellText(3, 2), QStringLiteral("3.250000"));
-        QCOMPARE(t->CellText(3, 3), QStringLiteral("4.750000"));
-        QCOMPARE(t->CellText(3, 4), QStringLiteral("5.500000"));
-        QCOMPARE(t->CellText(2, 2), QStringLiteral("1.000000"));
+        QCOMPARE(t->CellText(3, 1), QStringLiteral("1"));
+        QCOMPARE(t->CellText(3, 2), QStringLiteral("3.25"));
+        QCOMPARE(t->CellText(3, 3), QStringLiteral("4.75"));
+        QCOMPARE(t->CellText(3, 4), QStringLiteral("5.5"));
+        QCOMPARE(t->CellText(2, 2), QStringLiteral("1"));
         QCOMPARE(f->Card->SourceData.Data[2].SourceFileNames[2], path(QStringLiteral("b.chr")));
         QCOMPARE(t->CurrentGridRow(), 4);
         if (autoCalc)
@@ -281,16 +281,17 @@ private slots:
         w.ResultEdit()->setPlainText(QStringLiteral("Заключение пишется"));
         w.AutoLoadAction->trigger();
         TSourceTable *t = w.SourceGrid();
-        QCOMPARE(t->CellText(2, 1), QStringLiteral("2.000000"));
-        QCOMPARE(t->CellText(3, 1), QStringLiteral("7.500000"));
-        // A measurement without a file gets 0; a file that is gone too, with a message.
-        QCOMPARE(t->CellText(2, 2), QStringLiteral("0.000000"));
-        QCOMPARE(t->CellText(3, 3), QStringLiteral("0.000000"));
+        QCOMPARE(t->CellText(2, 1), QStringLiteral("2"));
+        QCOMPARE(t->CellText(3, 1), QStringLiteral("7.5"));
+        // A measurement without a file keeps its value; so does one whose file is gone, with a
+        // message: a missing file never turns a value into 0.
+        QCOMPARE(t->CellText(2, 2), QStringLiteral("4"));
+        QCOMPARE(t->CellText(3, 3), QStringLiteral("5"));
         QVERIFY(w.ErrorMemo()->toPlainText().contains(path(QStringLiteral("gone.chr"))));
         QVERIFY(!w.MessageErrorBox()->isHidden());
         // Recalculated whatever AutoCalc says; the conclusion being written is kept.
         QVERIFY(!f->Card->AutoCalc);
-        FUZZY_COMPARE(f->Card->CL, (2 + 7.5) / 6.0);
+        FUZZY_COMPARE(f->Card->CL, (2 + 7.5 + 4 + 4 + 5 + 5) / 6.0);
         QCOMPARE(w.ResultEdit()->toPlainText(), QStringLiteral("Заключение пишется"));
     }
 
@@ -314,7 +315,7 @@ private slots:
             w.AutoLoadAction->trigger();
         QCOMPARE(f->Card->ChromFileReads, 8);
         QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
-        QCOMPARE(w.SourceGrid()->CellText(3, 4), QStringLiteral("%1").arg(valueOf(7), 0, 'f', 6));
+        QCOMPARE(w.SourceGrid()->CellText(3, 4), QString::number(valueOf(7)));
         QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 4);
     }
 
@@ -348,7 +349,7 @@ private slots:
         int readsInDialog = -1;
         int countInDialog = -1;
         bool refreshInDialog = true;
-        w.Hooks().CardParamsDialog = [&](QWidget *parent) {
+        w.Hooks().CardParamsDialog = [&](QWidget *parent, bool, bool *) {
             TCardCustomForm form(*f->Card, parent);
             // Two timer periods with the dialog open.
             QTimer::singleShot(2300, &form, [&] {
@@ -357,7 +358,7 @@ private slots:
                 refreshInDialog = f->Card->AutoLoadRefresh;
                 child<QPushButton>(&form, "Button1")->click(); // "Отмена"
             });
-            form.exec();
+            return form.exec() == QDialog::Accepted;
         };
         const int readsBefore = f->Card->ChromFileReads;
         w.SetCardTypeAction->trigger();
@@ -443,14 +444,14 @@ private slots:
             return dir;
         };
         bool driven = false;
-        w.Hooks().CardParamsDialog = [&](QWidget *parent) {
+        w.Hooks().CardParamsDialog = [&](QWidget *parent, bool, bool *) {
             TCardCustomForm form(*f->Card, parent, dialogHooks);
             QTimer::singleShot(0, &form, [&] {
                 driveCardDialog(form, dir);
                 driven = true;
                 child<QPushButton>(&form, "ChangeCardButton")->click(); // "Принять"
             });
-            form.exec();
+            return form.exec() == QDialog::Accepted;
         };
         QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_K));
         if (!driven)

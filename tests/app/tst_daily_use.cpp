@@ -141,7 +141,10 @@ private slots:
             return answer;
         };
         TControlMain w(*card, std::move(env));
-        w.Hooks().CardParamsDialog = [&](QWidget *) { ++cardDialogs; };
+        w.Hooks().CardParamsDialog = [&](QWidget *, bool, bool *) {
+            ++cardDialogs;
+            return false;
+        };
         QCOMPARE(w.FindDemoCard(), demo);
         w.RunStartStep();
         QCOMPARE(asked, questions);
@@ -219,13 +222,16 @@ private slots:
         // 3 rows × 2 columns as a spreadsheet puts them (a line break after the last row).
         QTest::newRow("3 x 2 block") << 2 << 1 << "11\t12\r\n21\t22\r\n31\t32\r\n"
                                      << QStringList{"11 12 3", "21 22 6", "31 32 9"};
-        QTest::newRow("past the edge") << 4 << 2 << "a1\t99\n7.5\t98\n6\t97\n5\t96\n"
-                                       << QStringList{"1 2 3", "4 5 0", "7 8 7.5"};
+        QTest::newRow("past the edge") << 4 << 2 << "1.5\t99\n7,5\t98\n6\t97\n5\t96\n"
+                                       << QStringList{"1 2 3", "4 5 1.5", "7 8 7.5"};
+        // One cell that is not a number refuses the whole block: nothing half-pasted.
+        QTest::newRow("one bad cell") << 2 << 1 << "1.5\t99\na1\t98\n"
+                                      << QStringList{"1 2 3", "4 5 6", "7 8 9"};
         QTest::newRow("single value")
             << 3 << 2 << "12.5" << QStringList{"1 2 3", "4 12.5 6", "7 8 9"};
-        QTest::newRow("no number") << 3 << 3 << "abc" << QStringList{"1 2 3", "4 5 6", "7 0 9"};
+        QTest::newRow("no number") << 3 << 3 << "abc" << QStringList{"1 2 3", "4 5 6", "7 8 9"};
         QTest::newRow("empty cells")
-            << 2 << 2 << "\t\n1.25\t" << QStringList{"1 2 3", "0 0 6", "1.25 0 9"};
+            << 2 << 2 << "\t\n1.25\t" << QStringList{"1 2 3", "- - 6", "1.25 - 9"};
     }
     void pasteBlock()
     {
@@ -242,8 +248,10 @@ private slots:
         QStringList shown;
         for (int r = 1; r <= 3; ++r) {
             QStringList cells;
-            for (int c = 2; c <= 4; ++c)
-                cells << QString::number(t->CellNumber(c, r));
+            for (int c = 2; c <= 4; ++c) {
+                const QString text = t->CellText(c, r);
+                cells << (text.isEmpty() ? QStringLiteral("-") : text);
+            }
             shown << cells.join(QLatin1Char(' '));
         }
         QCOMPARE(shown, table);
@@ -262,7 +270,7 @@ private slots:
         t->setRangeSelected(QTableWidgetSelectionRange(1, 3, 2, 4), true); // rows 2–3, X2–X3
         w.CopyConcAction->trigger();
         const QString copied = QApplication::clipboard()->text();
-        QCOMPARE(copied, QStringLiteral("5.000000\t6.000000\n8.000000\t9.000000"));
+        QCOMPARE(copied, QStringLiteral("5\t6\n8\t9"));
         t->clearSelection();
         t->SetCurrentGridCell(2, 1);
         w.PasteConcAction->trigger();

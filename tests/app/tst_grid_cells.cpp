@@ -1,6 +1,9 @@
-// Number text of the table cells: the fixed forms written and what reads back as a number.
+// Number text of the table cells: cells hold their values exactly, an empty cell holds no value,
+// typed or pasted numbers take either decimal separator, and trace-level values stay readable.
 
 #include "app/grid_cells.h"
+#include "card/card_data_module.h"
+#include "card/settings_store.h"
 #include "test_common.h"
 
 class TstGridCells : public QObject
@@ -12,23 +15,26 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("russian");
-        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("value"); // NaN: no value
         QTest::addColumn<bool>("isNumber");
-        QTest::newRow("empty") << "" << false << 0.0 << true;
-        QTest::newRow("dash") << "-" << false << 0.0 << true;
+        const double none = NoValue;
+        QTest::newRow("empty: no value") << "" << false << none << true;
+        QTest::newRow("dash: no value") << "-" << false << none << true;
         QTest::newRow("fixed") << "12.500000" << false << 12.5 << true;
         QTest::newRow("blanks") << "  3.25 " << false << 3.25 << true;
         QTest::newRow("negative") << "-0.5" << false << -0.5 << true;
         QTest::newRow("exponent") << "1.5e3" << false << 1500.0 << true;
         QTest::newRow("leading sep") << ".5" << false << 0.5 << true;
-        QTest::newRow("comma in C") << "1,5" << false << 0.0 << false;
+        QTest::newRow("comma in C") << "1,5" << false << 1.5 << true;
         QTest::newRow("comma in ru") << "1,5" << true << 1.5 << true;
-        QTest::newRow("point in ru") << "1.5" << true << 0.0 << false;
-        QTest::newRow("letters") << "abc" << false << 0.0 << false;
-        QTest::newRow("half exponent") << "1e" << false << 0.0 << false;
-        QTest::newRow("trailing text") << "2x" << false << 0.0 << false;
-        QTest::newRow("sign only") << "+" << false << 0.0 << false;
-        QTest::newRow("overflow") << "1e999" << false << 0.0 << false;
+        QTest::newRow("point in ru") << "1.5" << true << 1.5 << true;
+        QTest::newRow("spreadsheet ru") << "11,7" << true << 11.7 << true;
+        QTest::newRow("two separators") << "1,2.5" << false << none << false;
+        QTest::newRow("letters") << "abc" << false << none << false;
+        QTest::newRow("half exponent") << "1e" << false << none << false;
+        QTest::newRow("trailing text") << "2x" << false << none << false;
+        QTest::newRow("sign only") << "+" << false << none << false;
+        QTest::newRow("overflow") << "1e999" << false << none << false;
     }
     void parse()
     {
@@ -38,35 +44,65 @@ private slots:
         QFETCH(bool, isNumber);
         const QLocale locale = russian ? QLocale(QLocale::Russian) : QLocale::c();
         bool ok = !isNumber;
-        FUZZY_COMPARE(ParseCellNumber(text, locale, &ok), value);
+        const double parsed = ParseCellNumber(text, locale, &ok);
+        QVERIFY2(SameValue(parsed, value), qPrintable(QString::number(parsed)));
         QCOMPARE(ok, isNumber);
     }
 
+    // What a cell holds reads back as exactly the same double.
     void write_data()
     {
         QTest::addColumn<double>("value");
-        QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("c");
         QTest::addColumn<QString>("ru");
-        QTest::newRow("six") << 1.23456789 << 6 << "1.234568"
-                             << "1,234568";
-        QTest::newRow("eight") << 0.123456789 << 8 << "0.12345679"
-                               << "0,12345679";
-        QTest::newRow("zero") << 0.0 << 6 << "0.000000"
-                              << "0,000000";
-        QTest::newRow("negative") << -2.5 << 6 << "-2.500000"
-                                  << "-2,500000";
+        QTest::newRow("typed digits") << 12.3456789123 << "12.3456789123"
+                                      << "12,3456789123";
+        QTest::newRow("chromatogram value") << 1.80219651973066 << "1.80219651973066"
+                                            << "1,80219651973066";
+        QTest::newRow("trace level") << 0.00000044 << "4.4E-7"
+                                     << "4,4E-7";
+        QTest::newRow("zero") << 0.0 << "0"
+                              << "0";
+        QTest::newRow("negative") << -2.5 << "-2.5"
+                                  << "-2,5";
+        QTest::newRow("no value") << double(NoValue) << ""
+                                  << "";
     }
     void write()
     {
         QFETCH(double, value);
-        QFETCH(int, decimals);
         QFETCH(QString, c);
         QFETCH(QString, ru);
-        QCOMPARE(CellNumberText(value, decimals, QLocale::c()), c);
-        QCOMPARE(CellNumberText(value, decimals, QLocale(QLocale::Russian)), ru);
-        // What is written reads back.
-        FUZZY_COMPARE_TOL(ParseCellNumber(ru, QLocale(QLocale::Russian)), value, 1e-6);
+        QCOMPARE(CellNumberText(value, QLocale::c()), c);
+        QCOMPARE(CellNumberText(value, QLocale(QLocale::Russian)), ru);
+        QVERIFY(SameValue(ParseCellNumber(ru, QLocale(QLocale::Russian)), value));
+        QVERIFY(SameValue(ParseCellNumber(c, QLocale::c()), value));
+    }
+
+    // The chosen format, unless it shows a non-zero value as zeros only.
+    void readable_data()
+    {
+        QTest::addColumn<int>("floatFormat");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ordinary") << 2 << 1.23456 << "1.235";
+        QTest::newRow("seven decimals, no false digit") << 6 << 1.8021965197 << "1.8021965";
+        QTest::newRow("trace: general form") << 2 << 0.00000044 << "4.4E-7";
+        QTest::newRow("small: general form") << 2 << -0.000044 << "-0.000044";
+        QTest::newRow("zero stays zero") << 2 << 0.0 << "0.000";
+        QTest::newRow("scientific kept") << 8 << 0.00000044 << "4.4000E-07";
+    }
+    void readable()
+    {
+        QFETCH(int, floatFormat);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        TCardDataModule card(std::make_unique<SettingsStore>(
+            QStringLiteral("Software\\Tallyrix"), dir.filePath(QStringLiteral("s.ini"))));
+        card.FormatLocale = QLocale::c();
+        card.FloatFormat = floatFormat;
+        QCOMPARE(ReadableValueText(card, value), shown);
     }
 };
 

@@ -2,6 +2,7 @@
 // exclusion, clipboard, save and reopen, the start step.
 
 #include "app/card_chart.h"
+#include "app/grid_cells.h"
 #include "app/help_window.h"
 #include "app/limit_labels.h"
 #include "app/results_view.h"
@@ -184,11 +185,11 @@ private slots:
         QCOMPARE(menus[2]->text(), QStringLiteral("Действие"));
         QCOMPARE(menus[3]->text(), QStringLiteral("?"));
         QCOMPARE(actionNames(menus[0]->menu()->actions()).join(u' '),
-                 QStringLiteral(
-                     "SetCardTypeAction OpenCardAction SaveCardAction SaveAsAction ImportAction "
-                     "RecentCardsMenu | N18 | PreviewAction PrintAction | CloseAction"));
-        QCOMPARE(menus[0]->menu()->actions()[5]->text(), QStringLiteral("Недавние карты"));
-        QCOMPARE(menus[0]->menu()->actions()[7]->text(), QStringLiteral("Настройки"));
+                 QStringLiteral("NewCardAction SetCardTypeAction OpenCardAction SaveCardAction "
+                                "SaveAsAction ImportAction RecentCardsMenu | N18 | PreviewAction "
+                                "PrintAction | CloseAction"));
+        QCOMPARE(menus[0]->menu()->actions()[6]->text(), QStringLiteral("Недавние карты"));
+        QCOMPARE(menus[0]->menu()->actions()[8]->text(), QStringLiteral("Настройки"));
         QCOMPARE(
             actionNames(menus[1]->menu()->actions()).join(u' '),
             QStringLiteral("PasteConcAction CopyConcAction ConcFromChromAction ClearSelectAction"));
@@ -224,13 +225,13 @@ private slots:
         QCOMPARE(f->Card->LastCardFileName, file);
         QCOMPARE(w.ResultEdit()->toPlainText(), QStringLiteral("Стабильно"));
 
-        // Source table: headers, numbers stored with six decimals, shown in the number format.
+        // Source table: headers, numbers held exactly, shown in the number format.
         TSourceTable *t = w.SourceGrid();
         QCOMPARE(t->columnCount(), 5);
         QCOMPARE(t->GridRowCount(), 6);
         QCOMPARE(t->horizontalHeaderItem(2)->text(), QStringLiteral("X1"));
         QCOMPARE(t->horizontalHeaderItem(1)->text(), QStringLiteral("Выкл"));
-        QCOMPARE(t->CellText(2, 1), QStringLiteral("10.100000"));
+        QCOMPARE(t->CellText(2, 1), QStringLiteral("10.1"));
         QCOMPARE(t->DisplayText(2, 1), QStringLiteral("10.100")); // FloatFormat 2
         QCOMPARE(t->DisplayText(0, 3), QStringLiteral("3"));
         QCOMPARE(t->RowTextColor(2), QColor(Qt::black));
@@ -243,10 +244,12 @@ private slots:
         QCOMPARE(r->CellText(0, 7), QStringLiteral("Сумм"));
         QVERIFY(r->RowBold(7));
         QVERIFY(!r->RowBold(6));
-        QCOMPARE(r->CellText(1, 1), QStringLiteral("10.10000000"));
         QCOMPARE(r->DisplayText(1, 1), QStringLiteral("10.100"));
-        QCOMPARE(r->CellText(1, 6), QString::asprintf("%.8f", f->Card->GlobalAverage));
-        QCOMPARE(r->CellText(2, 7), QString::asprintf("%.8f", f->Card->SummaDiapason));
+        // The cells hold the results exactly.
+        QCOMPARE(ParseCellNumber(r->CellText(1, 1), QLocale::c()),
+                 f->Card->ResultData[1].Calc_Average);
+        QCOMPARE(ParseCellNumber(r->CellText(1, 6), QLocale::c()), f->Card->GlobalAverage);
+        QCOMPARE(ParseCellNumber(r->CellText(2, 7), QLocale::c()), f->Card->SummaDiapason);
         QCOMPARE(w.Memo1()->toPlainText(),
                  QStringLiteral("X - среднее; R - размах ; R размах в %\n"
                                 "S - cтандартное отклонение промеж. прецезионности"));
@@ -362,17 +365,21 @@ private slots:
     {
         QTest::addColumn<QString>("clip");
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("refused");
         QTest::newRow("number") << "12.5"
-                                << "12.500000";
+                                << "12.5" << false;
+        // Text that is no number is refused with a message; the cell keeps its value.
         QTest::newRow("not a number") << "abc"
-                                      << "0.000000";
+                                      << "10.2" << true;
+        // Either separator: a Russian spreadsheet copies a comma.
         QTest::newRow("comma") << "1,5"
-                               << "0.000000";
+                               << "1.5" << false;
     }
     void pasteAndCopy()
     {
         QFETCH(QString, clip);
         QFETCH(QString, stored);
+        QFETCH(bool, refused);
         f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
         TControlMain &w = f->Window();
         TSourceTable *t = w.SourceGrid();
@@ -380,12 +387,14 @@ private slots:
         QApplication::clipboard()->setText(clip);
         w.PasteConcAction->trigger();
         QCOMPARE(t->CellText(3, 2), stored);
-        // Pasting does not recalculate.
+        QCOMPARE(f->Errors.size(), refused ? 1 : 0);
+        QCOMPARE(w.IsModified(), !refused);
+        // Pasting does not recalculate, and says so.
         FUZZY_COMPARE(f->Card->SourceData.Data[2].Source[2], 10.2);
+        QCOMPARE(w.ResultsStale(), !refused);
         t->setRangeSelected(QTableWidgetSelectionRange(0, 2, 1, 3), true);
         w.CopyConcAction->trigger();
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("10.100000\t10.300000\n10.000000\t") + stored);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("10.1\t10.3\n10\t") + stored);
     }
 
     void typedValuesAreNumbersOnly()
@@ -404,7 +413,7 @@ private slots:
         QTest::keyClicks(editor, QStringLiteral("a7x.2b5"));
         QCOMPARE(editor->text(), QStringLiteral("7.25"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(t->CellText(2, 1), QStringLiteral("7.250000")); // committed after the key
+        QTRY_COMPARE(t->CellText(2, 1), QStringLiteral("7.25")); // committed after the key
         QTRY_VERIFY(!t->findChild<QLineEdit *>());
         f->Card->AutoCalc = true;
         t->SetCurrentGridCell(2, 2);
@@ -414,7 +423,7 @@ private slots:
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("20"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(t->CellText(2, 2), QStringLiteral("20.000000"));
+        QTRY_COMPARE(t->CellText(2, 2), QStringLiteral("20"));
         // Finishing the edit recalculated: the card and the chart have both new values.
         FUZZY_COMPARE(f->Card->SourceData.Data[1].Source[1], 7.25);
         FUZZY_COMPARE(f->Card->SourceData.Data[2].Source[1], 20.0);
@@ -430,10 +439,14 @@ private slots:
         t->SetCurrentGridCell(2, 1);
         t->setRangeSelected(QTableWidgetSelectionRange(0, 2, 1, 3), true);
         w.ClearSelectAction->trigger();
-        QCOMPARE(t->CellText(2, 1), QStringLiteral("0.000000"));
-        QCOMPARE(t->CellText(3, 2), QStringLiteral("0.000000"));
-        QCOMPARE(t->CellText(4, 1), QStringLiteral("9.900000"));
-        QCOMPARE(t->CellText(2, 3), QStringLiteral("9.800000"));
+        // Cleared cells are empty, not 0: their subgroups leave the calculation until filled.
+        QCOMPARE(t->CellText(2, 1), QString());
+        QCOMPARE(t->CellText(3, 2), QString());
+        QCOMPARE(t->CellText(4, 1), QStringLiteral("9.9"));
+        QCOMPARE(t->CellText(2, 3), QStringLiteral("9.8"));
+        w.CalcAction->trigger();
+        QCOMPARE(f->Card->CalcData.SubGroupCount, 3);
+        QCOMPARE(t->DisplayText(0, 1), QStringLiteral("-"));
     }
 
     void saveWritesToTheOpenedFileAndReopens()
@@ -453,7 +466,7 @@ private slots:
         TWindowFixture other(path(QStringLiteral("other")));
         other.Card->StartAction = 0;
         other.Window().OpenCardFile(file);
-        QCOMPARE(other.Window().SourceGrid()->CellText(4, 5), QStringLiteral("11.750000"));
+        QCOMPARE(other.Window().SourceGrid()->CellText(4, 5), QStringLiteral("11.75"));
         QVERIFY(other.Window().SourceGrid()->RowChecked(3));
         QCOMPARE(other.Window().ResultEdit()->toPlainText(), QStringLiteral("Процесс стабилен"));
         QCOMPARE(other.Window().ResultGrid()->GridRowCount(), 7);
@@ -507,7 +520,7 @@ private slots:
         out.close();
 
         TControlMain &w = f->Window();
-        // A cancelled import still refreshes and leaves the window without a card.
+        // A cancelled import changes nothing: the window stays without a card.
         w.ImportAction->trigger();
         QCOMPARE(f->Dialogs.Calls.back().Kind, TFileDialogKind::OldCardOpen);
         QVERIFY(w.GroupBox1()->isHidden());
@@ -519,7 +532,7 @@ private slots:
         QVERIFY(!f->Card->CardIsLoaded);
         QVERIFY(f->Card->LastCardFileName.isEmpty()); // an imported card has no file of its own
         QCOMPARE(w.SourceGrid()->GridRowCount(), 5);
-        QCOMPARE(w.SourceGrid()->CellText(3, 4), QStringLiteral("8.500000"));
+        QCOMPARE(w.SourceGrid()->CellText(3, 4), QStringLiteral("8.5"));
         QVERIFY(w.SourceGrid()->RowChecked(3));
         QCOMPARE(w.ResultGrid()->GridRowCount(), 6);
         QVERIFY(w.windowTitle().contains(QStringLiteral("X-карта (средних):Подгрупп 4x2")));
@@ -536,8 +549,11 @@ private slots:
         QCOMPARE(f->Errors.size(), 1);
         QVERIFY(f->Errors.first().startsWith(QStringLiteral("Ошибка при загрузке файла карты ") +
                                              file));
-        QCOMPARE(f->Card->LastCardFileName, file);
-        QVERIFY(!f->Window().GroupBox1()->isHidden());
+        // Nothing of the unreadable file is taken, not even its name: a later "Сохранить"
+        // cannot write over it.
+        QVERIFY(f->Card->LastCardFileName.isEmpty());
+        QVERIFY(!f->Card->CardIsAccept);
+        QVERIFY(f->Window().GroupBox1()->isHidden());
     }
 
     void startStepWithMissingLastFile()
@@ -547,7 +563,10 @@ private slots:
         f->Card->LastCardFileName = path(QStringLiteral("cards/gone.crd2"));
         int dialogs = 0;
         TControlMain &w = f->Window();
-        w.Hooks().CardParamsDialog = [&](QWidget *) { ++dialogs; };
+        w.Hooks().CardParamsDialog = [&](QWidget *, bool, bool *) {
+            ++dialogs;
+            return false;
+        };
         w.RunStartStep();
         QVERIFY(f->Card->LastCardFileName.isEmpty());
         QCOMPARE(dialogs, 1);
@@ -584,12 +603,13 @@ private slots:
     void cardDialogAcceptedRefreshes()
     {
         TControlMain &w = f->Window();
-        w.Hooks().CardParamsDialog = [this](QWidget *) {
+        w.Hooks().CardParamsDialog = [this](QWidget *, bool, bool *) {
             f->Card->CardIsAccept = true;
             f->Card->SourceData.CardType = TCardType::cardttypeR;
             f->Card->SourceData.RInPercent = true;
             f->Card->SourceData.SubGroupCount = 4;
             f->Card->SourceData.MeasureCount = 2;
+            return true;
         };
         QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_K));
         w.SetCardTypeAction->trigger();
@@ -736,7 +756,7 @@ private slots:
         for (QAction *a : {w.SetCardTypeAction, w.SettingsAction, w.PreviewAction, w.PrintAction})
             a->trigger();
         QCOMPARE(f->Dialogs.Calls.size(), calls);
-        QCOMPARE(w.SourceGrid()->CellText(2, 1), QStringLiteral("10.100000"));
+        QCOMPARE(w.SourceGrid()->CellText(2, 1), QStringLiteral("10.1"));
     }
 
     void valuesFromChromatogramsFillTheColumn()
@@ -753,21 +773,24 @@ private slots:
                     {files[i], 45000.5 + i, true, 1.23456789 + i, i + 1});
         };
         w.SourceGrid()->SetCurrentGridCell(3, 3);
-        // More files than rows below: the last row takes the last value.
+        // More files than rows below: what finds no row is left out and counted, never written
+        // over the last cell.
         f->Dialogs.Answers.push_back({path(QStringLiteral("c.chr")), path(QStringLiteral("a.chr")),
                                       path(QStringLiteral("b.chr")),
                                       path(QStringLiteral("d.chr"))});
         w.ConcFromChromAction->trigger();
         QCOMPARE(f->Dialogs.Calls.back().Kind, TFileDialogKind::ChromOpen);
         TSourceTable *t = w.SourceGrid();
-        QCOMPARE(t->CellText(3, 3), QStringLiteral("1.234568"));
-        QCOMPARE(t->CellText(3, 4), QStringLiteral("2.234568"));
-        QCOMPARE(t->CellText(3, 5), QStringLiteral("4.234568"));
+        // The cells show the values as read, every digit kept.
+        QCOMPARE(t->CellText(3, 3), QStringLiteral("1.23456789"));
+        QCOMPARE(t->CellText(3, 4), QStringLiteral("2.23456789"));
+        QCOMPARE(t->CellText(3, 5), QStringLiteral("3.23456789"));
+        QVERIFY(f->Errors.join(u' ').contains(QStringLiteral("не вошли 1")));
         QCOMPARE(f->Card->SourceData.Data[3].SourceFileNames[2], path(QStringLiteral("a.chr")));
         t->SetCurrentGridCell(3, 3);
         QVERIFY(w.SourceNameDate()->text().startsWith(QStringLiteral("a.chr от ")));
         w.CalcAction->trigger();
-        FUZZY_COMPARE(f->Card->SourceData.Data[3].Source[2], 1.234568);
+        QCOMPARE(f->Card->SourceData.Data[3].Source[2], 1.23456789);
     }
 
     void contextHelp_data()

@@ -119,6 +119,7 @@ private slots:
     void spiritTwoSubgroupsRejectOnce();
     void gasNotes_data();
     void gasNotes();
+    void missingValues();
     void gasStandardRange_data();
     void gasStandardRange();
     void allSubgroupsExcluded_data();
@@ -368,7 +369,11 @@ void TestCardCalc::workingCopyLeavesTheCardAlone()
     const int positions[] = {1, 2, 4, 5, 6};
     for (int k = 1; k <= 5; ++k) {
         const int i = positions[k - 1];
-        QCOMPARE(dm->CalcData.Data[k].Source, before.Data[i].Source);
+        QCOMPARE(dm->CalcData.Data[k], [&] {
+            TSubGroupData copy = before.Data[i];
+            copy.Etalon = false;
+            return copy;
+        }());
         QCOMPARE(dm->CalcData.SubGroupIndex[k], before.SubGroupIndex[i]);
         QCOMPARE(dm->CalcData.SubGroupIndex[k], k);
         QCOMPARE(dm->CalcData.Data[k].Etalon, false);
@@ -513,7 +518,30 @@ void TestCardCalc::gasNotes_data()
     QTest::newRow("11.6") << 11.6 << kAction;
     QTest::newRow("8.9") << 8.9 << kWarning;
     QTest::newRow("8.4") << 8.4 << kAction;
-    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << kAction;
+}
+
+// A value that is not there leaves its subgroup out of the calculation: no point, no note, and
+// the limits come from the values there are.
+void TestCardCalc::missingValues()
+{
+    const auto dm = makeModule(m_dir);
+    setCard(*dm, TCardType::cardttypeX, 2, Rows{{1, 2}, {3, NoValue}, {5, 6}, {NoValue, NoValue}});
+    calc(*dm);
+    QCOMPARE(dm->CalcData.SubGroupCount, 2);
+    FUZZY_COMPARE(dm->GlobalAverage, (1.5 + 5.5) / 2);
+    FUZZY_COMPARE(dm->GlobalDiapason, 1.0);
+    QCOMPARE(dm->CalcData.SubGroupIndex[2], 2);
+    for (int j = 1; j <= MaxMeasures; ++j)
+        QVERIFY(std::isfinite(dm->GlobalMeasureX[j]));
+    // A new card of 5 × 3 with nothing typed yet: nothing to compute, no limits below zero.
+    const auto empty = makeModule(m_dir);
+    empty->SourceData.CardType = TCardType::cardttypeX;
+    empty->SourceData.SubGroupCount = 5;
+    empty->SourceData.MeasureCount = 3;
+    calc(*empty);
+    QCOMPARE(empty->CalcData.SubGroupCount, 0);
+    QCOMPARE(empty->LCL, 0.0);
+    QCOMPARE(empty->UCL, 0.0);
 }
 
 void TestCardCalc::gasNotes()

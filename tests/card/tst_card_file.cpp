@@ -442,61 +442,58 @@ void TestCardFile::loadErrors_data()
     // it over an "old" card.
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("replacement");
-    QTest::addColumn<QString>("reason");    // the line after the file name (a prefix)
-    QTest::addColumn<bool>("cardTypeRead"); // the first field got the file's value
-    QTest::addColumn<bool>("passportRead"); // PaspOperator got the file's value
-    QTest::addColumn<int>("subGroupsRead"); // subgroups with the file's values
+    QTest::addColumn<QString>("reason"); // the line after the file name (a prefix)
 
     // clang-format off
     QTest::newRow("not XML")              << "^.*$" << "это не XML"
-        << "Файл не является правильным XML-документом: " << false << false << 0;
+        << "Файл не является правильным XML-документом: ";
     QTest::newRow("empty file")           << "^.*$" << ""
-        << "Файл не является правильным XML-документом: " << false << false << 0;
+        << "Файл не является правильным XML-документом: ";
     QTest::newRow("cut short")            << "<SubGroup3>.*$" << "<SubGroup3><Exclude>"
-        << "Файл не является правильным XML-документом: " << false << false << 0;
+        << "Файл не является правильным XML-документом: ";
     QTest::newRow("other root")           << "VANTELORSHUHARDCARD>" << "CARD>"
-        << "Нет корневого элемента VANTELORSHUHARDCARD." << false << false << 0;
+        << "Нет корневого элемента VANTELORSHUHARDCARD.";
     QTest::newRow("no HEADER")            << "HEADER>" << "HEAD>"
-        << "Нет элемента HEADER." << false << false << 0;
+        << "Нет элемента HEADER.";
     QTest::newRow("DTD")                  << "^" << "<!DOCTYPE VANTELORSHUHARDCARD [<!ENTITY a 'b'>]>"
-        << "Файл содержит объявление DTD; в файле карты его не бывает." << false << false << 0;
+        << "Файл содержит объявление DTD; в файле карты его не бывает.";
     QTest::newRow("SubGroup5 missing")    << "<SubGroup5>.*</SubGroup5>" << ""
-        << "Нет элемента SubGroup5." << true << true << 4;
+        << "Нет элемента SubGroup5.";
     QTest::newRow("Value2 missing")       << "(<Value2>((?!</Value2>).)*</Value2>)</SubGroup3>" << ""
-        << "Нет элемента Value2 в элементе SubGroup3." << true << true << 2;
+        << "Нет элемента Value2 в элементе SubGroup3.";
     QTest::newRow("Concentration abc")    << "<SubGroup2><Exclude>[a-z]+</Exclude><Value1><Concentration>([^<]*)" << "abc"
-        << "Значение «abc» элемента SubGroup2/Value1/Concentration не является числом." << true << true << 1;
+        << "Значение «abc» элемента SubGroup2/Value1/Concentration не является числом.";
     QTest::newRow("DateTime 1,2,3")       << "<SubGroup1><Exclude>[a-z]+</Exclude><Value1><Concentration>[^<]*</Concentration><DateTime>([^<]*)" << "1,2,3"
-        << "Значение «1,2,3» элемента SubGroup1/Value1/DateTime не является числом." << true << true << 0;
+        << "Значение «1,2,3» элемента SubGroup1/Value1/DateTime не является числом.";
     QTest::newRow("Exclude maybe")        << "<SubGroup4><Exclude>([a-z]+)" << "maybe"
-        << "Значение «maybe» элемента SubGroup4/Exclude не является логическим значением (true или false)." << true << true << 3;
+        << "Значение «maybe» элемента SubGroup4/Exclude не является логическим значением (true или false).";
     QTest::newRow("CardType abc")         << "<CardType>\\d+" << "<CardType>abc"
-        << "Значение «abc» элемента CardType не является целым числом." << false << false << 0;
+        << "Значение «abc» элемента CardType не является целым числом.";
     QTest::newRow("Standart_X abc")       << "<Standart_X>[^<]*" << "<Standart_X>abc"
-        << "Значение «abc» элемента Standart_X не является числом." << true << false << 0;
+        << "Значение «abc» элемента Standart_X не является числом.";
     QTest::newRow("StandartYes maybe")    << "<StandartYes>[a-z]+" << "<StandartYes>maybe"
-        << "Значение «maybe» элемента StandartYes не является логическим значением (true или false)." << true << false << 0;
+        << "Значение «maybe» элемента StandartYes не является логическим значением (true или false).";
     QTest::newRow("CompIndex too large")  << "<CompIndex>\\d+" << "<CompIndex>99999999999"
-        << "Значение «99999999999» элемента CompIndex не является целым числом." << true << true << 0;
+        << "Значение «99999999999» элемента CompIndex не является целым числом.";
     QTest::newRow("integer 2.5")          << "<DataInputType>\\d+" << "<DataInputType>2.5"
-        << "Значение «2.5» элемента DataInputType не является целым числом." << true << true << 0;
+        << "Значение «2.5» элемента DataInputType не является целым числом.";
     QTest::newRow("number with both separators") << "<Standart_R>[^<]*" << "<Standart_R>1.000,5"
-        << "Значение «1.000,5» элемента Standart_R не является числом." << true << false << 0;
+        << "Значение «1.000,5» элемента Standart_R не является числом.";
     QTest::newRow("number inf")           << "<Standart_S>[^<]*" << "<Standart_S>1e999"
-        << "Значение «1e999» элемента Standart_S не является числом." << true << false << 0;
-    // Counts outside the model: refused before anything of the card changes.
+        << "Значение «1e999» элемента Standart_S не является числом.";
+    // Counts outside the model.
     QTest::newRow("SubGroupCount 1001")   << "<SubGroupCount>\\d+" << "<SubGroupCount>1001"
-        << "Число подгрупп 1001 вне допустимых пределов (0 … 1000)." << false << false << 0;
+        << "Число подгрупп 1001 вне допустимых пределов (0 … 1000).";
     QTest::newRow("SubGroupCountReal 1001") << "<SubGroupCountReal>\\d+" << "<SubGroupCountReal>1001"
-        << "Число подгрупп 1001 вне допустимых пределов (0 … 1000)." << false << false << 0;
+        << "Число подгрупп 1001 вне допустимых пределов (0 … 1000).";
     QTest::newRow("SubGroupCountReal -1") << "<SubGroupCountReal>\\d+" << "<SubGroupCountReal>-1"
-        << "Число подгрупп -1 вне допустимых пределов (0 … 1000)." << false << false << 0;
+        << "Число подгрупп -1 вне допустимых пределов (0 … 1000).";
     QTest::newRow("SubGroupCount 2000, real 0") << "<SubGroupCount>5</SubGroupCount><SubGroupCountReal>5<" << "<SubGroupCount>2000</SubGroupCount><SubGroupCountReal>0<"
-        << "Число подгрупп 2000 вне допустимых пределов (0 … 1000)." << false << false << 0;
+        << "Число подгрупп 2000 вне допустимых пределов (0 … 1000).";
     QTest::newRow("MeasureCount 7")       << "<MeasureCount>\\d+" << "<MeasureCount>7"
-        << "Число измерений в подгруппе 7 вне допустимых пределов (0 … 6)." << false << false << 0;
+        << "Число измерений в подгруппе 7 вне допустимых пределов (0 … 6).";
     QTest::newRow("MeasureCount -1")      << "<MeasureCount>\\d+" << "<MeasureCount>-1"
-        << "Число измерений в подгруппе -1 вне допустимых пределов (0 … 6)." << false << false << 0;
+        << "Число измерений в подгруппе -1 вне допустимых пределов (0 … 6).";
     // clang-format on
 }
 
@@ -505,9 +502,6 @@ void TestCardFile::loadErrors()
     QFETCH(QString, pattern);
     QFETCH(QString, replacement);
     QFETCH(QString, reason);
-    QFETCH(bool, cardTypeRead);
-    QFETCH(bool, passportRead);
-    QFETCH(int, subGroupsRead);
 
     const TCardDataModule *base = m_base.get();
     const QString xml = substitute(QString::fromUtf8(base->SaveXMLToBytes()), pattern, replacement);
@@ -520,11 +514,10 @@ void TestCardFile::loadErrors()
     QVERIFY(!m->LoadXMLFromBytes(xml.toUtf8(), QStringLiteral("/data/карта.crd2"), &error));
     const QString head = kLoadError + QStringLiteral("/data/карта.crd2\n");
     QVERIFY2(error.startsWith(head + reason), qPrintable(error));
-    QCOMPARE(m->SourceData.CardType == base->SourceData.CardType, cardTypeRead);
-    QCOMPARE(m->PaspData.PaspOperator == base->PaspData.PaspOperator, passportRead);
-    QCOMPARE(subGroupsFrom(*m, *base), subGroupsRead);
-    if (!cardTypeRead)
-        QCOMPARE(m->SaveXMLToBytes(), before); // nothing of the card changed
+    // A file that fails anywhere, even in its last subgroup, changes nothing of the card open
+    // before: no mix of the two cards can be shown or saved.
+    QCOMPARE(m->SaveXMLToBytes(), before);
+    QVERIFY(subGroupsFrom(*m, *base) == 0);
 }
 
 void TestCardFile::loadMissingFile()
@@ -885,10 +878,10 @@ void TestCardFile::importFields()
     QCOMPARE(s.Standart_R, 0.75);
     QCOMPARE(s.Standart_S, 0.25);
     QCOMPARE(s.RInPercent, true);
-    // The standard range is not part of the old format.
-    QCOMPARE(s.StandartWithDiapason, true);
-    QCOMPARE(s.StartStandartDiapason, 2);
-    QCOMPARE(s.EndStandartDiapason, 3);
+    // The standard range is not part of the old format: an imported card is a new card and
+    // takes nothing of the card open before.
+    QCOMPARE(s.StandartWithDiapason, false);
+    QCOMPARE(s.StartStandartDiapason, 1);
     for (int i = 1; i <= 3; ++i) {
         QCOMPARE(s.Data[i].Exclude, i == 2);
         for (int j = 1; j <= 4; ++j) {
@@ -897,7 +890,7 @@ void TestCardFile::importFields()
         }
     }
     QCOMPARE(s.Data[1].SourceFileNames[1], QStringLiteral("C:\\Chroms\\a.chr"));
-    QCOMPARE(s.Data[2].SourceFileNames[1], QStringLiteral("не задан"));
+    QCOMPARE(s.Data[2].SourceFileNames[1], QString()); // "не задан" names no file
 
     const TCardPasport &p = m->PaspData;
     for (const QString *cleared :
@@ -909,14 +902,19 @@ void TestCardFile::importFields()
     QCOMPARE(p.ChromFilterType, 0);
     QVERIFY(p.DateDiapStart >= before && p.DateDiapStart <= after);
     QCOMPARE(p.DateDiapEnd, p.DateDiapStart);
-    QCOMPARE(p.Result, keptBefore.Result);
-    QCOMPARE(p.CompIndex, keptBefore.CompIndex);
-    QCOMPARE(p.ConcIndex, keptBefore.ConcIndex);
-    QCOMPARE(p.ConcList, keptBefore.ConcList);
-    QCOMPARE(p.ChromDir, keptBefore.ChromDir);
-    QCOMPARE(p.XGasCardType, keptBefore.XGasCardType);
-    QCOMPARE(p.AutoAddChroms, true);
-    QCOMPARE(p.AutoDeleteChroms, true);
+    // Nothing of the card open before stays: conclusion, folder, value kind, chromatogram type,
+    // automatic-input flags.
+    QVERIFY(p.Result.isEmpty());
+    QVERIFY(!keptBefore.Result.isEmpty());
+    QCOMPARE(p.CompIndex, 0);
+    QCOMPARE(p.ConcIndex, 0);
+    QVERIFY(p.ConcList.isEmpty());
+    QVERIFY(p.ChromDir.isEmpty());
+    QCOMPARE(p.AutoAddChroms, false);
+    QCOMPARE(p.AutoDeleteChroms, false);
+    // Slots beyond the imported card hold nothing of the card before either.
+    QVERIFY(IsNoValue(s.Data[4].Source[1]));
+    QCOMPARE(s.Data[1].SourceDateTime[1], 0.0);
 }
 
 void TestCardFile::importNames_data()
@@ -963,11 +961,12 @@ void TestCardFile::importNames()
     auto m = makeModule(m_dir);
     QString error;
     QVERIFY2(m->ImportOldCardFromBytes(fixtures::writeOldCard(old), &error), qPrintable(error));
-    // Line 40·(j − 1) + (i − 1) names measurement j of subgroup i; missing lines read "не задан".
+    // Line 40·(j − 1) + (i − 1) names measurement j of subgroup i; missing lines (padded with
+    // "не задан" in the old program) name no file.
     for (int j = 1; j <= 6; ++j) {
         for (int i = 1; i <= 40; ++i) {
             const int k = 40 * (j - 1) + (i - 1);
-            const QString expected = k < lines.size() ? lines.at(k) : QStringLiteral("не задан");
+            const QString expected = k < lines.size() ? lines.at(k) : QString();
             QCOMPARE(m->SourceData.Data[i].SourceFileNames[j], expected);
         }
     }

@@ -134,6 +134,8 @@ void TestCardModel::fillSubGroupIndex_data()
     QTest::newRow("none off") << 4 << QList<int>{} << QList<int>{1, 2, 3, 4};
     QTest::newRow("all off") << 3 << QList<int>{1, 2, 3} << QList<int>{0, 0, 0};
     QTest::newRow("first off") << 3 << QList<int>{1} << QList<int>{0, 1, 2};
+    // A subgroup still missing a value is no point either (subgroup 0 of the list: emptied).
+    QTest::newRow("2 empty, 4 off") << 5 << QList<int>{0, 4} << QList<int>{1, 0, 2, 0, 3};
 }
 
 void TestCardModel::fillSubGroupIndex()
@@ -143,8 +145,15 @@ void TestCardModel::fillSubGroupIndex()
     QFETCH(QList<int>, expected);
     const auto dm = makeModule(m_dir);
     dm->SourceData.SubGroupCount = count;
-    for (int i : excluded)
-        dm->SourceData.Data[i].Exclude = true;
+    dm->SourceData.MeasureCount = 1;
+    for (int i = 1; i <= count; ++i)
+        dm->SourceData.Data[i].Source[1] = i;
+    for (int i : excluded) {
+        if (i == 0)
+            dm->SourceData.Data[2].Source[1] = NoValue;
+        else
+            dm->SourceData.Data[i].Exclude = true;
+    }
     dm->SourceData.SubGroupIndex[count + 1] = 99; // beyond the count: not touched
     dm->FillSubGroupIndex();
     for (int i = 1; i <= count; ++i)

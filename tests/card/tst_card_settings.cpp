@@ -188,18 +188,29 @@ void TestCardSettings::reading_data()
     QTest::newRow("non-zero is true")      << with(QStringLiteral("AutoReload"), 5) << 8 << 3 << card << dir << true << true << QString();
     QTest::newRow("negative is true")      << with(QStringLiteral("AutoCalc"), -1) << 8 << 3 << card << dir << true << true << QString();
     QTest::newRow("FloatFormat -1")        << with(QStringLiteral("FloatFormat"), -1) << -1 << 3 << card << dir << true << true << QString();
+    // A value of the wrong type keeps its default; the others are read as usual.
     QTest::newRow("FloatFormat as text")   << with(QStringLiteral("FloatFormat"), QStringLiteral("0.000"))
-        << 2 << 1 << QString() << QString() << false << false << "Invalid data type for 'FloatFormat'";
+        << 2 << 3 << card << dir << true << true << "Invalid data type for 'FloatFormat'";
+    QTest::newRow("FloatFormat 11")        << with(QStringLiteral("FloatFormat"), 11)
+        << 2 << 3 << card << dir << true << true << "Invalid data type for 'FloatFormat'";
+    QTest::newRow("FloatFormat -2")        << with(QStringLiteral("FloatFormat"), -2)
+        << 2 << 3 << card << dir << true << true << "Invalid data type for 'FloatFormat'";
     QTest::newRow("StartAction as text")   << with(QStringLiteral("StartAction"), QStringLiteral("два"))
-        << 8 << 1 << QString() << QString() << false << false << "Invalid data type for 'StartAction'";
+        << 8 << 1 << card << dir << true << true << "Invalid data type for 'StartAction'";
     QTest::newRow("LastCardFileName bytes") << with(QStringLiteral("LastCardFileName"), QByteArray("\x01\x02"))
-        << 8 << 3 << QString() << QString() << false << false << "Invalid data type for 'LastCardFileName'";
+        << 8 << 3 << QString() << dir << true << true << "Invalid data type for 'LastCardFileName'";
     QTest::newRow("LastChromDir number")   << with(QStringLiteral("LastChromDir"), QVariant::fromValue(QSize(1, 2)))
-        << 8 << 3 << card << QString() << false << false << "Invalid data type for 'LastChromDir'";
+        << 8 << 3 << card << QString() << true << true << "Invalid data type for 'LastChromDir'";
     QTest::newRow("AutoReload as text")    << with(QStringLiteral("AutoReload"), QStringLiteral("true"))
-        << 8 << 3 << card << dir << false << false << "Invalid data type for 'AutoReload'";
+        << 8 << 3 << card << dir << false << true << "Invalid data type for 'AutoReload'";
     QTest::newRow("AutoCalc as fraction")  << with(QStringLiteral("AutoCalc"), 0.5)
         << 8 << 3 << card << dir << true << false << "Invalid data type for 'AutoCalc'";
+    {
+        QVariantMap two = with(QStringLiteral("StartAction"), QStringLiteral("два"));
+        two.insert(QStringLiteral("AutoCalc"), 0.5);
+        QTest::newRow("two wrong, both said") << two << 8 << 1 << card << dir << true << false
+            << "Invalid data type for 'StartAction'\nInvalid data type for 'AutoCalc'";
+    }
     // clang-format on
 }
 
@@ -236,22 +247,22 @@ void TestCardSettings::wrongTypeStopsReading()
     }
     auto m = makeModule();
     QCOMPARE(m->SettingsReadError, QStringLiteral("Invalid data type for 'FloatFormat'"));
-    QCOMPARE(m_log, (QStringList{QStringLiteral("open"), QStringLiteral("exists FloatFormat"),
-                                 QStringLiteral("read FloatFormat"), QStringLiteral("close")}));
-    // The reading stopped: the values after it were neither read nor created.
-    QVERIFY(!exists(QStringLiteral("StartAction")));
-    QVERIFY(!exists(QStringLiteral("AutoCalc")));
+    QCOMPARE(m_log.mid(0, 3),
+             (QStringList{QStringLiteral("open"), QStringLiteral("exists FloatFormat"),
+                          QStringLiteral("read FloatFormat")}));
+    // The reading went on: the values after it were read (or created with their defaults).
+    QVERIFY(exists(QStringLiteral("StartAction")));
+    QVERIFY(exists(QStringLiteral("AutoCalc")));
+    QCOMPARE(m->FloatFormat, 2);
 
     m.reset();
-    // At exit the written values are stored with their proper types; the two that are only
-    // ever created at the first start stay missing.
+    // At exit the values are stored with their proper types, the wrong one overwritten, so the
+    // message comes once.
     QCOMPARE(stored(QStringLiteral("FloatFormat")).toString(), QStringLiteral("2"));
     QCOMPARE(stored(QStringLiteral("StartAction")).toString(), QStringLiteral("1"));
     QCOMPARE(stored(QStringLiteral("LastCardFileName")).toString(), QString());
     QCOMPARE(stored(QStringLiteral("AutoReload")).toString(), QStringLiteral("0"));
     QCOMPARE(stored(QStringLiteral("AutoCalc")).toString(), QStringLiteral("0"));
-    QVERIFY(!exists(QStringLiteral("LastChromFileName")));
-    QVERIFY(!exists(QStringLiteral("LastChromDir")));
 
     m_log.clear();
     auto again = makeModule();
@@ -277,20 +288,21 @@ void TestCardSettings::writingAtExit()
         QStringLiteral("write FloatFormat=5"),
         QStringLiteral("write StartAction=0"),
         QStringLiteral("write LastCardFileName=\"/a/Карта.crd2\""),
+        QStringLiteral("write LastChromFileName=\"/c/1.chr\""),
+        QStringLiteral("write LastChromDir=\"/c\""),
         QStringLiteral("write AutoReload=1"),
         QStringLiteral("write AutoCalc=1"),
     };
-    // Settings added later are written after these five.
+    // Settings added later are written after these.
     QCOMPARE(m_log.mid(0, expected.size()), expected);
     QCOMPARE(m_log.last(), QStringLiteral("close"));
-    QVERIFY(!m_log.join(QLatin1Char('\n')).contains(QStringLiteral("write LastChrom")));
     QCOMPARE(stored(QStringLiteral("FloatFormat")).toString(), QStringLiteral("5"));
     QCOMPARE(stored(QStringLiteral("LastCardFileName")).toString(),
              QStringLiteral("/a/Карта.crd2"));
     QCOMPARE(stored(QStringLiteral("AutoCalc")).toString(), QStringLiteral("1"));
-    // Not written at exit: they keep what the first start stored.
-    QCOMPARE(stored(QStringLiteral("LastChromFileName")).toString(), QString());
-    QCOMPARE(stored(QStringLiteral("LastChromDir")).toString(), QString());
+    // The last chromatogram's folder and file are remembered for the next run.
+    QCOMPARE(stored(QStringLiteral("LastChromFileName")).toString(), QStringLiteral("/c/1.chr"));
+    QCOMPARE(stored(QStringLiteral("LastChromDir")).toString(), QStringLiteral("/c"));
 }
 
 void TestCardSettings::restartReadsWhatExitWrote()
@@ -309,8 +321,8 @@ void TestCardSettings::restartReadsWhatExitWrote()
     QCOMPARE(next->LastCardFileName, QStringLiteral("C:\\Карты\\a.crd2"));
     QCOMPARE(next->AutoReload, false);
     QCOMPARE(next->AutoCalc, true);
-    // A folder chosen in the card dialog is not remembered after a restart.
-    QVERIFY(next->LastChromDir.isEmpty());
+    // A folder chosen in the card dialog is remembered after a restart.
+    QCOMPARE(next->LastChromDir, QStringLiteral("/chosen/in/the/dialog"));
 }
 
 void TestCardSettings::floatFormatFromSettings()
@@ -343,12 +355,12 @@ void TestCardSettings::specialCauseSettings_data()
     QTest::newRow("nothing stored")      << QVariantMap() << false << 0xFF << QString();
     QTest::newRow("on, three criteria")  << on << true << 0x15 << QString();
     QTest::newRow("switch as text")      << with(QStringLiteral("CheckSpecialCauses"), QStringLiteral("да"))
-        << false << 0xFF << "Invalid data type for 'CheckSpecialCauses'";
+        << false << 0x15 << "Invalid data type for 'CheckSpecialCauses'";
     QTest::newRow("criteria as text")    << with(QStringLiteral("SpecialCauseCriteria"), QStringLiteral("все"))
         << true << 0xFF << "Invalid data type for 'SpecialCauseCriteria'";
-    // A wrong type among the seven earlier values stops the reading before these two.
+    // A wrong type among the seven earlier values keeps its default and stops nothing.
     QTest::newRow("earlier value wrong") << with(QStringLiteral("AutoCalc"), QStringLiteral("x"))
-        << false << 0xFF << "Invalid data type for 'AutoCalc'";
+        << true << 0x15 << "Invalid data type for 'AutoCalc'";
     // clang-format on
 }
 

@@ -163,6 +163,8 @@ private slots:
     void outdatedFileMessage();
     void pickedFilesSkipMissingAndSortByDate();
     void reloadManual();
+    void reloadManualByHand_data();
+    void reloadManualByHand();
     void reloadManualGasFilter_data();
     void reloadManualGasFilter();
     void autoRefreshDeletesTheOldest_data();
@@ -265,7 +267,7 @@ void TestChromSelect::fewButMoreThanTwoSubgroupsFillTheEarliest()
     QCOMPARE(d[2].Source[1], 3.0);
     QCOMPARE(d[2].Source[2], 4.0);
     QCOMPARE(d[3].Source[1], 5.0);
-    QCOMPARE(d[3].Source[2], 42.0); // not reached: kept
+    QVERIFY(IsNoValue(d[3].Source[2])); // not reached: emptied, not an earlier fill's value
     QCOMPARE(d[1].SourceDateTime[1], dayAt(1));
     QCOMPARE(d[3].SourceDateTime[1], dayAt(5));
     QCOMPARE(d[1].SourceFileNames[1], f.path(QStringLiteral("c005.chr")));
@@ -311,7 +313,7 @@ void TestChromSelect::subGroupCountOnChroms()
     // The last value used is that of chromatogram subGroups × M; the later ones are not used.
     QCOMPARE(d[subGroups].Source[measures], double(subGroups * measures));
     if (subGroups < MaxSubGroups)
-        QCOMPARE(d[subGroups + 1].Source[1], 0.0);
+        QVERIFY(IsNoValue(d[subGroups + 1].Source[1]));
 }
 
 void TestChromSelect::dateFilters_data()
@@ -456,9 +458,14 @@ void TestChromSelect::valueKinds()
     f.card->LoadChromList(f.dir.path(), kComp, concIndex);
     QCOMPARE(int(f.card->ChromFileNameData.size()), 1);
     FUZZY_COMPARE(f.card->ChromFileNameData.front().Conc, value);
-    // A component that the chromatogram does not hold gives 0.
+    // A chromatogram without the component gives no value: it is left out and named, never a 0.
+    f.card->ErrorMessagesList.clear();
     f.card->LoadChromList(f.dir.path(), QStringLiteral("Пропан"), concIndex);
-    QCOMPARE(f.card->ChromFileNameData.front().Conc, 0.0);
+    QCOMPARE(int(f.card->ChromFileNameData.size()), 1); // listed, for the list window
+    QVERIFY(!f.card->ChromFileNameData.front().Enabled);
+    QVERIFY(IsNoValue(f.card->ChromFileNameData.front().Conc));
+    QVERIFY(f.card->ErrorMessagesList.contains(QStringLiteral("x.chr")));
+    QVERIFY(f.card->ErrorMessagesList.contains(QStringLiteral("Пропан")));
 }
 
 void TestChromSelect::outdatedFileMessage()
@@ -468,6 +475,7 @@ void TestChromSelect::outdatedFileMessage()
     QVERIFY(writeChrom(f.path(QStringLiteral("old.chr")), {50, 0.5, false, 13}));
     const QString expected = f.path(QStringLiteral("old.chr")) + QStringLiteral("\r\n") +
                              kOutdated + QStringLiteral("\r\n");
+    f.card->SourceData.SubGroupCount = 3; // what the six readable files fill
 
     f.card->LoadSourceFromDirectory();
     QCOMPARE(f.card->ErrorMessagesList, expected); // 6 readable: enough for M = 2
@@ -506,7 +514,10 @@ void TestChromSelect::pickedFilesSkipMissingAndSortByDate()
     QCOMPARE(f.card->ChromFileNameData.front().FileName, f.path(QStringLiteral("c003.chr")));
     QCOMPARE(f.card->ChromFileNameData.front().DateTime, dayAt(1));
     QCOMPARE(f.card->ChromFileNameData.front().Conc, 1.0);
-    QCOMPARE(f.card->ErrorMessagesList, QString());
+    // A picked file that is not there is named.
+    QCOMPARE(f.card->ErrorMessagesList, QStringLiteral("Не найден файл хроматограммы: ") +
+                                            f.path(QStringLiteral("nothing.chr")) +
+                                            QStringLiteral("\r\n"));
 }
 
 void TestChromSelect::reloadManual()
@@ -524,6 +535,7 @@ void TestChromSelect::reloadManual()
     d[2].SourceDateTime[1] = dayAt(30);
     d[2].SourceFileNames[1] = f.path(QStringLiteral("gone.chr"));
     d[2].Source[2] = 6;
+    d[2].SourceDateTime[2] = dayAt(31);
     d[2].SourceFileNames[2] = f.path(QStringLiteral("old.chr"));
     d[2].Exclude = true;
 
@@ -531,19 +543,61 @@ void TestChromSelect::reloadManual()
 
     QCOMPARE(d[1].Source[1], 1.25);
     QCOMPARE(d[1].SourceDateTime[1], dayAt(1));
-    QCOMPARE(d[1].Source[2], 0.0);
+    // A value with no chromatogram is the analyst's: never zeroed.
+    QCOMPARE(d[1].Source[2], 8.0);
     QCOMPARE(d[1].SourceDateTime[2], 0.0);
-    QCOMPARE(d[2].Source[1], 0.0);
-    QCOMPARE(d[2].SourceDateTime[1], dayAt(30)); // not read: keeps its own date-time
+    // A chromatogram gone or unreadable leaves the value and date the card holds, and is named.
+    QCOMPARE(d[2].Source[1], 7.0);
+    QCOMPARE(d[2].SourceDateTime[1], dayAt(30));
     QCOMPARE(d[2].SourceFileNames[1], f.path(QStringLiteral("gone.chr")));
-    QCOMPARE(d[2].Source[2], 0.0);              // outdated: not read
-    QCOMPARE(d[2].SourceDateTime[2], dayAt(2)); // but its header was
+    QCOMPARE(d[2].Source[2], 6.0);
+    QCOMPARE(d[2].SourceDateTime[2], dayAt(31));
     QVERIFY(d[2].Exclude);
-    // Outdated messages first, then the collected lines.
     QCOMPARE(f.card->ErrorMessagesList,
              f.path(QStringLiteral("old.chr")) + QStringLiteral("\r\n") + kOutdated +
                  QStringLiteral("\r\nНе найден файл хроматограммы: ") +
-                 f.path(QStringLiteral("gone.chr")) + QStringLiteral("\r\n"));
+                 f.path(QStringLiteral("gone.chr")) +
+                 QStringLiteral("\r\nНе удалось прочитать хроматограмму (значение в карте "
+                                "оставлено): ") +
+                 f.path(QStringLiteral("old.chr")) + QStringLiteral("\r\n"));
+}
+
+// Values typed over a chromatogram's: counted, kept, or replaced only when asked.
+void TestChromSelect::reloadManualByHand_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("first");
+    QTest::addColumn<bool>("byHand");
+    using M = TCardDataModule::TReloadByHand;
+    QTest::newRow("count changes nothing") << int(M::Count) << 5.5 << true;
+    QTest::newRow("keep") << int(M::Keep) << 5.5 << true;
+    QTest::newRow("replace") << int(M::Replace) << 1.25 << false;
+}
+
+void TestChromSelect::reloadManualByHand()
+{
+    QFETCH(int, mode);
+    QFETCH(double, first);
+    QFETCH(bool, byHand);
+    Fixture f;
+    f.card->PaspData.DataInputType = 0;
+    f.card->SourceData.SubGroupCount = 1;
+    QVERIFY(writeChrom(f.path(QStringLiteral("a.chr")), {1.25, 1}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("b.chr")), {2.5, 2}));
+    auto &d = f.card->SourceData.Data;
+    d[1].SourceFileNames[1] = f.path(QStringLiteral("a.chr"));
+    d[1].Source[1] = 5.5;
+    d[1].SourceByHand[1] = true; // typed over a.chr's 1.25
+    d[1].SourceFileNames[2] = f.path(QStringLiteral("b.chr"));
+    d[1].Source[2] = 2.5;
+    d[1].SourceByHand[2] = true; // typed, but equal to the chromatogram's: no change to ask for
+
+    const int changes =
+        f.card->ReloadChromListManual(kComp, 0, static_cast<TCardDataModule::TReloadByHand>(mode));
+    QCOMPARE(changes, 1);
+    QCOMPARE(d[1].Source[1], first);
+    QCOMPARE(d[1].SourceByHand[1], byHand);
+    QCOMPARE(d[1].Source[2], 2.5);
 }
 
 void TestChromSelect::reloadManualGasFilter_data()
@@ -558,6 +612,8 @@ void TestChromSelect::reloadManualGasFilter_data()
         << QStringLiteral(" не является градуировочной(не удовлетворяют условиям отбора)\r\n");
     QTest::newRow("gas, all") << 4 << 0 << QString();
     QTest::newRow("X ignores the type") << 0 << 1 << QString();
+    QTest::newRow("X with the type chosen")
+        << 10 << 1 << QStringLiteral(" не является анализом(не удовлетворяют условиям отбора)\r\n");
 }
 
 void TestChromSelect::reloadManualGasFilter()
@@ -567,7 +623,9 @@ void TestChromSelect::reloadManualGasFilter()
     QFETCH(QString, message);
     Fixture f;
     f.card->PaspData.DataInputType = 0;
-    f.card->SourceData.CardType = TCardDataModule::ConvertCardType(cardType);
+    // 10: a mean card made since the choice is offered for every type.
+    f.card->SourceData.CardType = TCardDataModule::ConvertCardType(cardType % 10);
+    f.card->PaspData.ChromTypeForAll = cardType >= 10;
     f.card->PaspData.XGasCardType = gasType;
     f.card->SourceData.SubGroupCount = 1;
     // An analysis and a calibration: one of them fails a type filter of 1 or 2.
@@ -576,12 +634,16 @@ void TestChromSelect::reloadManualGasFilter()
     auto &d = f.card->SourceData.Data;
     d[1].SourceFileNames[1] = f.path(QStringLiteral("a.chr"));
     d[1].SourceFileNames[2] = f.path(QStringLiteral("g.chr"));
+    d[1].Source[1] = 9;
+    d[1].Source[2] = 8;
 
     f.card->ReloadChromListManual(kComp, 0);
 
-    // The value is stored whether or not the chromatogram is accepted.
-    QCOMPARE(d[1].Source[1], 1.0);
-    QCOMPARE(d[1].Source[2], 2.0);
+    // A chromatogram the type filter refuses gives the card no value: the card's stays.
+    const bool refuseA = gasType == 2 && (cardType == 4 || cardType >= 10);
+    const bool refuseG = gasType == 1 && (cardType == 4 || cardType >= 10);
+    QCOMPARE(d[1].Source[1], refuseA ? 9.0 : 1.0);
+    QCOMPARE(d[1].Source[2], refuseG ? 8.0 : 2.0);
     const QString refused =
         f.path(gasType == 1 ? QStringLiteral("g.chr") : QStringLiteral("a.chr"));
     QCOMPARE(f.card->ErrorMessagesList,
@@ -617,7 +679,7 @@ void TestChromSelect::autoRefreshDeletesTheOldest()
 
     QCOMPARE(int(f.card->ChromFileAuto.size()), 15);
     for (const TChromFileRow &r : f.card->ChromFileAuto)
-        QCOMPARE(r.Conc, 0.0);
+        QVERIFY(r.Enabled && !IsNoValue(r.Conc));
     QCOMPARE(f.card->ChromFileAuto.front().DateTime, dayAt(1));
     int remaining = 0;
     for (int k = 1; k <= 15; ++k) {
@@ -778,31 +840,38 @@ void TestChromSelect::autoLoadRules()
     f.card->OldFileList = f.card->OldFileList.toUpper();
     QVERIFY(!f.card->AutoLoad());
 
-    f.card->SourceData.SubGroupCount = 3; // count differs: read at every step
-    QVERIFY(f.card->AutoLoad());
-    QVERIFY(f.card->AutoLoad());
+    // A folder holding more (or fewer) files than the card takes is not read again and again:
+    // only a change of its content needs a read.
+    f.card->SourceData.SubGroupCount = 3;
+    QVERIFY(!f.card->AutoLoad());
+    QVERIFY(!f.card->AutoLoad());
     f.card->SourceData.SubGroupCount = 2;
     QVERIFY(!f.card->AutoLoad());
 
-    // With the count matching, a changed list alone makes the step read.
-    f.card->SourceData.MeasureCount = 1;
-    f.card->SourceData.SubGroupCount = 5;
+    // A new file is a change, once.
     QVERIFY(writeChrom(f.path(QStringLiteral("new.chr")), {9, 9}));
+    QVERIFY(setModified(f.path(QStringLiteral("new.chr")), later - 10000));
     QVERIFY(f.card->AutoLoad());
     QVERIFY(!f.card->AutoLoad());
-    QVERIFY(QFile::remove(f.path(QStringLiteral("c001.chr"))));
-    f.card->SourceData.SubGroupCount = 4;
+    // A file still being written waits: the folder is read once it has settled.
+    QVERIFY(writeChrom(f.path(QStringLiteral("fresh.chr")), {8, 8}));
+    QVERIFY(setModified(f.path(QStringLiteral("fresh.chr")), later - 500));
+    QVERIFY(!f.card->AutoLoad());
+    QVERIFY(setModified(f.path(QStringLiteral("fresh.chr")), later - 10000));
+    QVERIFY(f.card->AutoLoad());
+    // A removed file is a change; a card opened anew reads whatever the folder holds.
+    QVERIFY(QFile::remove(f.path(QStringLiteral("fresh.chr"))));
     QVERIFY(f.card->AutoLoad());
     QVERIFY(!f.card->AutoLoad());
+    f.card->ForgetFolderLook();
+    QVERIFY(f.card->AutoLoad());
 
-    // An empty folder and a card without values: nothing to read, even at the first look.
+    // An empty folder: nothing to read, even at the first look, whatever the card holds.
     Fixture empty;
     empty.card->ChromClock = [later] { return later; };
     empty.card->PaspData.AutoAddChroms = true;
-    empty.card->SourceData.SubGroupCount = 0;
-    QVERIFY(!empty.card->AutoLoad());
     empty.card->SourceData.SubGroupCount = 20;
-    QVERIFY(empty.card->AutoLoad());
+    QVERIFY(!empty.card->AutoLoad());
 }
 
 void TestChromSelect::autoLoadSeesAFileChangedInPlace()
@@ -835,6 +904,7 @@ void TestChromSelect::readingAfterTheFolderTestSeesLaterFiles()
     const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
     f.card->ChromClock = [later] { return later; };
     f.addSeries(6);
+    f.card->SourceData.SubGroupCount = 3;
     f.card->PaspData.AutoAddChroms = true;
     QVERIFY(f.card->AutoLoad());
     // Files that come or go right after the folder test are seen by the reading that follows.
@@ -952,7 +1022,8 @@ void TestChromSelect::growingFileEndsWithTheCompleteValue()
     QVERIFY(f.card->AutoLoad());
     f.card->LoadChromListAuto(f.dir.path());
     f.card->LoadSourceFromDirectory();
-    QCOMPARE(f.card->SourceData.Data[1].Source[1], 0.0); // no result yet
+    // No result yet: the growing file gives the card no value (never a 0).
+    QCOMPARE(f.card->SourceData.Data[1].Source[1], 1.0);
 
     // The rest arrives; while it is fresh the file waits, then it is read whole.
     {
@@ -961,11 +1032,8 @@ void TestChromSelect::growingFileEndsWithTheCompleteValue()
         QCOMPARE(file.write(bytes.mid(cut)), bytes.size() - cut);
     }
     QVERIFY(setModified(p, now - 500));
-    QVERIFY(f.card->AutoLoad()); // gone from the list for now
-    f.card->LoadChromListAuto(f.dir.path());
-    f.card->LoadSourceFromDirectory();
+    QVERIFY(!f.card->AutoLoad()); // still being written: the folder waits
     QCOMPARE(f.card->SourceData.Data[1].Source[1], 1.0);
-    QVERIFY(!f.card->AutoLoad());
 
     now += 3000;
     QVERIFY(f.card->AutoLoad());

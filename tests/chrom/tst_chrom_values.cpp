@@ -124,8 +124,9 @@ void TestChromValues::nameMatching_data()
                                              << "Метанол" << true;
     QTest::newRow("control chars in method") << "\x01Метанол\x1f"
                                              << "Метанол" << true;
-    QTest::newRow("card name not trimmed") << "Метанол"
-                                           << " Метанол" << false;
+    // A name typed by hand with a blank around it still finds its component.
+    QTest::newRow("card name with blanks") << "Метанол"
+                                           << " Метанол " << true;
     QTest::newRow("Latin case") << "Ethyl acetate"
                                 << "ETHYL ACETATE" << true;
     QTest::newRow("Latin case mixed") << "n-Butanol"

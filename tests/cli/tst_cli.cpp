@@ -442,8 +442,8 @@ void TestCli::importV1()
         }
     }
     QCOMPARE(a.Data[10].SourceFileNames[1], QStringLiteral("C:\\Хром\\Проба 10.chr"));
-    QCOMPARE(a.Data[11].SourceFileNames[1], QStringLiteral("не задан"));
-    QCOMPARE(a.Data[1].SourceFileNames[2], QStringLiteral("не задан"));
+    QCOMPARE(a.Data[11].SourceFileNames[1], QString()); // "не задан": no file
+    QCOMPARE(a.Data[1].SourceFileNames[2], QString());  // "не задан": no file
 
     // And it computes.
     r = run({QStringLiteral("calc"), target, QStringLiteral("--json")});

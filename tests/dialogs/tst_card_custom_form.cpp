@@ -146,7 +146,7 @@ void TestCardCustomForm::acceptWithoutChangesKeepsTheCard()
 {
     TDialogTestEnv env;
     TCardDataModule &c = *env.card;
-    c.SourceData.CardType = TCardType::cardttypeX;
+    c.SourceData.CardType = TCardType::cardttypeR;
     c.SourceData.SubGroupCount = 25;
     c.SourceData.SubGroupCountUser = 25;
     c.SourceData.MeasureCount = 4;
@@ -175,6 +175,7 @@ void TestCardCustomForm::acceptWithoutChangesKeepsTheCard()
     p.DateDiapStart = 45123.123456789123; // finer than a millisecond
     p.DateDiapEnd = 45200.75;
     p.XGasCardType = 1;
+    p.ChromTypeForAll = true;
     p.AutoAddChroms = false;
     p.AutoDeleteChroms = true;
     const TMeasure before = c.SourceData;
@@ -191,7 +192,7 @@ void TestCardCustomForm::acceptWithoutChangesKeepsTheCard()
     QCOMPARE(c.SourceData.Standart_R, 0.5);
     QCOMPARE(c.SourceData.Standart_S, 0.0);
     QCOMPARE(c.SourceData.RInPercent, true);
-    QCOMPARE(c.SourceData.CardType, TCardType::cardttypeX);
+    QCOMPARE(c.SourceData.CardType, TCardType::cardttypeR);
     QVERIFY(c.PaspData == pasp);
 }
 
@@ -212,10 +213,10 @@ void TestCardCustomForm::layoutPerCardType_data()
     const QString within = QStringLiteral("Внутригрупповое стандартное отклонение");
     const QString inter = QStringLiteral("Оценка cтандартного отклонения промеж. прецезионности");
     // clang-format off
-    QTest::newRow("X")      << 0 << true  << true  << within           << false << true  << 2 << 6 << 1000 << false << 5;
-    QTest::newRow("R")      << 1 << false << false << inter            << true  << true  << 2 << 6 << 1000 << false << 5;
-    QTest::newRow("s")      << 2 << false << false << within           << false << true  << 2 << 6 << 1000 << false << 5;
-    QTest::newRow("spirit") << 3 << false << false << inter + u'%'     << false << false << 2 << 2 << 40   << false << 5;
+    QTest::newRow("X")      << 0 << true  << true  << within           << false << true  << 2 << 6 << 1000 << true  << 5;
+    QTest::newRow("R")      << 1 << false << false << inter            << true  << true  << 2 << 6 << 1000 << true  << 5;
+    QTest::newRow("s")      << 2 << false << false << within           << false << true  << 2 << 6 << 1000 << true  << 5;
+    QTest::newRow("spirit") << 3 << false << false << inter + u'%'     << false << false << 2 << 2 << 40   << true  << 5;
     QTest::newRow("gas")    << 4 << true  << false << QStringLiteral("СКО") << false << false << 1 << 1 << 1000 << true << 4;
     // clang-format on
 }
@@ -300,7 +301,8 @@ void TestCardCustomForm::gasCardShowsChromTypeAndKeepsValueKindByText()
     QCOMPARE(kinds->currentIndex(), 0);
     kinds->setCurrentIndex(2);
     QCOMPARE(kinds->currentText(), QStringLiteral("Площадь"));
-    QVERIFY(!shown(child<QComboBox>(form, "ChromTypeBox")));
+    // Analyses or calibrations: a choice for every card type.
+    QVERIFY(shown(child<QComboBox>(form, "ChromTypeBox")));
 
     child<QComboBox>(form, "CardTypeSelectBox")->setCurrentIndex(4);
     QVERIFY(shown(child<QComboBox>(form, "ChromTypeBox")));
@@ -330,6 +332,8 @@ void TestCardCustomForm::valueKindNotInNewListFallsBackToFirst()
     QCOMPARE(kinds->currentText(), QStringLiteral("Концентрация, % об."));
 }
 
+// The relative range belongs to the range card: a box hidden by another type gives no "R%" to
+// the mean or s card's report.
 void TestCardCustomForm::hiddenRangePercentKeepsItsState()
 {
     TDialogTestEnv env;
@@ -341,8 +345,9 @@ void TestCardCustomForm::hiddenRangePercentKeepsItsState()
     percent->click();
     child<QComboBox>(form, "CardTypeSelectBox")->setCurrentIndex(0);
     QVERIFY(!shown(percent));
+    QVERIFY(percent->isChecked()); // the box keeps its state while hidden
     child<QPushButton>(form, "ChangeCardButton")->click();
-    QVERIFY(env.card->SourceData.RInPercent);
+    QVERIFY(!env.card->SourceData.RInPercent);
 }
 
 void TestCardCustomForm::unofferedCardTypeKeepsItsType()
@@ -523,13 +528,13 @@ void TestCardCustomForm::steppingButtons_data()
     QTest::addColumn<int>("compIndex");
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("expected");
-    // "Следующий" steps towards the start of the list, "Предыдущий" towards its end.
+    // "Следующий" steps towards the end of the list, "Предыдущий" towards its start.
     // clang-format off
-    QTest::newRow("next on first keeps first")  << 0  << "NextCompButton" << 0;
-    QTest::newRow("next in the middle")          << 1  << "NextCompButton" << 0;
-    QTest::newRow("previous on last keeps last") << 2  << "PrevCompButton" << 2;
-    QTest::newRow("previous in the middle")      << 1  << "PrevCompButton" << 2;
-    QTest::newRow("previous on first")           << 0  << "PrevCompButton" << 1;
+    QTest::newRow("previous on first keeps first") << 0 << "PrevCompButton" << 0;
+    QTest::newRow("previous in the middle")      << 1  << "PrevCompButton" << 0;
+    QTest::newRow("next on last keeps last")     << 2  << "NextCompButton" << 2;
+    QTest::newRow("next in the middle")          << 1  << "NextCompButton" << 2;
+    QTest::newRow("next on first")               << 0  << "NextCompButton" << 1;
     QTest::newRow("next with none selected")     << -1 << "NextCompButton" << 0;
     QTest::newRow("previous with none selected") << -1 << "PrevCompButton" << 0;
     // clang-format on
@@ -803,8 +808,9 @@ void TestCardCustomForm::manualComponent_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("expected");
     const QStringList unchanged{QStringLiteral("Метан"), QStringLiteral("Этан")};
-    QTest::newRow("name kept as typed")
-        << true << QStringLiteral(" Бензол  ") << QStringList{QStringLiteral(" Бензол  ")};
+    // Blanks around a typed name would keep it from matching the chromatograms' names.
+    QTest::newRow("name trimmed") << true << QStringLiteral(" Бензол  ")
+                                  << QStringList{QStringLiteral("Бензол")};
     QTest::newRow("blank ignored") << true << QStringLiteral("   ") << unchanged;
     QTest::newRow("cancel ignored") << false << QStringLiteral("Толуол") << unchanged;
 }

@@ -1,5 +1,6 @@
 // The chromatogram list window.
 
+#include "card/card_types.h"
 #include "card/date_time.h"
 #include "dialog_test_env.h"
 #include "dialogs/chrom_list_form.h"
@@ -37,6 +38,7 @@ void TestChromListForm::valueFormat_data()
     QTest::newRow("below seven decimals")<< 0.00000001  << "C"     << "0";
     QTest::newRow("zero")                << 0.0         << "C"     << "0";
     QTest::newRow("no grouping")         << 1234567.25  << "ru_RU" << "1234567,25";
+    QTest::newRow("no value: empty")     << double(NoValue) << "C" << "";
     // clang-format on
 }
 
