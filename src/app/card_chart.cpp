@@ -34,6 +34,7 @@ const QColor LimitRed(255, 0, 0);
 const QColor CentreGreen(0, 128, 0);
 const QColor WarningBlue(0, 0, 255);
 const QColor EtalonGreen(0, 128, 0);
+const QColor WarningOrange(255, 140, 0);
 
 SeriesLook lookOf(TChartSeries id)
 {
@@ -331,11 +332,22 @@ void TCardChart::DrawCard(const TCardDataModule &card)
     QList<QPointF> values;
     values.reserve(n);
     QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
+    m_pointNotes.clear();
     for (int k = 1; k <= n; ++k) {
         values.append(QPointF(k, PointValue(card, k)));
-        if (card.CalcData.Data[k].Etalon)
+        // A point beyond a limit stands out: red beyond an action limit, orange beyond a
+        // warning limit; otherwise green inside the standard range.
+        const QString note = card.GetPrim(k);
+        m_pointNotes.append(note);
+        const bool action = note.endsWith(QStringLiteral("действия"));
+        if (!note.isEmpty())
+            colours.insert(
+                k - 1, {{QXYSeries::PointConfiguration::Color, action ? LimitRed : WarningOrange},
+                        {QXYSeries::PointConfiguration::Size, 9.0}});
+        else if (card.CalcData.Data[k].Etalon)
             colours.insert(k - 1, {{QXYSeries::PointConfiguration::Color, EtalonGreen}});
     }
+    m_points = values;
     QXYSeries *valueSeries = Series(TChartSeries::ValueSeries);
     valueSeries->clearPointsConfiguration();
     valueSeries->replace(values);
@@ -462,6 +474,21 @@ void TCardChart::HighlightRun(const TCardDataModule &card, int first, int last)
     m_runSeries->replace(points);
     m_runSeries->setVisible(!points.isEmpty());
     UpdateLegendMarkers();
+}
+
+QString TCardChart::PointTip(double x) const
+{
+    if (m_points.isEmpty())
+        return {};
+    const int k =
+        std::clamp(static_cast<int>(std::lround(x)), 1, static_cast<int>(m_points.size()));
+    QString tip = QStringLiteral("Подгруппа %1: %2")
+                      .arg(k)
+                      .arg(m_locale.toString(m_points[k - 1].y(), 'g', 10));
+    const QString &note = m_pointNotes.value(k - 1);
+    if (!note.isEmpty())
+        tip += QLatin1Char('\n') + note;
+    return tip;
 }
 
 QString TCardChart::SpecialCauseTip(int x) const

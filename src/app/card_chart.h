@@ -63,6 +63,8 @@ public:
     QXYSeries *RunSeries() const { return m_runSeries; }
     // The tip of a special-cause mark: the findings that end at subgroup `x`, one per line.
     QString SpecialCauseTip(int x) const;
+    // The tip of the value point nearest to `x`: its subgroup, its value and its note.
+    QString PointTip(double x) const;
     // Reports hide the marker while they take the picture.
     void SetMarkVisible(bool visible);
     bool MarkVisible() const;
@@ -98,6 +100,8 @@ private:
     QXYSeries *m_causeSeries = nullptr;
     QXYSeries *m_runSeries = nullptr;
     QHash<int, QStringList> m_causeTips;
+    QList<QPointF> m_points;
+    QStringList m_pointNotes;
     QValueAxis *m_axisX = nullptr;
     QCategoryAxis *m_axisY = nullptr;
     QLocale m_locale;

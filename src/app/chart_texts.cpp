@@ -112,10 +112,10 @@ TLimitLabels CardLimitLabels(const TCardDataModule &card)
             QStringLiteral("Нижняя граница предупреждения(LCL_пр)=") + num(card.LCL_P) + unit;
         l.UCLPEdit.Text =
             QStringLiteral("Верхняя граница предупреждения(UCL_пр)=") + num(card.UCL_P) + unit;
-        l.OmegaEdit.Text = QStringLiteral("Стандартное отклонение промежут. прецезионности=") +
+        l.OmegaEdit.Text = QStringLiteral("Стандартное отклонение промежут. прецизионности=") +
                            num(card.CalcData.Standart_S) + unit;
         l.StdDevEdit.Text =
-            QStringLiteral("Оценка стандартного отклонения промежут. прецезионности=") +
+            QStringLiteral("Оценка стандартного отклонения промежут. прецизионности=") +
             num(card.O_StdDev) + unit;
     }
 

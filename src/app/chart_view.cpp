@@ -16,7 +16,7 @@ TChartView::TChartView(TCardChart *chart, QWidget *parent)
     QXYSeries *values = chart->Series(TChartSeries::ValueSeries);
     connect(values, &QXYSeries::hovered, this, [this](const QPointF &point, bool state) {
         if (state)
-            QToolTip::showText(QCursor::pos(), PointTipText(point), this);
+            QToolTip::showText(QCursor::pos(), m_chart->PointTip(point.x()), this);
         else
             QToolTip::hideText();
     });
@@ -25,17 +25,11 @@ TChartView::TChartView(TCardChart *chart, QWidget *parent)
                 if (state)
                     QToolTip::showText(QCursor::pos(),
                                        m_chart->SpecialCauseTip(qRound(point.x())) +
-                                           QLatin1Char('\n') + PointTipText(point),
+                                           QLatin1Char('\n') + m_chart->PointTip(point.x()),
                                        this);
                 else
                     QToolTip::hideText();
             });
-}
-
-QString TChartView::PointTipText(const QPointF &point)
-{
-    return QString::number(point.x(), 'g', 7) + QStringLiteral("; ") +
-           QString::number(point.y(), 'g', 7);
 }
 
 void TChartView::mouseDoubleClickEvent(QMouseEvent *event)

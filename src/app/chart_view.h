@@ -14,8 +14,6 @@ public:
     explicit TChartView(TCardChart *chart, QWidget *parent = nullptr);
 
     TCardChart *CardChart() const { return m_chart; }
-    // The text of the point tip for a point of the value series.
-    static QString PointTipText(const QPointF &point);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -198,6 +198,6 @@ QString ResultsLegendText(const TCardDataModule &card)
                card.GetConcName() + QStringLiteral("  СКО-среднеквадратическое отклонение");
     default:
         return QStringLiteral("X - среднее; R - размах ; R размах в %\n"
-                              "S - cтандартное отклонение промеж. прецезионности");
+                              "S - стандартное отклонение промеж. прецизионности");
     }
 }

@@ -42,6 +42,9 @@ const TFactors &factorsFor(int n)
 
 const QString kWarningNote = QStringLiteral("Выше предела предупреждения");
 const QString kActionNote = QStringLiteral("Выше предела действия");
+// A value under a lower limit is said to be under it, not "above" it.
+const QString kWarningBelowNote = QStringLiteral("Ниже предела предупреждения");
+const QString kActionBelowNote = QStringLiteral("Ниже предела действия");
 
 // --- step 1 ---
 
@@ -386,12 +389,16 @@ QString TCardDataModule::GetPrim(int ASubGroup) const
     default:
         return {};
     }
-    // A value that cannot be compared (not a number) counts as beyond the lower limit.
-    const auto beyond = [v](double upper, double lower) { return v > upper || !(v >= lower); };
-    QString note;
-    if (withWarning && beyond(UCL_P, LCL_P))
-        note = kWarningNote;
-    if (beyond(UCL, LCL))
-        note = kActionNote;
-    return note;
+    // A value that is not defined (a relative range of a zero mean) crosses no limit.
+    if (std::isnan(v))
+        return {};
+    if (v > UCL)
+        return kActionNote;
+    if (v < LCL)
+        return kActionBelowNote;
+    if (withWarning && v > UCL_P)
+        return kWarningNote;
+    if (withWarning && v < LCL_P)
+        return kWarningBelowNote;
+    return {};
 }

@@ -648,10 +648,10 @@ void TCardCustomForm::ApplyCardTypeLayout()
         const QString within = QStringLiteral("Внутригрупповое стандартное отклонение");
         const Layout layouts[] = {
             {true, true, within},
-            {false, false, QStringLiteral("Оценка cтандартного отклонения промеж. прецезионности")},
+            {false, false, QStringLiteral("Оценка стандартного отклонения промеж. прецизионности")},
             {false, false, within},
             {false, false,
-             QStringLiteral("Оценка cтандартного отклонения промеж. прецезионности%")},
+             QStringLiteral("Оценка стандартного отклонения промеж. прецизионности%")},
             {true, false, QStringLiteral("СКО")},
         };
         const Layout &l = layouts[type];

@@ -149,7 +149,7 @@ Document TCardReports::PrepareCardReport()
     pasp(QStringLiteral("Оператор"), QStringLiteral("Operator"));
     pasp(QStringLiteral("Лаборатория"), QStringLiteral("Org"));
     pasp(QStringLiteral("Характеристика качества"), QStringLiteral("Param"), true);
-    pasp(QStringLiteral("Измененяющиеся факторы"), QStringLiteral("Factor"));
+    pasp(QStringLiteral("Изменяющиеся факторы"), QStringLiteral("Factor"));
     pasp(QStringLiteral("Метод анализа"), QStringLiteral("Metod"));
 
     // Legend.
@@ -168,7 +168,7 @@ Document TCardReports::PrepareCardReport()
     legend(QStringLiteral("X-Математическое ожидание"),
            QStringLiteral("Xn(где n = 1..6) -измеряемая величина"));
     legend(QStringLiteral("R-Размах"), QString());
-    legend(QStringLiteral("s-cтандартное отклонение"), QString());
+    legend(QStringLiteral("s-стандартное отклонение"), QString());
 
     b.addBand(forms::heading(QStringLiteral("CardType"),
                              v.expand(QStringLiteral("Тип карты: [CardType]")), width));
@@ -264,13 +264,17 @@ Document TCardReports::PrepareCardReport()
     const auto valueRow = [&](const QString &band, const QString &label, const QString &name) {
         b.addBand(labelValueRow(band, label, LabelWidth, name, v.value(name), ValueWidth));
     };
+    // The heading says what follows: standard values and the limits from them, or only the
+    // limits computed from the card.
     b.addBand(forms::heading(QStringLiteral("StandartHeader"),
-                             QStringLiteral("Стандартные значения"), width),
+                             StandartDataSetCount > 0 ? QStringLiteral("Стандартные значения")
+                                                      : QStringLiteral("Контрольные границы"),
+                             width),
               true);
     for (int i = 0; i < StandartDataSetCount; ++i) {
         valueRow(QStringLiteral("Standart"), QStringLiteral("Среднее значение для подгруппы(X)"),
                  QStringLiteral("StandartX"));
-        valueRow(QStringLiteral("Standart"), QStringLiteral("Размах подгуппы(R)"),
+        valueRow(QStringLiteral("Standart"), QStringLiteral("Размах подгруппы(R)"),
                  QStringLiteral("StandartR"));
         valueRow(QStringLiteral("Standart"),
                  QStringLiteral("Стандартное внутригрупповое отклонение(s)"),

@@ -88,10 +88,10 @@ Document TCardReports::PrepareVodkaReport()
         b.addBand(labelValueRow(band, label, LabelWidth, name, v.expand(memo), ValueWidth));
     };
     valueRow(QStringLiteral("Standart"),
-             QStringLiteral("Стандартное отклонение промежуточной прецезионности"),
+             QStringLiteral("Стандартное отклонение промежуточной прецизионности"),
              QStringLiteral("StandartS"), QStringLiteral("[StandartS] %"));
     valueRow(QStringLiteral("Standart"),
-             QStringLiteral("Оценка отклонения промежуточной прецезионности"),
+             QStringLiteral("Оценка отклонения промежуточной прецизионности"),
              QStringLiteral("O_StdDev"), QStringLiteral(" [O_StdDev] %"));
     // The lower limits stay hidden: a spirit card has upper limits only.
     valueRow(QStringLiteral("Limit"), QStringLiteral("CL(Центральная линия)"), QStringLiteral("CL"),

@@ -160,7 +160,9 @@ private slots:
     void etalonPointsAreGreen()
     {
         auto card = makeCard();
-        setResults(*card, TCardType::cardttypeXGas, {1, 2, 3, 4, 5, 6, 7, 8});
+        setResults(*card, TCardType::cardttypeXGas, {9, 10, 11, 10, 9, 10, 11, 10});
+        card->UCL_P = 12;
+        card->LCL_P = 8;
         for (int k = 3; k <= 7; ++k)
             card->CalcData.Data[k].Etalon = true;
         TCardChart chart;
@@ -174,6 +176,49 @@ private slots:
             card->CalcData.Data[k].Etalon = false;
         chart.DrawCard(*card);
         QCOMPARE(chart.PointColor(TChartSeries::ValueSeries, 4), QColor(Qt::black));
+    }
+
+    // Points beyond a limit stand out by colour and size, also inside the standard range; the
+    // tip names the subgroup, its value and its note.
+    void pointsBeyondLimits_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QString>("note");
+        const QColor red(255, 0, 0), orange(255, 140, 0), black(Qt::black);
+        QTest::newRow("X inside") << int(TCardType::cardttypeX) << 12.5 << black << QString();
+        QTest::newRow("X above UCL")
+            << int(TCardType::cardttypeX) << 13.5 << red << QStringLiteral("Выше предела действия");
+        QTest::newRow("X below LCL")
+            << int(TCardType::cardttypeX) << 6.5 << red << QStringLiteral("Ниже предела действия");
+        QTest::newRow("gas above warning") << int(TCardType::cardttypeXGas) << 12.5 << orange
+                                           << QStringLiteral("Выше предела предупреждения");
+        QTest::newRow("gas below warning") << int(TCardType::cardttypeXGas) << 7.5 << orange
+                                           << QStringLiteral("Ниже предела предупреждения");
+    }
+    void pointsBeyondLimits()
+    {
+        QFETCH(int, type);
+        QFETCH(double, value);
+        QFETCH(QColor, colour);
+        QFETCH(QString, note);
+        auto card = makeCard();
+        setResults(*card, static_cast<TCardType>(type), {10, value, 10});
+        card->UCL_P = 12;
+        card->LCL_P = 8;
+        card->CalcData.Data[2].Etalon = true;
+        TCardChart chart;
+        chart.DrawCard(*card);
+        QCOMPARE(chart.PointColor(TChartSeries::ValueSeries, 0), QColor(Qt::black));
+        QCOMPARE(chart.PointColor(TChartSeries::ValueSeries, 1),
+                 note.isEmpty() ? QColor(0, 128, 0) : colour);
+        const QString tip = chart.PointTip(2.3);
+        QVERIFY2(tip.startsWith(QStringLiteral("Подгруппа 2: ") + QString::number(value)),
+                 qPrintable(tip));
+        QCOMPARE(tip.contains(QLatin1Char('\n')), !note.isEmpty());
+        QVERIFY(tip.endsWith(note));
+        QVERIFY(chart.PointTip(9).startsWith(QStringLiteral("Подгруппа 3: 10")));
     }
 
     void markerFollowsRunningNumber()
@@ -276,15 +321,15 @@ private slots:
         QTest::addColumn<QString>("visible"); // C L U l u O S: which labels show
         QTest::newRow("X") << int(TCardType::cardttypeX) << false
                            << "Верхняя контрольная граница(UCL)=13"
-                           << "Стандартное отклонение промежут. прецезионности=0.5"
+                           << "Стандартное отклонение промежут. прецизионности=0.5"
                            << "CLUu";
         QTest::newRow("R%") << int(TCardType::cardttypeR) << true
                             << "Верхняя контрольная граница(UCL)=13%"
-                            << "Стандартное отклонение промежут. прецезионности=0.5%"
+                            << "Стандартное отклонение промежут. прецизионности=0.5%"
                             << "CLUu";
         QTest::newRow("spirit") << int(TCardType::cardttypeRSpirt) << false
                                 << "Верхняя контрольная граница(UCL)=13%"
-                                << "Стандартное отклонение промежут. прецезионности=0.5%"
+                                << "Стандартное отклонение промежут. прецизионности=0.5%"
                                 << "CLUuOS";
         QTest::newRow("gas") << int(TCardType::cardttypeXGas) << false
                              << "Верхняя контрольная граница(UCL,+3СКО)=13"

@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(ParseCellNumber(r->CellText(2, 7), QLocale::c()), f->Card->SummaDiapason);
         QCOMPARE(w.Memo1()->toPlainText(),
                  QStringLiteral("X - среднее; R - размах ; R размах в %\n"
-                                "S - cтандартное отклонение промеж. прецезионности"));
+                                "S - стандартное отклонение промеж. прецизионности"));
 
         // Chart: the subgroup means and the limit lines of the calculation.
         TCardChart *c = w.Chart();
@@ -639,9 +639,10 @@ private slots:
         QCOMPARE(w.SourceGrid()->RowTextColor(3), QColor(0, 128, 0));
         QVERIFY(w.SourceGrid()->RowItalic(7));
         QCOMPARE(w.SourceGrid()->RowTextColor(8), QColor(Qt::black));
+        // Green inside the standard range; outside it black, or red/orange beyond a limit.
         for (int k = 1; k <= 10; ++k)
-            QCOMPARE(w.Chart()->PointColor(TChartSeries::ValueSeries, k - 1),
-                     k >= 3 && k <= 7 ? QColor(0, 128, 0) : QColor(Qt::black));
+            QCOMPARE(w.Chart()->PointColor(TChartSeries::ValueSeries, k - 1) == QColor(0, 128, 0),
+                     k >= 3 && k <= 7);
         QCOMPARE(w.ResultGrid()->CellText(0, 12), QStringLiteral("СКО"));
         QVERIFY(w.ResultGrid()->isColumnHidden(3));
 

@@ -15,6 +15,8 @@ namespace {
 
 const QString kWarning = QStringLiteral("Выше предела предупреждения");
 const QString kAction = QStringLiteral("Выше предела действия");
+const QString kWarningBelow = QStringLiteral("Ниже предела предупреждения");
+const QString kActionBelow = QStringLiteral("Ниже предела действия");
 
 std::unique_ptr<TCardDataModule> makeModule(const QTemporaryDir &dir)
 {
@@ -516,8 +518,8 @@ void TestCardCalc::gasNotes_data()
     QTest::newRow("11.2") << 11.2 << kWarning;
     QTest::newRow("11.5: on the action limit") << 11.5 << kWarning;
     QTest::newRow("11.6") << 11.6 << kAction;
-    QTest::newRow("8.9") << 8.9 << kWarning;
-    QTest::newRow("8.4") << 8.4 << kAction;
+    QTest::newRow("8.9") << 8.9 << kWarningBelow;
+    QTest::newRow("8.4") << 8.4 << kActionBelow;
 }
 
 // A value that is not there leaves its subgroup out of the calculation: no point, no note, and
@@ -780,19 +782,19 @@ void TestCardCalc::getPrim_data()
     QTest::newRow("X in the warning band") << 0 << false << 5.8 << 0.0 << 0.0 << 0.0 << QString();
     QTest::newRow("X on UCL") << 0 << false << 6.0 << 0.0 << 0.0 << 0.0 << QString();
     QTest::newRow("X above") << 0 << false << 6.1 << 0.0 << 0.0 << 0.0 << kAction;
-    QTest::newRow("X below") << 0 << false << 3.9 << 0.0 << 0.0 << 0.0 << kAction;
-    QTest::newRow("X not a number") << 0 << false << nan << 0.0 << 0.0 << 0.0 << kAction;
+    QTest::newRow("X below") << 0 << false << 3.9 << 0.0 << 0.0 << 0.0 << kActionBelow;
+    QTest::newRow("X not a number") << 0 << false << nan << 0.0 << 0.0 << 0.0 << QString();
     QTest::newRow("R absolute") << 1 << false << 5.0 << 5.0 << 7.0 << 5.0 << kAction;
     QTest::newRow("R relative") << 1 << true << 5.0 << 5.0 << 7.0 << 5.0 << QString();
     QTest::newRow("R relative above") << 1 << true << 5.0 << 5.0 << 5.0 << 7.0 << kAction;
-    QTest::newRow("s") << 2 << false << 5.0 << 3.0 << 5.0 << 5.0 << kAction;
+    QTest::newRow("s") << 2 << false << 5.0 << 3.0 << 5.0 << 5.0 << kActionBelow;
     QTest::newRow("s inside") << 2 << false << 3.0 << 5.0 << 3.0 << 3.0 << QString();
     QTest::newRow("spirit warning") << 3 << false << 0.0 << 0.0 << 0.0 << 5.8 << kWarning;
     QTest::newRow("spirit action") << 3 << false << 0.0 << 0.0 << 0.0 << 6.2 << kAction;
     QTest::newRow("spirit inside") << 3 << false << 9.0 << 9.0 << 9.0 << 5.0 << QString();
-    QTest::newRow("gas warning below") << 4 << false << 4.2 << 0.0 << 0.0 << 0.0 << kWarning;
-    QTest::newRow("gas action below") << 4 << false << 3.0 << 0.0 << 0.0 << 0.0 << kAction;
-    QTest::newRow("gas not a number") << 4 << false << nan << 0.0 << 0.0 << 0.0 << kAction;
+    QTest::newRow("gas warning below") << 4 << false << 4.2 << 0.0 << 0.0 << 0.0 << kWarningBelow;
+    QTest::newRow("gas action below") << 4 << false << 3.0 << 0.0 << 0.0 << 0.0 << kActionBelow;
+    QTest::newRow("gas not a number") << 4 << false << nan << 0.0 << 0.0 << 0.0 << QString();
     QTest::newRow("code 5") << 5 << false << 9.0 << 9.0 << 9.0 << 9.0 << QString();
     QTest::newRow("code 6") << 6 << false << 9.0 << 9.0 << 9.0 << 9.0 << QString();
 }

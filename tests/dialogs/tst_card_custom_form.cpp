@@ -211,7 +211,7 @@ void TestCardCustomForm::layoutPerCardType_data()
     QTest::addColumn<int>("kinds");
 
     const QString within = QStringLiteral("Внутригрупповое стандартное отклонение");
-    const QString inter = QStringLiteral("Оценка cтандартного отклонения промеж. прецезионности");
+    const QString inter = QStringLiteral("Оценка стандартного отклонения промеж. прецизионности");
     // clang-format off
     QTest::newRow("X")      << 0 << true  << true  << within           << false << true  << 2 << 6 << 1000 << true  << 5;
     QTest::newRow("R")      << 1 << false << false << inter            << true  << true  << 2 << 6 << 1000 << true  << 5;

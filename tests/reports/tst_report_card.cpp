@@ -148,8 +148,10 @@ void TestReportCard::standardRowsOnlyWithStandardValues()
 
     QCOMPARE(reports->StandartDataSetCount, standard ? 1 : 0);
     QCOMPARE(doc.bands(QStringLiteral("StandartHeader")).size(), 1);
+    // Computed limits are not called standard values.
     QCOMPARE(doc.bands(QStringLiteral("StandartHeader")).first()->texts(),
-             QStringList{QStringLiteral("Стандартные значения")});
+             QStringList{standard ? QStringLiteral("Стандартные значения")
+                                  : QStringLiteral("Контрольные границы")});
 
     const QList<const report::Band *> limits = doc.bands(QStringLiteral("Limit"));
     QCOMPARE(limits.size(), 3);
@@ -171,7 +173,7 @@ void TestReportCard::standardRowsOnlyWithStandardValues()
     QCOMPARE(rows.at(0)->texts(), (QStringList{QStringLiteral("Среднее значение для подгруппы(X)"),
                                                QStringLiteral("10.000")}));
     QCOMPARE(rows.at(1)->texts(),
-             (QStringList{QStringLiteral("Размах подгуппы(R)"), QStringLiteral("0.400")}));
+             (QStringList{QStringLiteral("Размах подгруппы(R)"), QStringLiteral("0.400")}));
     QCOMPARE(rows.at(2)->texts(),
              (QStringList{QStringLiteral("Стандартное внутригрупповое отклонение(s)"),
                           QStringLiteral("0.250")}));
@@ -213,7 +215,7 @@ void TestReportCard::passportTextsQuoted()
     }
     QCOMPARE(labels, (QStringList{QStringLiteral("Оператор"), QStringLiteral("Лаборатория"),
                                   QStringLiteral("Характеристика качества"),
-                                  QStringLiteral("Измененяющиеся факторы"),
+                                  QStringLiteral("Изменяющиеся факторы"),
                                   QStringLiteral("Метод анализа")}));
     QVERIFY(doc.bands(QStringLiteral("Passport")).at(2)->cells.at(1).bold.value_or(false));
 }

@@ -195,7 +195,7 @@ void TestReportExport::odt()
     }
     const QString content = QString::fromUtf8(unzipEntry(file, QStringLiteral("content.xml")));
     QVERIFY(content.contains(QStringLiteral("O'Нил &amp; &lt;Ко&gt;")));
-    QVERIFY(content.contains(QStringLiteral("Стандартные значения")));
+    QVERIFY(content.contains(QStringLiteral("Контрольные границы")));
     QVERIFY(content.contains(QStringLiteral("Pictures/image1.png")));
     QVERIFY(!unzipEntry(file, QStringLiteral("Pictures/image1.png")).isEmpty());
     const QString meta = QString::fromUtf8(unzipEntry(file, QStringLiteral("meta.xml")));

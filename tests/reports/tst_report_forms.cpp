@@ -54,10 +54,10 @@ void TestReportForms::spiritUpperLimitsOnly()
     const QList<const report::Band *> standard = doc.bands(QStringLiteral("Standart"));
     QCOMPARE(standard.size(), 2);
     QCOMPARE(standard.at(0)->texts(),
-             (QStringList{QStringLiteral("Стандартное отклонение промежуточной прецезионности"),
+             (QStringList{QStringLiteral("Стандартное отклонение промежуточной прецизионности"),
                           card->FormatValue(card->CalcData.Standart_S) + QStringLiteral(" %")}));
     QCOMPARE(standard.at(1)->texts(),
-             (QStringList{QStringLiteral("Оценка отклонения промежуточной прецезионности"),
+             (QStringList{QStringLiteral("Оценка отклонения промежуточной прецизионности"),
                           QStringLiteral(" ") + card->FormatValue(card->O_StdDev) +
                               QStringLiteral(" %")}));
     QCOMPARE(standard.at(0)->cells.at(0).width, 400.0);
@@ -204,6 +204,11 @@ void TestReportForms::gasDeviationIsXGlobalStdDev()
     card->SourceData.Standart_X = 10.0;
     card->SourceData.Standart_S = 0.5;
     card.calc();
+    // With σ0 given, the deviation the limits use and the one printed are σ0.
+    if (standard) {
+        QCOMPARE(card->XGlobalStdDev, 0.5);
+        QCOMPARE(card->UCL, 11.5);
+    }
     // Whatever the calculation left in the card's standard value, the report prints the
     // calculated deviation.
     card->XGlobalStdDev = 0.123;
