@@ -4,12 +4,16 @@
 
 #include "app/chart_image.h"
 #include "card/card_data_module.h"
+#include "reports/export_module.h"
 #include "reports/report_forms.h"
 #include "reports/report_preview.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QRegularExpression>
 
 namespace {
 
@@ -160,6 +164,21 @@ void TCardReports::FillRowVariables(int s, int m)
     }
 }
 
+QString TCardReports::ExportBaseName(const TCardDataModule &card)
+{
+    // Beside the card, named as the card; a card without a file: its parameter in the home folder.
+    if (!card.LastCardFileName.isEmpty()) {
+        const QFileInfo file(card.LastCardFileName);
+        return file.absoluteDir().filePath(file.completeBaseName());
+    }
+    QString name = card.GetPaspParametrString().simplified();
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name = QStringLiteral("Карта");
+    return QDir::home().filePath(name);
+}
+
 report::Document TCardReports::PrepareReport()
 {
     switch (m_card.SourceData.CardType) {
@@ -174,8 +193,11 @@ report::Document TCardReports::PrepareReport()
 
 bool TCardReports::previewOrPrint(const report::Document &doc, bool preview, QWidget *parent)
 {
-    if (preview)
+    if (preview) {
+        if (m_exportMod)
+            m_exportMod->SuggestedPath = ExportBaseName(m_card);
         return ShowReportPreview(doc, m_exportMod, parent);
+    }
     return PrintReport(doc, parent);
 }
 

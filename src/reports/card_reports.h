@@ -48,6 +48,8 @@ public:
 
     void setChartHooks(TReportChartHooks hooks) { m_hooks = std::move(hooks); }
     void setExportModule(TExportMod *exportMod) { m_exportMod = exportMod; }
+    // The export name proposed for a card's report, without suffix.
+    static QString ExportBaseName(const TCardDataModule &card);
     // The date and time printed in the page header and footer; unset: the time of preparation.
     void setReportTime(const QDateTime &time) { m_fixedTime = time; }
 

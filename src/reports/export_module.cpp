@@ -82,8 +82,9 @@ std::optional<TExportFormat> TExportMod::FormatForFileName(const QString &fileNa
 
 QString TExportMod::DefaultFileName(TExportFormat format) const
 {
-    const QString base =
-        format == TExportFormat::ODT ? QStringLiteral("report") : PDFExport.FileName;
+    const QString base = !SuggestedPath.isEmpty()       ? SuggestedPath
+                         : format == TExportFormat::ODT ? QStringLiteral("report")
+                                                        : PDFExport.FileName;
     return base + QLatin1Char('.') + Suffix(format);
 }
 

@@ -33,7 +33,10 @@ public:
     static QString Suffix(TExportFormat format);
     // The format a file name's suffix asks for, if any is offered.
     std::optional<TExportFormat> FormatForFileName(const QString &fileName) const;
+    // The name proposed in the export dialog: SuggestedPath with the format's suffix, or the
+    // stored default name when no path is suggested.
     QString DefaultFileName(TExportFormat format) const;
+    QString SuggestedPath; // a full path without suffix, e.g. the card's file without ".crd2"
 
     bool Export(const report::Document &doc, TExportFormat format, const QString &fileName,
                 QString *error = nullptr) const;

@@ -27,9 +27,9 @@ void exportFromPreview(const report::Document &doc, const TExportMod &mod, TExpo
     const QString suffix = TExportMod::Suffix(format);
     const QString filter = TExportMod::FormatName(format, mod.LangCode) + QStringLiteral(" (*.") +
                            suffix + QLatin1Char(')');
-    const QString fileName = QFileDialog::getSaveFileName(
-        parent, exportTitle(mod.LangCode), mod.DefaultFileName(format), filter, nullptr,
-        mod.PDFExport.OverwritePrompt ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+    // An existing file is never replaced without a question, whatever the stored setting says.
+    const QString fileName = QFileDialog::getSaveFileName(parent, exportTitle(mod.LangCode),
+                                                          mod.DefaultFileName(format), filter);
     if (fileName.isEmpty())
         return;
     QString error;

@@ -70,6 +70,8 @@ private slots:
     void previewHasExportMenu_data();
     void previewHasExportMenu();
     void zipCrc();
+    void exportNameFollowsTheCard_data();
+    void exportNameFollowsTheCard();
     void unwritableTarget();
 
 private:
@@ -317,6 +319,40 @@ void TestReportExport::previewHasExportMenu()
     QCOMPARE(buttonText, title);
     QCOMPARE(actions.size(), mod.Formats().size());
     QCOMPARE(actions.first(), TExportMod::FormatName(TExportFormat::PDF, lang));
+}
+
+// The export dialog proposes the card's own name beside the card, never "1.pdf" in whatever
+// folder the program was started from.
+void TestReportExport::exportNameFollowsTheCard_data()
+{
+    QTest::addColumn<QString>("cardFile");
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QString>("expected"); // '~' stands for the home folder
+    QTest::newRow("card file") << "/data/cards/Метан.v2.crd2"
+                               << "Пар"
+                               << "/data/cards/Метан.v2.pdf";
+    QTest::newRow("new card") << ""
+                              << "Метан, мг/м3"
+                              << "~/Метан, мг_м3.pdf";
+                                       << " "
+                                       << "~/Карта.pdf";
+    QTest::newRow("hidden name") << ""
+                                 << "..x"
+                                 << "~/Карта.pdf";
+}
+
+void TestReportExport::exportNameFollowsTheCard()
+{
+    QFETCH(QString, cardFile);
+    QFETCH(QString, parameter);
+    QFETCH(QString, expected);
+    Card card(TCardType::cardttypeX, 3, 2);
+    card->LastCardFileName = cardFile;
+    card->PaspData.PaspParametr = parameter;
+    TExportMod mod;
+    mod.SuggestedPath = TCardReports::ExportBaseName(*card);
+    expected.replace(QLatin1Char('~'), QDir::homePath());
+    QCOMPARE(mod.DefaultFileName(TExportFormat::PDF), expected);
 }
 
 void TestReportExport::zipCrc()
