@@ -334,8 +334,6 @@ void TestReportExport::exportNameFollowsTheCard_data()
     QTest::newRow("new card") << ""
                               << "Метан, мг/м3"
                               << "~/Метан, мг_м3.pdf";
-                                       << " "
-                                       << "~/Карта.pdf";
     QTest::newRow("hidden name") << ""
                                  << "..x"
                                  << "~/Карта.pdf";
