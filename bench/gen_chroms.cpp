@@ -1,11 +1,13 @@
 // Writes a folder of realistic chromatogram files for demonstrations and benchmarks.
 //
-//   gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT] [--points=MIN-MAX]
+//   gen_chroms OUTPUT_FOLDER [COUNT] [SEED] [COMPONENT] [--points=MIN-MAX] [--plant=K:F,…]
 //   gen_chroms --seeds OUTPUT_FOLDER
 //
 // COUNT defaults to 100, SEED to 1, COMPONENT (always identified in every file) to "Этанол".
 // --points sets the range of signal points per channel (20000-100000 by default); the demo kept
 // in the repository uses short signals so that it stays small.
+// --plant multiplies the component's amount in analysis K (0-based, calibrations not counted) by F:
+// a planted process change for demonstrations.
 // --seeds writes the small files of every shape that seed the reader's fuzz target instead.
 
 #include "fixtures/chrom_generator.h"
@@ -30,6 +32,22 @@ int main(int argc, char **argv)
     }
     fixtures::ChromFolderOptions options;
     for (qsizetype k = args.size() - 1; k >= 1; --k) {
+        if (args.at(k).startsWith(QLatin1String("--plant="))) {
+            for (const QString &item : args.at(k).mid(8).split(QLatin1Char(','))) {
+                const QStringList pair = item.split(QLatin1Char(':'));
+                bool okK = false;
+                bool okF = false;
+                const int analysis = pair.value(0).toInt(&okK);
+                const double factor = pair.value(1).toDouble(&okF);
+                if (pair.size() != 2 || !okK || !okF || analysis < 0 || !(factor > 0)) {
+                    err << "--plant wants K:F pairs separated by commas\n";
+                    return 1;
+                }
+                options.AnalysisFactor[analysis] = factor;
+            }
+            args.removeAt(k);
+            continue;
+        }
         if (!args.at(k).startsWith(QLatin1String("--points=")))
             continue;
         const QStringList range = args.at(k).mid(9).split(QLatin1Char('-'));

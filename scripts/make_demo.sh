@@ -16,14 +16,19 @@ BUILD_DIR=${1:-build}
 DEMO=examples/demo
 cmake --build "$BUILD_DIR" --target gen_chroms >/dev/null
 rm -f "$DEMO"/chroms/*.chr
-"$BUILD_DIR"/bench/gen_chroms "$DEMO/chroms" 60 2024 "Этанол" --points=2000-2000
+# A believable process with two things for the charts to show: analysis 30 is far too high (one
+# point beyond the action limit) and from analysis 40 on the level is slightly raised (a run on one
+# side of the centre line).
+plant="30:1.3"
+for k in $(seq 40 60); do plant="$plant,$k:1.02"; done
+"$BUILD_DIR"/bench/gen_chroms "$DEMO/chroms" 60 2024 "Этанол" --points=2000-2000 --plant="$plant"
 
 # card FILE TYPE MEASURES PARAMETER [EXTRA ELEMENTS]
 card() {
     local file=$1 type=$2 measures=$3 parameter=$4 extra=${5:-}
-    local gas_type=0 range="<StandartWithDiapason>false</StandartWithDiapason><StartStandartDiapason>0</StartStandartDiapason><EndStandartDiapason>0</EndStandartDiapason>"
+    # Every card takes the analyses only: the calibration runs are not results of the process.
+    local gas_type=1 range="<StandartWithDiapason>false</StandartWithDiapason><StartStandartDiapason>0</StartStandartDiapason><EndStandartDiapason>0</EndStandartDiapason>"
     if [ "$type" = 4 ]; then
-        gas_type=1 # analyses only: the calibration runs are left out
         range="<StandartWithDiapason>true</StandartWithDiapason><StartStandartDiapason>1</StartStandartDiapason><EndStandartDiapason>20</EndStandartDiapason>"
     fi
     printf '%s' "<VANTELORSHUHARDCARD><HEADER><Version>1</Version><CardType>$type</CardType>\
@@ -38,7 +43,7 @@ card() {
 <DataInputType>1</DataInputType><SubGroupCountOnChroms>true</SubGroupCountOnChroms>\
 <ChromFilterType>0</ChromFilterType><DateDiapStart>0</DateDiapStart><DateDiapEnd>0</DateDiapEnd>\
 <XGasCardType>$gas_type</XGasCardType>$range$extra<AutoAddChroms>true</AutoAddChroms>\
-<AutoDeleteChroms>false</AutoDeleteChroms></HEADER></VANTELORSHUHARDCARD>" >"$DEMO/$file"
+<AutoDeleteChroms>false</AutoDeleteChroms><ChromTypeForAll>true</ChromTypeForAll></HEADER></VANTELORSHUHARDCARD>" >"$DEMO/$file"
 }
 card demo_x.crd2 0 5 "Этанол, мг/дм3: средние подгрупп по 5"
 card demo_r.crd2 1 4 "Этанол, мг/дм3: размахи подгрупп по 4"

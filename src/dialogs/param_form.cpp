@@ -123,6 +123,7 @@ void TParamForm::FormCreate()
     // Codes 7 … 10 (scientific) show the last pattern; −1 and other codes show none.
     const int format = std::min(6, m_card.FloatFormat);
     FormatBox->setCurrentIndex(format >= 0 ? format : -1);
+    m_shownFormat = FormatBox->currentIndex();
     StartBox->setCurrentIndex(m_card.StartAction >= 0 && m_card.StartAction < StartBox->count()
                                   ? m_card.StartAction
                                   : -1);
@@ -139,7 +140,10 @@ void TParamForm::FormCreate()
 
 void TParamForm::Button1Click()
 {
-    m_card.FloatFormat = FormatBox->currentIndex();
+    // A scientific format (7 … 10) shows as the last fixed entry; it is kept unless another
+    // entry was chosen.
+    if (FormatBox->currentIndex() != m_shownFormat || m_card.FloatFormat < 7)
+        m_card.FloatFormat = FormatBox->currentIndex();
     m_card.StartAction = StartBox->currentIndex();
     m_card.AutoCalc = AutoCalcBox->isChecked();
     m_card.AutoReload = AutoReloadBox->isChecked();

@@ -38,4 +38,5 @@ private:
     std::array<QCheckBox *, 8> CauseBoxes{}; // criteria "1" … "8"
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
+    int m_shownFormat = -1; // the FormatBox entry shown for the stored format at opening
 };

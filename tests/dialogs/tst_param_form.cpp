@@ -16,7 +16,7 @@ private slots:
     void opening_data();
     void opening();
     void acceptStoresControls();
-    void storedFormatEightAcceptedAsSix();
+    void storedScientificFormatKept();
     void defaultsThenCloseChangesNothing();
     void defaultsThenAccept();
     void layout();
@@ -73,14 +73,20 @@ void TestParamForm::acceptStoresControls()
     QVERIFY(!env.card->AutoReload);
 }
 
-void TestParamForm::storedFormatEightAcceptedAsSix()
+void TestParamForm::storedScientificFormatKept()
 {
     TDialogTestEnv env;
     env.card->FloatFormat = 8;
     TParamForm form(*env.card);
     QCOMPARE(child<QComboBox>(form, "FormatBox")->currentText(), QStringLiteral("0.0000000"));
+    // Accepting without touching the format keeps the scientific form.
     child<QPushButton>(form, "Button1")->click();
-    QCOMPARE(env.card->FloatFormat, 6);
+    QCOMPARE(env.card->FloatFormat, 8);
+    // Choosing an entry takes it.
+    TParamForm again(*env.card);
+    child<QComboBox>(again, "FormatBox")->setCurrentIndex(4);
+    child<QPushButton>(again, "Button1")->click();
+    QCOMPARE(env.card->FloatFormat, 4);
 }
 
 void TestParamForm::defaultsThenCloseChangesNothing()
