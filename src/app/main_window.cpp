@@ -271,9 +271,15 @@ void TControlMain::BuildLayout()
 void TControlMain::FormCreate()
 {
     EnsureChromFolders(m_env.ProgramDir);
-    m_chromOpenDialog.InitialDir = m_env.ProgramDir;
-    m_cardOpenDialog.InitialDir = m_env.ProgramDir;
-    m_oldCardOpenDialog.InitialDir = m_env.ProgramDir;
+    // File dialogs start where the analyst's files are (the last chromatogram folder, else the
+    // home folder), not in the program's own folder.
+    const QString home = QDir::homePath();
+    m_chromOpenDialog.InitialDir =
+        !m_card.LastChromDir.isEmpty() && QFileInfo(m_card.LastChromDir).isDir()
+            ? m_card.LastChromDir
+            : home;
+    m_cardOpenDialog.InitialDir = home;
+    m_oldCardOpenDialog.InitialDir = home;
     SetValueAxisFormat();
     UpdateWindowState();
     SyncSourceData(TSyncDirection::ToTable);

@@ -11,8 +11,8 @@
 #include <cmath>
 
 TChromListModel::TChromListModel(const std::vector<TChromFileRow> &ARows, const QLocale &ALocale,
-                                 QObject *AParent)
-    : QAbstractTableModel(AParent), m_rows(ARows), m_locale(ALocale)
+                                 const QLocale &ADateLocale, QObject *AParent)
+    : QAbstractTableModel(AParent), m_rows(ARows), m_locale(ALocale), m_dateLocale(ADateLocale)
 {}
 
 int TChromListModel::rowCount(const QModelIndex &parent) const
@@ -36,7 +36,7 @@ QVariant TChromListModel::data(const QModelIndex &index, int role) const
             // The position in the list, whatever the stored number says.
             return QString::number(index.row() + 1);
         case ColDateTime:
-            return FormatDateTime(row.DateTime, m_locale);
+            return FormatDateTime(row.DateTime, m_dateLocale);
         case ColFileName:
             return row.FileName;
         case ColConc:
@@ -126,7 +126,8 @@ TChromListForm::TChromListForm(TCardDataModule &ACard, QWidget *AParent) : QDial
     setFixedSize(1022, 456);
     setSizeGripEnabled(false);
 
-    m_model = new TChromListModel(ACard.ChromFileNameData, ACard.FormatLocale, this);
+    m_model =
+        new TChromListModel(ACard.ChromFileNameData, ACard.FormatLocale, ACard.DateLocale, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("ChromGrid"));
     m_grid->setGeometry(0, 0, 1022, 401);

@@ -27,8 +27,9 @@ public:
         ColumnCount
     };
 
+    // ALocale writes the numbers, ADateLocale the dates (the interface's language).
     TChromListModel(const std::vector<TChromFileRow> &ARows, const QLocale &ALocale,
-                    QObject *AParent = nullptr);
+                    const QLocale &ADateLocale, QObject *AParent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -46,6 +47,7 @@ public:
 private:
     const std::vector<TChromFileRow> &m_rows;
     QLocale m_locale;
+    QLocale m_dateLocale;
 };
 
 class TChromListForm : public QDialog

@@ -52,7 +52,7 @@ void TCardReports::PutChartIntoReport(TReportTemplate &target, const QColor &bac
 void TCardReports::fillDateTime(report::Variables &vars) const
 {
     const QDateTime now = m_fixedTime.value_or(QDateTime::currentDateTime());
-    const QLocale &locale = m_card.FormatLocale;
+    const QLocale &locale = m_card.DateLocale;
     const QString date =
         TCardDataModule::QuoteReportText(locale.toString(now.date(), QLocale::ShortFormat));
     const QString time =

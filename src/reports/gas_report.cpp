@@ -60,7 +60,7 @@ void TCardReports::fillGasRow(int s)
     if (data.SourceDateTime[1] > 0) {
         const QDateTime dt = cardtime::ToDateTime(data.SourceDateTime[1]);
         if (dt.isValid()) {
-            const QLocale &locale = c.FormatLocale;
+            const QLocale &locale = c.DateLocale;
             QString timeFormat = locale.timeFormat(QLocale::LongFormat);
             timeFormat.remove(QLatin1Char('t'));
             when = locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') +

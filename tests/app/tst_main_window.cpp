@@ -91,7 +91,9 @@ private slots:
         // The chromatogram folders beside the program.
         for (int i = 1; i <= 8; ++i)
             QVERIFY(QDir(path(QStringLiteral("prog/Chroms/Chrom%1").arg(i))).exists());
-        QCOMPARE(w.DialogState(TFileDialogKind::CardOpen).InitialDir, path(QStringLiteral("prog")));
+        // File dialogs start in the analyst's home folder, not beside the program.
+        QCOMPARE(w.DialogState(TFileDialogKind::CardOpen).InitialDir, QDir::homePath());
+        QCOMPARE(w.DialogState(TFileDialogKind::ChromOpen).InitialDir, QDir::homePath());
     }
 
     void actionTexts_data()

@@ -338,7 +338,8 @@ void TestReportCard::pageHeaderAndFooter()
     const report::Band &header = doc.pages.first().bands.first();
     QCOMPARE(header.cell(QStringLiteral("ReportTitle"))->text, QStringLiteral("Карты Шухарта"));
     QCOMPARE(header.cell(QStringLiteral("ReportPage"))->text, QStringLiteral("стр.1/1"));
-    const QString date = QLocale::c().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+    // Russian dates whatever the system's locale: the interface's language decides.
+    const QString date = QStringLiteral("05.03.2024");
     QCOMPARE(header.cell(QStringLiteral("ReportDate"))->text,
              QStringLiteral("Дата:  ") + date + QStringLiteral("        Время:  14:30:15"));
     QCOMPARE(doc.pages.first().bands.last().cells.first().text,

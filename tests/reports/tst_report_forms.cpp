@@ -183,8 +183,8 @@ void TestReportForms::gasDateAndChromatogram()
         QCOMPARE(when, QStringLiteral("-"));
     } else {
         const QDateTime dt = cardtime::ToDateTime(dateTime);
-        QCOMPARE(when, QLocale::c().toString(dt.date(), QLocale::ShortFormat) +
-                           QStringLiteral(" 12:00:00"));
+        QCOMPARE(when,
+                 dt.date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 12:00:00"));
     }
 }
 
