@@ -47,6 +47,7 @@ private slots:
     void fillsFromTheCardsFolder();
     void fillsFromAnotherFolder();
     void tooFewChromatograms();
+    void switchedOffSubgroupSurvivesRefills();
     void wrongCalls_data();
     void wrongCalls();
 
@@ -132,6 +133,41 @@ void TestCliFill::fillsFromTheCardsFolder()
     QCOMPARE(card->SourceData.Data[1].SourceFileNames[1],
              QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("c7.chr"))));
     QCOMPARE(card->PaspData.ChromDir, folder);
+}
+
+// Fill, switch a subgroup off, fill again, a newer file arrives, fill again: the subgroup stays
+// off with its note while its chromatograms are the same.
+void TestCliFill::switchedOffSubgroupSurvivesRefills()
+{
+    const QString folder = chromFolder(QStringLiteral("refills"), 6);
+    const QString cardPath = makeCard(QStringLiteral("refills.crd2"), folder);
+    const QString first = m_dir.filePath(QStringLiteral("refills-1.crd2"));
+    QCOMPARE(run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), first}).status, 0);
+    QTemporaryDir settings;
+    auto card = makeModule(settings);
+    QString error;
+    QVERIFY2(card->LoadXMLFile(first, &error), qPrintable(error));
+    card->SourceData.Data[2].Exclude = true;
+    card->SourceData.Data[2].ExcludeReason = QStringLiteral("сбой ввода пробы");
+    card->PaspData.SubGroupCountOnChroms = true;
+    QVERIFY2(card->SaveXMLFile(first, &error), qPrintable(error));
+
+    const QString second = m_dir.filePath(QStringLiteral("refills-2.crd2"));
+    QCOMPARE(run({QStringLiteral("fill"), first, QStringLiteral("-o"), second}).status, 0);
+    QVERIFY(writeChrom(QDir(folder).filePath(QStringLiteral("n1.chr")), 20, 50));
+    QVERIFY(writeChrom(QDir(folder).filePath(QStringLiteral("n2.chr")), 21, 51));
+    const QString third = m_dir.filePath(QStringLiteral("refills-3.crd2"));
+    QCOMPARE(run({QStringLiteral("fill"), second, QStringLiteral("-o"), third}).status, 0);
+
+    for (const QString &file : {second, third}) {
+        QVERIFY2(card->LoadXMLFile(file, &error), qPrintable(error));
+        QVERIFY2(card->SourceData.Data[2].Exclude, qPrintable(file));
+        QCOMPARE(card->SourceData.Data[2].ExcludeReason, QStringLiteral("сбой ввода пробы"));
+        QVERIFY(!card->SourceData.Data[1].Exclude);
+        QVERIFY(!card->SourceData.Data[3].Exclude);
+    }
+    QCOMPARE(card->SourceData.SubGroupCount, 4);
+    QCOMPARE(card->SourceData.Data[4].Source[1], 20.0);
 }
 
 void TestCliFill::fillsFromAnotherFolder()

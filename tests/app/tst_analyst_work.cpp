@@ -1,0 +1,502 @@
+// The analyst's work in the main window is never lost, undone or silently changed: switched-off
+// subgroups and hand values across refills and restarts, no refill of an unchanged folder, zoom
+// while the folder refills, no overwrite of typed values without a question, the question before
+// unsaved work is dropped, saves going to the right file, numbers kept as typed, results marked
+// stale.
+
+#include "app/card_chart.h"
+#include "app/chart_view.h"
+#include "app/source_table.h"
+#include "fixtures/chrom_writer.h"
+#include "main_window_fixture.h"
+#include "test_common.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+namespace {
+
+const QString Comp = QStringLiteral("Метан");
+constexpr double BaseDay = 45000.0;
+
+// A settled chromatogram of `Comp` (its time put back 10 s, so the folder look takes it).
+bool writeChrom(const QString &path, double value, int index, bool calibration = false)
+{
+    fixtures::ChromFileWriter w;
+    w.SetConcNames(QStringLiteral("Концентрация"), QStringLiteral("Масса"));
+    w.SetDateTime(BaseDay + index / 24.0);
+    w.SetCalibration(calibration);
+    w.AddIdentified(Comp, value, value * 2, 1.0, 100.0, 10.0);
+    if (!w.WriteTo(path))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(-10),
+                            QFileDevice::FileModificationTime);
+}
+
+double valueOf(int k)
+{
+    return 10.0 + 0.1 * (k % 7);
+}
+
+bool writeFolder(const QString &dir, int first, int count)
+{
+    if (!QDir().mkpath(dir))
+        return false;
+    for (int k = first; k < first + count; ++k)
+        if (!writeChrom(dir + QStringLiteral("/c%1.chr").arg(k, 3, 10, QLatin1Char('0')),
+                        valueOf(k), k))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TstAnalystWork : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<TWindowFixture> f;
+
+    QString path(const QString &name) const { return m_tmp->filePath(name); }
+
+    // A mean card of subgroups of 2 following `dir` (as many subgroups as the folder gives).
+    QString folderCard(const QString &dir, TCardType type = TCardType::cardttypeX, int m = 2)
+    {
+        return WriteCardFile(path(QStringLiteral("folder.crd2")), type, {{0.0, 0.0}},
+                             [&](TCardDataModule &c) {
+                                 c.SourceData.MeasureCount = m;
+                                 c.PaspData.DataInputType = 1;
+                                 c.PaspData.AutoAddChroms = true;
+                                 c.PaspData.ChromDir = dir;
+                                 c.PaspData.SubGroupCountOnChroms = true;
+                                 c.PaspData.ConcIndex = 0;
+                                 c.PaspData.XGasCardType = 1; // analyses only
+                                 c.PaspData.ChromTypeForAll = true;
+                             });
+    }
+
+    void openShown(const QString &file)
+    {
+        TControlMain &w = f->Window();
+        if (!w.isVisible()) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+        }
+        f->OpenCard(file);
+    }
+
+    // The program closed and started again on the same files: a new card module and window.
+    void restart()
+    {
+        f.reset();
+        f = std::make_unique<TWindowFixture>(m_tmp->path());
+    }
+
+private slots:
+    void init()
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_tmp->isValid());
+        f = std::make_unique<TWindowFixture>(m_tmp->path());
+    }
+    void cleanup()
+    {
+        f.reset();
+        m_tmp.reset();
+    }
+
+    // "Выкл" and its note stay with the subgroup while its chromatograms stay the same: after a
+    // refill for a new file, after a save and a restart, and after "Автоввод данных".
+    void switchedOffSubgroupStaysOff_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a new file arrives") << "new file";
+        QTest::newRow("save and restart") << "restart";
+        QTest::newRow("Автоввод данных") << "autoload";
+    }
+    void switchedOffSubgroupStaysOff()
+    {
+        QFETCH(QString, then);
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        const QString card = folderCard(dir);
+        openShown(card);
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
+        f->ReasonAnswers.push_back(QStringLiteral("пузырь в дозаторе"));
+        f->Window().SourceGrid()->item(1, 1)->setCheckState(Qt::Checked); // subgroup 2
+        QVERIFY(f->Card->SourceData.Data[2].Exclude);
+        f->Window().CalcAction->trigger();
+        const double clWithout = f->Card->CL;
+        FUZZY_COMPARE(clWithout, (valueOf(0) + valueOf(1) + valueOf(4) + valueOf(5)) / 4);
+
+        if (then == QLatin1String("new file")) {
+            QVERIFY(writeFolder(dir, 6, 2));
+            f->Window().DirChangeTimerTimer();
+            QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
+        } else if (then == QLatin1String("restart")) {
+            f->Window().SaveCardAction->trigger();
+            QVERIFY(!f->Window().IsModified());
+            restart();
+            openShown(card);
+        } else {
+            f->Window().AutoLoadAction->trigger();
+        }
+        const TSubGroupData &sub = f->Card->SourceData.Data[2];
+        QVERIFY(sub.Exclude);
+        QCOMPARE(sub.ExcludeReason, QStringLiteral("пузырь в дозаторе"));
+        QCOMPARE(f->Window().SourceGrid()->item(1, 1)->checkState(), Qt::Checked);
+        QVERIFY(!f->Card->SourceData.Data[1].Exclude);
+        if (then != QLatin1String("new file"))
+            FUZZY_COMPARE(f->Card->CL, clWithout);
+    }
+
+    // A subgroup whose chromatograms changed starts on: the files it was switched off for are
+    // gone from it.
+    void subgroupWithOtherFilesStartsOn()
+    {
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        openShown(folderCard(dir));
+        f->Window().SourceGrid()->item(0, 1)->setCheckState(Qt::Checked); // subgroup 1
+        QVERIFY(f->Card->SourceData.Data[1].Exclude);
+        QVERIFY(QFile::remove(dir + QStringLiteral("/c000.chr")));
+        QVERIFY(writeFolder(dir, 6, 1));
+        f->Window().DirChangeTimerTimer();
+        QVERIFY(!f->Card->SourceData.Data[1].Exclude);
+    }
+
+    // A value typed into a folder card's cell stays while the cell's chromatogram is the same.
+    void handValueKeptWhileItsChromatogramIsTheSame()
+    {
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        openShown(folderCard(dir));
+        TSourceTable *t = f->Window().SourceGrid();
+        QVERIFY(t->SetCellByHand(3, 2, 12.25)); // subgroup 2, X2
+        QVERIFY(f->Window().IsModified());
+        QVERIFY(writeFolder(dir, 6, 2));
+        f->Window().DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
+        QCOMPARE(t->CellText(3, 2), QStringLiteral("12.25"));
+        QVERIFY(f->Card->SourceData.Data[2].SourceByHand[2]);
+        // The tip says the value was typed over the chromatogram's.
+        t->SetCurrentGridCell(3, 2);
+        QVERIFY(f->Window().SourceNameDate()->text().startsWith(
+            QStringLiteral("Введено вручную вместо значения хроматограммы ")));
+    }
+
+    // Files the card does not take (a calibration, one file more than the card holds) make no
+    // refill, no redraw: the timer looks at the folder and leaves the card alone.
+    void unchangedFolderIsNotRefilled_data()
+    {
+        QTest::addColumn<bool>("calibration");
+        QTest::newRow("one file more than the card holds") << false;
+        QTest::newRow("a calibration in the folder") << true;
+    }
+    void unchangedFolderIsNotRefilled()
+    {
+        QFETCH(bool, calibration);
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        if (calibration)
+            QVERIFY(writeChrom(dir + QStringLiteral("/cal.chr"), 3.0, 50, true));
+        else
+            QVERIFY(writeFolder(dir, 6, 1));
+        openShown(folderCard(dir));
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
+        const int reads = f->Card->ChromFileReads;
+        QVERIFY(reads > 0);
+        f->Window().ChartView()->CardChart()->zoomIn(QRectF(10, 10, 50, 50));
+        const QList<QPointF> points = f->Window().Chart()->Points(TChartSeries::ValueSeries);
+        for (int step = 0; step < 5; ++step)
+            f->Window().DirChangeTimerTimer();
+        QCOMPARE(f->Card->ChromFileReads, reads);
+        QVERIFY(!f->Window().IsModified());
+        // Not redrawn: the zoom the analyst chose stays.
+        QVERIFY(f->Window().Chart()->isZoomed());
+        QCOMPARE(f->Window().Chart()->Points(TChartSeries::ValueSeries), points);
+    }
+
+    // Dragging a zoom rectangle while new files arrive and the chart is redrawn: no crash, and
+    // the chart ends with every point.
+    void zoomWhileTheFolderRefills()
+    {
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        openShown(folderCard(dir));
+        TChartView *view = f->Window().ChartView();
+        QWidget *vp = view->viewport();
+        for (int k = 6; k < 26; k += 2) {
+            const QPoint from(vp->width() / 4, vp->height() / 4);
+            const QPoint to(vp->width() * 3 / 4, vp->height() * 3 / 4);
+            QTest::mousePress(vp, Qt::LeftButton, {}, from);
+            QTest::mouseMove(vp, (from + to) / 2);
+            QVERIFY(writeFolder(dir, k, 2));
+            f->Window().DirChangeTimerTimer();
+            QTest::mouseMove(vp, to);
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+            QTest::qWait(20);
+            f->Window().CalcAction->trigger();
+        }
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 13);
+        QCOMPARE(f->Window().Chart()->Points(TChartSeries::ValueSeries).size(), 13);
+    }
+
+    // "Автоввод данных" (Ctrl+A) on a card of picked files never writes over a hand value
+    // without a question naming how many will change, and never zeroes a cell without a file.
+    void autoLoadAsksBeforeReplacingHandValues_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("replace") << true;
+        QTest::newRow("keep") << false;
+    }
+    void autoLoadAsksBeforeReplacingHandValues()
+    {
+        QFETCH(bool, answer);
+        const QString a = path(QStringLiteral("a.chr"));
+        QVERIFY(writeChrom(a, 2.0, 1));
+        openShown(WriteCardFile(
+            path(QStringLiteral("x.crd2")), TCardType::cardttypeX, {{2, 3}, {4, 5}},
+            [&](TCardDataModule &c) { c.SourceData.Data[1].SourceFileNames[1] = a; }));
+        TSourceTable *t = f->Window().SourceGrid();
+        QVERIFY(t->SetCellByHand(2, 1, 2.5)); // typed over the chromatogram's 2
+        t->SetCurrentGridCell(2, 1);
+        QCOMPARE(f->Window().SourceNameDate()->text().startsWith(
+                     QStringLiteral("Введено вручную вместо значения хроматограммы ")),
+                 true);
+        f->QuestionAnswers.push_back(answer);
+        f->Window().AutoLoadAction->trigger();
+        QCOMPARE(f->Questions.size(), 1);
+        QVERIFY2(f->Questions.first().contains(QStringLiteral("1")),
+                 qPrintable(f->Questions.first()));
+        QCOMPARE(t->CellText(2, 1), answer ? QStringLiteral("2") : QStringLiteral("2.5"));
+        // Cells without a chromatogram keep their values.
+        QCOMPARE(t->CellText(3, 1), QStringLiteral("3"));
+        QCOMPARE(t->CellText(2, 2), QStringLiteral("4"));
+        QCOMPARE(t->CellText(3, 2), QStringLiteral("5"));
+    }
+
+    // Typed values, ticks and the conclusion are not dropped without "Сохранить изменения …?":
+    // on closing, opening another card (also from the recent list), importing, a new card.
+    void unsavedChangesAreAskedFor_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("change"); // 0 typed value, 1 tick, 2 conclusion
+        QTest::newRow("close, typed value") << "close" << 0;
+        QTest::newRow("open, tick") << "open" << 1;
+        QTest::newRow("recent, conclusion") << "recent" << 2;
+        QTest::newRow("import, typed value") << "import" << 0;
+        QTest::newRow("new card, tick") << "new" << 1;
+    }
+    void unsavedChangesAreAskedFor()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, change);
+        const QString other = WriteCardFile(path(QStringLiteral("other.crd2")),
+                                            TCardType::cardttypeX, {{7, 8}, {9, 9}});
+        const QString file =
+            WriteCardFile(path(QStringLiteral("c.crd2")), TCardType::cardttypeX, {{1, 2}, {3, 4}});
+        f->OpenCard(other);
+        openShown(file);
+        TControlMain &w = f->Window();
+        bool dialogRan = false;
+        w.Hooks().CardParamsDialog = [&](QWidget *, bool, bool *) {
+            dialogRan = true;
+            return false;
+        };
+        QVERIFY(!w.IsModified());
+        QVERIFY(!w.windowTitle().contains(QLatin1Char('*')));
+        if (change == 0)
+            QVERIFY(w.SourceGrid()->SetCellByHand(2, 1, 1.5));
+        else if (change == 1)
+            w.SourceGrid()->item(1, 1)->setCheckState(Qt::Checked);
+        else
+            w.ResultEdit()->setPlainText(QStringLiteral("В норме"));
+        QVERIFY(w.IsModified());
+        QVERIFY2(w.windowTitle().contains(QStringLiteral("c.crd2*")), qPrintable(w.windowTitle()));
+
+        const auto run = [&] {
+            if (action == QLatin1String("close"))
+                return w.close();
+            if (action == QLatin1String("open")) {
+                f->Dialogs.Answers.push_back({other});
+                w.OpenCardAction->trigger();
+            } else if (action == QLatin1String("recent")) {
+                w.RecentMenu()->actions().at(1)->trigger(); // other.crd2
+            } else if (action == QLatin1String("import")) {
+                f->Dialogs.Answers.push_back({});
+                w.ImportAction->trigger();
+            } else {
+                w.NewCardAction->trigger();
+            }
+            return true;
+        };
+        // "Отмена": everything stays, nothing else happens.
+        f->SaveAnswers.push_back(TSaveAnswer::Cancel);
+        const std::size_t dialogs = f->Dialogs.Calls.size();
+        run();
+        QCOMPARE(f->SaveQuestions.size(), 1);
+        QCOMPARE(f->SaveQuestions.first(), QStringLiteral("Сохранить изменения в карте c.crd2?"));
+        QCOMPARE(f->Card->LastCardFileName, file);
+        QVERIFY(w.IsModified());
+        QCOMPARE(f->Dialogs.Calls.size(), dialogs);
+        QVERIFY(!dialogRan);
+        // "Сохранить": the work is in the file before anything else happens.
+        f->SaveAnswers.push_back(TSaveAnswer::Save);
+        run();
+        QCOMPARE(f->SaveQuestions.size(), 2);
+        auto saved = TWindowFixture::MakeCard(path(QStringLiteral("check.ini")));
+        QString error;
+        QVERIFY2(saved->LoadXMLFile(file, &error), qPrintable(error));
+        if (change == 0)
+            QCOMPARE(saved->SourceData.Data[1].Source[1], 1.5);
+        else if (change == 1)
+            QVERIFY(saved->SourceData.Data[2].Exclude);
+        else
+            QCOMPARE(saved->PaspData.Result, QStringLiteral("В норме"));
+    }
+
+    // The card dialog turning the open card into another type makes a new card: Ctrl+S asks
+    // for a name and the open file stays as it was.
+    void newCardFromTheDialogDoesNotOverwriteTheFile()
+    {
+        const QString file =
+            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, {{1, 2}, {3, 4}});
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray before = in.readAll();
+        in.close();
+        openShown(file);
+        TControlMain &w = f->Window();
+        w.Hooks().CardParamsDialog = [&](QWidget *, bool, bool *newCard) {
+            f->Card->SourceData.CardType = TCardType::cardttypeS;
+            *newCard = true;
+            return true;
+        };
+        w.SetCardTypeAction->trigger();
+        QVERIFY(f->Card->LastCardFileName.isEmpty());
+        QVERIFY(w.IsModified());
+        const std::size_t dialogs = f->Dialogs.Calls.size();
+        f->Dialogs.Answers.push_back({}); // the save dialog cancelled
+        w.SaveCardAction->trigger();
+        QCOMPARE(f->Dialogs.Calls.size(), dialogs + 1);
+        QCOMPARE(f->Dialogs.Calls.back().Kind, TFileDialogKind::CardSave);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), before);
+    }
+
+    // Another workstation saved the card since it was opened: saving over it asks first.
+    void fileChangedOnDiskIsAskedFor_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("overwrite") << true;
+        QTest::newRow("keep theirs") << false;
+    }
+    void fileChangedOnDiskIsAskedFor()
+    {
+        QFETCH(bool, answer);
+        const QString file =
+            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, {{1, 2}, {3, 4}});
+        openShown(file);
+        QVERIFY(f->Window().SourceGrid()->SetCellByHand(2, 1, 1.5));
+        WriteCardFile(file, TCardType::cardttypeX, {{1, 2}, {3, 4}, {5, 6}});
+        QFile touched(file);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                    QFileDevice::FileModificationTime));
+        touched.close();
+        f->QuestionAnswers.push_back(answer);
+        f->Window().SaveCardAction->trigger();
+        QCOMPARE(f->Questions.size(), 1);
+        auto saved = TWindowFixture::MakeCard(path(QStringLiteral("check.ini")));
+        QVERIFY(saved->LoadXMLFile(file));
+        QCOMPARE(saved->SourceData.SubGroupCount, answer ? 2 : 3);
+        QCOMPARE(f->Window().IsModified(), !answer);
+    }
+
+    // Numbers are stored as typed; the table shows trace values readably; a Russian
+    // spreadsheet's copy pastes.
+    void numbersKeptAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("trace") << "0.00000044" << 0.00000044 << "4.4E-7";
+        QTest::newRow("trace, comma") << "0,00000051" << 0.00000051 << "5.1E-7";
+        QTest::newRow("many digits") << "12.3456789123" << 12.3456789123 << "12.3456789123";
+    }
+    void numbersKeptAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        const QString file =
+            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, {{1, 2}, {3, 4}});
+        openShown(file);
+        TSourceTable *t = f->Window().SourceGrid();
+        // Typed as the analyst types: keys into the cell, Enter.
+        t->setFocus();
+        t->SetCurrentGridCell(2, 1);
+        QTest::keyClick(t, Qt::Key_F2);
+        auto *editor = t->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(t->CellText(2, 1), shown);
+        f->Window().SaveCardAction->trigger();
+        auto saved = TWindowFixture::MakeCard(path(QStringLiteral("check.ini")));
+        QVERIFY(saved->LoadXMLFile(file));
+        QCOMPARE(saved->SourceData.Data[1].Source[1], stored);
+    }
+
+    void russianSpreadsheetPaste()
+    {
+        openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                {{1, 2, 3}, {4, 5, 6}}));
+        TSourceTable *t = f->Window().SourceGrid();
+        t->SetCurrentGridCell(2, 1);
+        QApplication::clipboard()->setText(QStringLiteral("11,7\t11,8\t11,9"));
+        f->Window().PasteConcAction->trigger();
+        QCOMPARE(t->CellText(2, 1), QStringLiteral("11.7"));
+        QCOMPARE(t->CellText(3, 1), QStringLiteral("11.8"));
+        QCOMPARE(t->CellText(4, 1), QStringLiteral("11.9"));
+        QVERIFY(f->Errors.isEmpty());
+    }
+
+    // With automatic calculation off, what was typed shows the results as out of date until the
+    // next calculation; empty cells are no zeros.
+    void staleResultsAreShown()
+    {
+        openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                {{1, 2}, {3, 4}, {5, 6}}));
+        TControlMain &w = f->Window();
+        QVERIFY(!f->Card->AutoCalc);
+        QVERIFY(w.StaleBar()->isHidden());
+        QVERIFY(w.SourceGrid()->SetCellByHand(2, 3, 50));
+        QVERIFY(!w.StaleBar()->isHidden());
+        w.CalcAction->trigger();
+        QVERIFY(w.StaleBar()->isHidden());
+        FUZZY_COMPARE(f->Card->CL, (1 + 2 + 3 + 4 + 50 + 6) / 6.0);
+        // A cell emptied: its subgroup leaves the calculation instead of counting as 0.
+        w.SourceGrid()->SetCellText(2, 3, QString());
+        w.CalcAction->trigger();
+        QCOMPARE(f->Card->CalcData.SubGroupCount, 2);
+        FUZZY_COMPARE(f->Card->CL, 2.5);
+    }
+};
+
+QTEST_MAIN(TstAnalystWork)
+#include "tst_analyst_work.moc"
