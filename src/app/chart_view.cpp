@@ -2,6 +2,7 @@
 
 #include "app/card_chart.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QXYSeries>
@@ -13,23 +14,52 @@ TChartView::TChartView(TCardChart *chart, QWidget *parent)
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::RectangleRubberBand);
     setFrameShape(QFrame::NoFrame);
-    QXYSeries *values = chart->Series(TChartSeries::ValueSeries);
-    connect(values, &QXYSeries::hovered, this, [this](const QPointF &point, bool state) {
-        if (state)
-            QToolTip::showText(QCursor::pos(), m_chart->PointTip(point.x()), this);
-        else
+    // Tips come from the mouse position rather than the series' hover signal, which fires only
+    // on the line's pen and not reliably on the point marks.
+    setMouseTracking(true);
+}
+
+QString TChartView::TipAt(const QPoint &pos) const
+{
+    const QList<QPointF> points = m_chart->Points(TChartSeries::ValueSeries);
+    QXYSeries *values = m_chart->Series(TChartSeries::ValueSeries);
+    const QPointF scene = mapToScene(pos);
+    const QPointF inChart = m_chart->mapFromScene(scene);
+    constexpr double Near = 8.0; // pixels
+    int best = -1;
+    double bestDistance = Near * Near;
+    for (int i = 0; i < points.size(); ++i) {
+        const QPointF p = m_chart->mapToPosition(points[i], values);
+        const double dx = p.x() - inChart.x();
+        const double dy = p.y() - inChart.y();
+        if (dx * dx + dy * dy <= bestDistance) {
+            bestDistance = dx * dx + dy * dy;
+            best = i;
+        }
+    }
+    if (best < 0)
+        return {};
+    const double x = points[best].x();
+    const QString causes = m_chart->SpecialCauseSeries()->isVisible()
+                               ? m_chart->SpecialCauseTip(qRound(x))
+                               : QString();
+    return causes.isEmpty() ? m_chart->PointTip(x)
+                            : causes + QLatin1Char('\n') + m_chart->PointTip(x);
+}
+
+bool TChartView::viewportEvent(QEvent *event)
+{
+    // The scene answers a tip request with its items' tips, none here, which would hide ours.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = TipAt(help->pos());
+        if (tip.isEmpty())
             QToolTip::hideText();
-    });
-    connect(chart->SpecialCauseSeries(), &QXYSeries::hovered, this,
-            [this](const QPointF &point, bool state) {
-                if (state)
-                    QToolTip::showText(QCursor::pos(),
-                                       m_chart->SpecialCauseTip(qRound(point.x())) +
-                                           QLatin1Char('\n') + m_chart->PointTip(point.x()),
-                                       this);
-                else
-                    QToolTip::hideText();
-            });
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QChartView::viewportEvent(event);
 }
 
 void TChartView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -58,6 +88,13 @@ void TChartView::mouseMoveEvent(QMouseEvent *event)
         m_panLast = pos;
         event->accept();
         return;
+    }
+    if (event->buttons() == Qt::NoButton) {
+        const QString tip = TipAt(event->position().toPoint());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(event->globalPosition().toPoint(), tip, this);
     }
     QChartView::mouseMoveEvent(event);
 }

@@ -16,10 +16,13 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QToolTip>
+#include <QXYSeries>
 #include <QtTest>
 
 namespace {
@@ -252,6 +255,32 @@ private slots:
         }
         QCOMPARE(f->Card->SourceData.SubGroupCount, 13);
         QCOMPARE(f->Window().Chart()->Points(TChartSeries::ValueSeries).size(), 13);
+    }
+
+    // The tip under the mouse names the subgroup and its value (and its note beyond a limit);
+    // away from the points there is none.
+    void pointTipUnderTheMouse()
+    {
+        openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                {{1, 2}, {3, 4}, {5, 6}, {2, 3}}));
+        TChartView *view = f->Window().ChartView();
+        TCardChart *chart = view->CardChart();
+        const QPointF second = chart->Points(TChartSeries::ValueSeries).at(1);
+        const QPointF inChart =
+            chart->mapToPosition(second, chart->Series(TChartSeries::ValueSeries));
+        const QPoint at = view->mapFromScene(chart->mapToScene(inChart));
+        QCOMPARE(view->TipAt(at + QPoint(3, -2)), QStringLiteral("Подгруппа 2: 3.5"));
+        QVERIFY(view->TipAt(at + QPoint(40, 40)).isEmpty());
+        // The mouse resting there shows it.
+        QTest::mouseMove(view->viewport(), at + QPoint(1, 1));
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Подгруппа 2: 3.5"));
+        // …and keeps it when the tip request comes after the mouse rests (the chart's scene,
+        // having no tips of its own, used to hide it).
+        const QPoint vpPos = at + QPoint(1, 1);
+        QHelpEvent help(QEvent::ToolTip, vpPos, view->viewport()->mapToGlobal(vpPos));
+        QApplication::sendEvent(view->viewport(), &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Подгруппа 2: 3.5"));
+        QVERIFY(QToolTip::isVisible());
     }
 
     // "Автоввод данных" (Ctrl+A) on a card of picked files never writes over a hand value
