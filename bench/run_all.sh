@@ -30,6 +30,14 @@ for b in "${benches[@]}"; do
     fi
 done
 
+# The whole program, idle over the demo's folder cards (it runs the GUI build's program).
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target shewhart
+echo "=== bench_idle"
+if ! bench/bench_idle.sh "$BUILD_DIR" 30 | tee "$logs/bench_idle.txt"; then
+    echo "bench_idle: FAILED"
+    status=1
+fi
+
 # The lines that carry the figures, by benchmark.
 pick() { grep -E "^ *($2)" "$logs/$1.txt" | sed "s/^ *//" || true; }
 cpu=$(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1)
@@ -47,6 +55,8 @@ echo "reading alone (component values) vs cat:"
 pick bench_chrom_read 'ratio' | sed 's/^/  /'
 echo "RecalcAndDraw vs Calc, 1000 x 6 card:"
 pick bench_recalc '(Calc|RecalcAndDraw|ratio)' | sed 's/^/  /'
+echo "idle program over a folder with files the card does not take (target < 2 % of a core):"
+pick bench_idle 'idle' | sed 's/^/  /'
 echo "report of 1000 subgroups vs Calc:"
 pick bench_report '(Calc|report|PDF)' | sed 's/^/  /'
 exit $status
