@@ -6,11 +6,11 @@
 #include "card/card_data_module.h"
 #include "card/card_file_io.h"
 #include "card/number_text.h"
+#include "card/safe_file.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -528,21 +528,14 @@ QByteArray TCardDataModule::SaveXMLToBytes() const
 bool TCardDataModule::SaveXMLFile(const QString &AFileName, QString *AError)
 {
     const QByteArray bytes = SaveXMLToBytes();
-    // Written beside the target and renamed over it at the end, so that a failed save leaves
-    // the earlier file whole.
-    QSaveFile file(AFileName);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && file.write(bytes) != bytes.size()) {
-        ok = false;
-        file.cancelWriting();
-    }
-    if (ok)
-        ok = file.commit();
-    if (!ok && AError) {
+    // A failed save leaves the earlier file whole.
+    QString reason;
+    if (safefile::WriteAtomically(AFileName, bytes, &reason))
+        return true;
+    if (AError)
         *AError = QStringLiteral("Ошибка при сохранении файла карты ") + AFileName +
-                  QLatin1Char('\n') + file.errorString();
-    }
-    return ok;
+                  QLatin1Char('\n') + reason;
+    return false;
 }
 
 bool TCardDataModule::LoadXMLFile(const QString &AFileName, QString *AError)

@@ -142,17 +142,54 @@ bool parseArguments(const QString &command, const QStringList &args, int positio
     return true;
 }
 
-std::unique_ptr<Module> Module::create(QString *error)
+namespace {
+
+// Settings that live as long as the run: the tool writes nothing of them anywhere, and a killed
+// run leaves nothing behind.
+class MemorySettingsStore : public SettingsStore
+{
+public:
+    MemorySettingsStore() : SettingsStore(QStringLiteral("Software\\Tallyrix")) {}
+    bool OpenKey(bool) override { return true; }
+    void CloseKey() override {}
+    bool ValueExists(const QString &name) const override { return m_values.contains(name); }
+    int ReadInteger(const QString &name, bool *ok) const override
+    {
+        const QVariant v = m_values.value(name);
+        *ok = v.typeId() == QMetaType::Int;
+        return *ok ? v.toInt() : 0;
+    }
+    bool ReadBool(const QString &name, bool *ok) const override
+    {
+        const int v = ReadInteger(name, ok);
+        return *ok && v != 0;
+    }
+    QString ReadString(const QString &name, bool *ok) const override
+    {
+        const QVariant v = m_values.value(name);
+        *ok = v.typeId() == QMetaType::QString;
+        return *ok ? v.toString() : QString();
+    }
+    void WriteInteger(const QString &name, int value) override { m_values.insert(name, value); }
+    void WriteBool(const QString &name, bool value) override
+    {
+        m_values.insert(name, value ? 1 : 0);
+    }
+    void WriteString(const QString &name, const QString &value) override
+    {
+        m_values.insert(name, value);
+    }
+
+private:
+    QVariantMap m_values;
+};
+
+} // namespace
+
+std::unique_ptr<Module> Module::create(QString *)
 {
     std::unique_ptr<Module> module(new Module);
-    if (!module->m_dir.isValid()) {
-        *error = QStringLiteral("Не удалось создать временную папку: %1")
-                     .arg(module->m_dir.errorString());
-        return nullptr;
-    }
-    module->m_card = std::make_unique<TCardDataModule>(
-        std::make_unique<SettingsStore>(QStringLiteral("Software\\Tallyrix"),
-                                        module->m_dir.filePath(QStringLiteral("settings.ini"))));
+    module->m_card = std::make_unique<TCardDataModule>(std::make_unique<MemorySettingsStore>());
     module->m_card->FloatFormat = userFloatFormat();
     return module;
 }

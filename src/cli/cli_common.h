@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <functional>
@@ -70,13 +69,13 @@ bool parseArguments(const QString &command, const QStringList &args, int positio
                     const QStringList &flagNames, const QStringList &valueNames,
                     ParsedArguments *parsed, int *exitCode);
 
-// A card data module for the tool. Its settings live in a throwaway store in a temporary
-// folder, so that nothing of the user's program settings is ever written; FloatFormat is
-// taken from the user's settings (read only), 2 when they hold none.
+// A card data module for the tool. Its settings live in memory for the run, so that nothing of
+// the user's program settings is ever written and no temporary folder is left behind; FloatFormat
+// is taken from the user's settings (read only), 2 when they hold none.
 class Module
 {
 public:
-    // Null, with the reason, when no temporary folder can be made.
+    // Null, with the reason, when the module cannot be made.
     static std::unique_ptr<Module> create(QString *error);
     // A module holding the card of that file, taken as a loaded card and numbered; null with
     // the reason when the file cannot be read.
@@ -88,7 +87,6 @@ public:
 
 private:
     Module() = default;
-    QTemporaryDir m_dir;
     std::unique_ptr<TCardDataModule> m_card;
 };
 

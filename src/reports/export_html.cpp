@@ -1,10 +1,10 @@
 // HTML: every page a box of the page's size, every cell placed where it is printed, pictures as
 // PNG inside the file, so that the one file shows the report as printed.
 
+#include "card/safe_file.h"
 #include "reports/export_formats.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 
 namespace report {
 
@@ -113,13 +113,7 @@ bool exportHtml(const Document &doc, const QString &fileName, const THtmlExportS
     }
     html += QStringLiteral("</body>\n</html>\n");
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return safefile::WriteAtomically(fileName, html.toUtf8(), error);
 }
 
 } // namespace report

@@ -3,6 +3,9 @@
 #include "reports/export_formats.h"
 #include "reports/report_painter.h"
 
+#include "card/safe_file.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 
@@ -25,7 +28,11 @@ bool exportImages(const Document &doc, const QString &fileName, const char *form
 {
     for (int i = 0; i < doc.pageCount(); ++i) {
         const QString name = pageImageFileName(fileName, i + 1);
-        QImageWriter writer(name, format);
+        // Encoded in memory, then written whole: a failure leaves the earlier page file.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
         if (qstrcmp(format, "JPEG") == 0)
             writer.setQuality(settings.JpegQuality);
         if (!writer.write(renderPage(doc, i, settings.Resolution))) {
@@ -33,6 +40,14 @@ bool exportImages(const Document &doc, const QString &fileName, const char *form
                 *error = writer.errorString();
             return false;
         }
+        buffer.close();
+        if (bytes.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Не удалось построить изображение страницы %1").arg(i + 1);
+            return false;
+        }
+        if (!safefile::WriteAtomically(name, bytes, error))
+            return false;
         if (written)
             *written << name;
     }

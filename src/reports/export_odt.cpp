@@ -1,12 +1,12 @@
 // OpenDocument text: each run of bands with the same columns becomes one table, a band one row;
 // pictures are PNG files in the package; every page after the first starts on a new page.
 
+#include "card/safe_file.h"
 #include "reports/export_formats.h"
 #include "reports/zip_writer.h"
 
 #include <QBuffer>
 #include <QMap>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace report {
@@ -381,13 +381,7 @@ bool exportOdt(const Document &doc, const QString &fileName, const TOdtExportSet
         zip.add(it.key(), it.value());
     zip.add(QStringLiteral("META-INF/manifest.xml"), writer.manifest());
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(zip.finish()) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return safefile::WriteAtomically(fileName, zip.finish(), error);
 }
 
 } // namespace report

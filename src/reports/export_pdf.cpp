@@ -1,11 +1,12 @@
 // PDF export: the pages painted onto QPdfWriter; author and subject go into the document's XMP
 // metadata, the only place Qt's writer takes them.
 
+#include "card/safe_file.h"
 #include "reports/export_formats.h"
 #include "reports/report_painter.h"
 
+#include <QBuffer>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace report {
@@ -56,12 +57,10 @@ QByteArray xmpMetadata(const QString &title, const QString &author, const QStrin
 bool exportPdf(const Document &doc, const QString &fileName, const TPdfExportSettings &settings,
                QString *error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    // Made in memory and written in one piece, so that a failed write leaves the old report.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&file);
         writer.setTitle(doc.title);
@@ -69,18 +68,13 @@ bool exportPdf(const Document &doc, const QString &fileName, const TPdfExportSet
         writer.setResolution(1200);
         writer.setDocumentXmpMetadata(xmpMetadata(doc.title, settings.Author, settings.Subject));
         if (!paintDocument(doc, writer)) {
-            file.cancelWriting();
             if (error)
                 *error = QStringLiteral("Не удалось записать PDF");
             return false;
         }
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    file.close();
+    return safefile::WriteAtomically(fileName, bytes, error);
 }
 
 } // namespace report

@@ -1,12 +1,14 @@
 // The Excel workbook (.xlsx) written directly with libxlsxwriter: one sheet, the report's cells on
 // one grid, numbers as numbers shown as the report shows them, the chart picture in place.
 
+#include "card/safe_file.h"
 #include "reports/export_formats.h"
 #include "reports/export_grid.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <tuple>
 
@@ -127,7 +129,15 @@ bool exportXlsx(const Document &doc, const QString &fileName, const TXlsxExportS
 {
     const CNumericLocale cNumbers;
     const Grid grid = buildGrid(doc, settings.SuppressPageHeadersFooters, false);
-    const QString tempName = fileName + QStringLiteral(".part");
+    // The library writes only to a named file: a private one first, then read back, checked and
+    // written over the report whole, so that a failure at any point leaves the earlier report.
+    const QTemporaryDir workDir;
+    if (!workDir.isValid()) {
+        if (error)
+            *error = workDir.errorString();
+        return false;
+    }
+    const QString tempName = workDir.filePath(QStringLiteral("book.xlsx"));
     const QByteArray encodedName = QFile::encodeName(tempName);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
@@ -197,19 +207,25 @@ bool exportXlsx(const Document &doc, const QString &fileName, const TXlsxExportS
     }
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
-        QFile::remove(tempName);
         if (error)
             *error = QString::fromUtf8(lxw_strerror(result));
         return false;
     }
-    QFile::remove(fileName);
-    if (!QFile::rename(tempName, fileName)) {
-        QFile::remove(tempName);
+    QFile made(tempName);
+    QByteArray bytes;
+    if (made.open(QIODevice::ReadOnly))
+        bytes = made.readAll();
+    // A whole workbook is a zip archive, which ends with its central directory's end record.
+    static const QByteArray endRecord("PK\x05\x06", 4);
+    const qsizetype end = bytes.lastIndexOf(endRecord);
+    if (bytes.size() < 22 || end < 0 || end < bytes.size() - 22 - 65535) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл ") + fileName;
+            *error = made.error() != QFileDevice::NoError
+                         ? made.errorString()
+                         : QStringLiteral("Книга Excel записана не полностью");
         return false;
     }
-    return true;
+    return safefile::WriteAtomically(fileName, bytes, error);
 }
 
 #else

@@ -1,11 +1,11 @@
 // The Excel 2003 XML spreadsheet: one sheet, the report's cells on one grid, no pictures (the
 // format has none).
 
+#include "card/safe_file.h"
 #include "reports/export_formats.h"
 #include "reports/export_grid.h"
 
 #include <QMap>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <tuple>
@@ -70,13 +70,8 @@ bool exportXmlSpreadsheet(const Document &doc, const QString &fileName,
         cellStyles << k;
     }
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QXmlStreamWriter w(&file);
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeProcessingInstruction(QStringLiteral("mso-application"),
@@ -171,12 +166,7 @@ bool exportXmlSpreadsheet(const Document &doc, const QString &fileName,
     w.writeEndElement(); // Worksheet
     w.writeEndElement(); // Workbook
     w.writeEndDocument();
-    if (w.hasError() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return safefile::WriteAtomically(fileName, bytes, error);
 }
 
 } // namespace report

@@ -7,6 +7,7 @@
 #include "app/card_chart.h"
 #include "app/chart_view.h"
 #include "app/source_table.h"
+#include "card/safe_file.h"
 #include "fixtures/chrom_writer.h"
 #include "main_window_fixture.h"
 #include "test_common.h"
@@ -453,6 +454,33 @@ private slots:
         QVERIFY(saved->LoadXMLFile(file));
         QCOMPARE(saved->SourceData.SubGroupCount, answer ? 2 : 3);
         QCOMPARE(f->Window().IsModified(), !answer);
+    }
+
+    // A save onto a full disk says why, keeps the card on the disk and the work in the window
+    // (still marked unsaved); the next save, with room again, writes it.
+    void failedSaveKeepsTheFileAndTheWork()
+    {
+        const QString file =
+            WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, {{1, 2}, {3, 4}});
+        const QByteArray before = testutil::readFile(file);
+        openShown(file);
+        TControlMain &w = f->Window();
+        QVERIFY(w.SourceGrid()->SetCellByHand(2, 1, 1.5));
+        safefile::InjectWriteFailure(100, ENOSPC);
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        safefile::InjectWriteFailure(-1, 0);
+        QCOMPARE(f->Errors.size(), 1);
+        QVERIFY2(f->Errors.first().contains(qt_error_string(ENOSPC)),
+                 qPrintable(f->Errors.first()));
+        QCOMPARE(testutil::readFile(file), before);
+        QVERIFY(w.IsModified());
+        QVERIFY(w.windowTitle().contains(QLatin1Char('*')));
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(f->Errors.size(), 1);
+        QVERIFY(!w.IsModified());
+        auto saved = TWindowFixture::MakeCard(path(QStringLiteral("check.ini")));
+        QVERIFY(saved->LoadXMLFile(file));
+        QCOMPARE(saved->SourceData.Data[1].Source[1], 1.5); // column 2 is the first value
     }
 
     // Numbers are stored as typed; the table shows trace values readably; a Russian

@@ -3,11 +3,21 @@
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
 #include "fixtures/chrom_writer.h"
+#include "fixtures/tiny_disk.h"
 #include "test_common.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
 
 namespace {
 
@@ -50,9 +60,13 @@ private slots:
     void switchedOffSubgroupSurvivesRefills();
     void wrongCalls_data();
     void wrongCalls();
+    void fullDiskKeepsTheOldCard_data();
+    void fullDiskKeepsTheOldCard();
+    void killedFillLeavesTheOldOrTheNewCard();
 
 private:
     Run run(const QStringList &AArgs);
+    QProcessEnvironment environment() const;
     // A card of M = 2, 3 subgroups, following AFolder; written to a file, whose path it returns.
     QString makeCard(const QString &AName, const QString &AFolder);
     QString chromFolder(const QString &AName, int ACount);
@@ -65,14 +79,22 @@ void TestCliFill::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-Run TestCliFill::run(const QStringList &AArgs)
+QProcessEnvironment TestCliFill::environment() const
 {
-    QProcess p;
-    // The tool reads the user's number format; here the user is a folder of our own.
+    // The tool reads the user's number format; here the user is a folder of our own, and so is
+    // the temporary folder, to see that the tool leaves nothing there.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-    p.setProcessEnvironment(env);
+    QDir().mkpath(m_dir.filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("TMPDIR"), m_dir.filePath(QStringLiteral("tmp")));
+    return env;
+}
+
+Run TestCliFill::run(const QStringList &AArgs)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
     p.start(QStringLiteral(SHEWHART_CLI_PATH), AArgs);
     if (!p.waitForFinished(60000))
         return {};
@@ -251,6 +273,119 @@ void TestCliFill::wrongCalls()
     QCOMPARE(r.status, status);
     QVERIFY(!r.err.isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out"))));
+}
+
+void TestCliFill::fullDiskKeepsTheOldCard_data()
+{
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::newRow("0 bytes free") << qint64(0);
+    QTest::newRow("4 KiB free") << qint64(4096);
+}
+
+// The filled card is bigger than the room left: exit 2 with the system's reason, the old card
+// byte for byte, nothing else on the disk.
+void TestCliFill::fullDiskKeepsTheOldCard()
+{
+    QFETCH(qint64, freeBytes);
+    TinyDisk disk(200 * 1024);
+    if (!disk.ok())
+        QSKIP(qPrintable(disk.why()));
+    const QString folder = chromFolder(QStringLiteral("disk"), 40);
+    const QString cardPath = makeCard(QStringLiteral("disk.crd2"), folder);
+    const QString out = disk.filePath(QStringLiteral("card.crd2"));
+    QFile::remove(out);
+    QVERIFY(QFile::copy(cardPath, out));
+    const QByteArray old = testutil::readFile(out);
+    QTemporaryDir settings;
+    auto card = makeModule(settings);
+    QVERIFY(card->LoadXMLFile(cardPath));
+    card->PaspData.SubGroupCountOnChroms = true;
+    QVERIFY(card->SaveXMLFile(cardPath));
+    QVERIFY(disk.fillLeaving(freeBytes));
+
+    const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
+
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(qt_error_string(ENOSPC)), qPrintable(r.err));
+    QVERIFY2(!r.out.contains(QStringLiteral("сохранена")), qPrintable(r.out));
+    QCOMPARE(testutil::readFile(out), old);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("card.crd2"), QStringLiteral("filler")}));
+}
+
+// A big card (1000 subgroups of 6) written again and again by runs killed at random moments:
+// the card on the disk is always a whole card, the old or the new one, and no temporary files
+// pile up (SHEWHART_KILLS sets the number of runs, 30 by default).
+void TestCliFill::killedFillLeavesTheOldOrTheNewCard()
+{
+#ifdef Q_OS_UNIX
+    const int kills = qEnvironmentVariableIntValue("SHEWHART_KILLS") > 0
+                          ? qEnvironmentVariableIntValue("SHEWHART_KILLS")
+                          : 30;
+    QStringList folders;
+    for (int f = 0; f < 2; ++f) {
+        const QString folder = m_dir.filePath(QStringLiteral("kill%1").arg(f));
+        QVERIFY(QDir().mkpath(folder));
+        for (int k = 1; k <= 6000; ++k)
+            QVERIFY(writeChrom(QDir(folder).filePath(QStringLiteral("c%1.chr").arg(k)),
+                               f * 100 + k * 0.001, k / 60.0));
+        folders << folder;
+    }
+    const QString cardPath = makeCard(QStringLiteral("kill.crd2"), folders.first());
+    {
+        QTemporaryDir settings;
+        auto card = makeModule(settings);
+        QVERIFY(card->LoadXMLFile(cardPath));
+        card->SourceData.MeasureCount = 6;
+        card->PaspData.SubGroupCountOnChroms = true;
+        QVERIFY(card->SaveXMLFile(cardPath));
+    }
+    const QString outDir = m_dir.filePath(QStringLiteral("killout"));
+    QVERIFY(QDir().mkpath(outDir));
+    const QString out = QDir(outDir).filePath(QStringLiteral("card.crd2"));
+    QList<QByteArray> whole;
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &folder : folders) {
+        const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("--dir"), folder,
+                           QStringLiteral("-o"), out});
+        QCOMPARE(r.status, 0);
+        whole << testutil::readFile(out);
+    }
+    const qint64 runMs = std::max<qint64>(clock.elapsed() / 2, 50);
+    QVERIFY(whole.at(0).size() > 300000);
+    QVERIFY(whole.at(0) != whole.at(1));
+
+    QRandomGenerator random(20261213);
+    int killedMidway = 0;
+    for (int i = 0; i < kills; ++i) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral(SHEWHART_CLI_PATH),
+                {QStringLiteral("fill"), cardPath, QStringLiteral("--dir"), folders.at(i % 2),
+                 QStringLiteral("-o"), out});
+        QVERIFY(p.waitForStarted());
+        QThread::msleep(random.bounded(quint32(runMs * 12 / 10)));
+        ::kill(pid_t(p.processId()), SIGKILL); // a run already done is not hurt
+        QVERIFY(p.waitForFinished(60000));
+        if (p.exitStatus() == QProcess::CrashExit)
+            ++killedMidway;
+        const QByteArray now = testutil::readFile(out);
+        QVERIFY2(now == whole.at(0) || now == whole.at(1),
+                 qPrintable(QStringLiteral("run %1: %2 bytes").arg(i).arg(now.size())));
+        // At most the one file of the run just killed lies beside the card.
+        QVERIFY(QDir(outDir).entryList(QDir::Files | QDir::Hidden).size() <= 2);
+    }
+    QVERIFY(killedMidway > 0);
+    QCOMPARE(run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out}).status, 0);
+    QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList{"card.crd2"});
+    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("tmp")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    qInfo("%d runs, %d killed while running", kills, killedMidway);
+#else
+    QSKIP("kills with SIGKILL");
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestCliFill)

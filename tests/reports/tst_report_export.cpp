@@ -8,7 +8,12 @@
 #include "reports/report_preview.h"
 #include "reports/zip_writer.h"
 
+#include "card/safe_file.h"
+#include "fixtures/tiny_disk.h"
+#include "test_common.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QMenu>
@@ -73,6 +78,9 @@ private slots:
     void exportNameFollowsTheCard_data();
     void exportNameFollowsTheCard();
     void unwritableTarget();
+    void failedWriteKeepsTheOldReport_data();
+    void failedWriteKeepsTheOldReport();
+    void fullDiskKeepsTheOldReport();
 
 private:
     QTemporaryDir m_dir;
@@ -368,6 +376,71 @@ void TestReportExport::unwritableTarget()
             !m_export.Export(m_doc, f, file + QLatin1Char('.') + TExportMod::Suffix(f), &error));
         QVERIFY2(!error.isEmpty(), qPrintable(TExportMod::Suffix(f)));
     }
+}
+
+void TestReportExport::failedWriteKeepsTheOldReport_data()
+{
+    QTest::addColumn<qint64>("failAfter");
+    QTest::newRow("no space at the first byte") << qint64(0);
+    QTest::newRow("no space after 4 KiB") << qint64(4096);
+}
+
+// Every format, a write that fails part-way: the export says so with the system's reason, the
+// earlier report (every page of it) stays byte for byte and no temporary file is left.
+void TestReportExport::failedWriteKeepsTheOldReport()
+{
+    QFETCH(qint64, failAfter);
+    QTemporaryDir dir;
+    for (TExportFormat f : m_export.Formats()) {
+        const QString suffix = TExportMod::Suffix(f);
+        const QString file = dir.filePath(QStringLiteral("old.") + suffix);
+        QString error;
+        QVERIFY2(m_export.Export(m_doc, f, file, &error), qPrintable(suffix + error));
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QMap<QString, QByteArray> old;
+        for (const QString &name : before)
+            old.insert(name, testutil::readFile(dir.filePath(name)));
+
+        safefile::InjectWriteFailure(failAfter, ENOSPC);
+        const bool written = m_export.Export(m_doc, f, file, &error);
+        safefile::InjectWriteFailure(-1, 0);
+        QVERIFY2(!written, qPrintable(suffix));
+        QVERIFY2(error.contains(qt_error_string(ENOSPC)),
+                 qPrintable(suffix + QLatin1Char(' ') + error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+        for (auto it = old.cbegin(); it != old.cend(); ++it)
+            QVERIFY2(testutil::readFile(dir.filePath(it.key())) == it.value(),
+                     qPrintable(it.key()));
+    }
+}
+
+// The same on a real full disk, where the system itself refuses the bytes.
+void TestReportExport::fullDiskKeepsTheOldReport()
+{
+    TinyDisk disk(2 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP(qPrintable(disk.why()));
+    for (TExportFormat f : m_export.Formats()) {
+        const QString suffix = TExportMod::Suffix(f);
+        const QString file = disk.filePath(QStringLiteral("r.") + suffix);
+        QVERIFY(testutil::writeFile(file, "old report"));
+    }
+    QVERIFY(disk.fillLeaving(0));
+    for (TExportFormat f : m_export.Formats()) {
+        const QString suffix = TExportMod::Suffix(f);
+        const QString file = disk.filePath(QStringLiteral("r.") + suffix);
+        QString error;
+        QVERIFY2(!m_export.Export(m_doc, f, file, &error), qPrintable(suffix));
+        QVERIFY2(error.contains(qt_error_string(ENOSPC)),
+                 qPrintable(suffix + QLatin1Char(' ') + error));
+        QCOMPARE(testutil::readFile(file), QByteArray("old report"));
+    }
+    QStringList expected{QStringLiteral("filler")};
+    for (TExportFormat f : m_export.Formats())
+        expected << QStringLiteral("r.") + TExportMod::Suffix(f);
+    expected.sort();
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 QTEST_MAIN(TestReportExport)
