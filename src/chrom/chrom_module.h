@@ -82,7 +82,7 @@ public:
     // message. A file that does not exist gives false without a message.
     bool LoadChromFile(const QString &AFileName, bool SignalLoad, bool MethodLoad, bool OldMessage);
     // Reads from the start of an open device, whatever its position. Answers true unless the
-    // file's counts exceed the tables (BadChrom); OldChrom tells an outdated file.
+    // data was refused (BadChrom); OldChrom tells an outdated file.
     bool LoadChromFromStream(QIODevice *Stream, bool SignalLoad, bool MethodLoad, bool OldMessage);
     bool LoadChromFromBytes(QByteArrayView ABytes, bool SignalLoad, bool MethodLoad,
                             bool OldMessage);
@@ -124,6 +124,7 @@ public:
     static QString OldVersionText();
     static QString ReadErrorText();
     static QString MethodErrorText();
+    static QString IncompleteText();
 
     // --- state ---
     bool AllowErrorMessages = true;
@@ -142,8 +143,12 @@ public:
     QByteArray CalcInfo;
     // The file of the last read has a format version below the current one.
     bool OldChrom = false;
-    // The file of the last read holds more than the tables can: it was refused.
+    // The file of the last read holds more than the tables can, could not be read to its end, or
+    // is incomplete: it was refused.
     bool BadChrom = false;
+    // The file of the last read ends before the records its header and counts announce (cut
+    // short, or still being written); BadChrom is set with it.
+    bool IncompleteChrom = false;
     // Messages of the last read meant for message boxes; filled only while AllowErrorMessages.
     std::vector<TChromMessage> Messages;
 

@@ -87,6 +87,11 @@ QString TChromModule::ReadErrorText()
         QStringLiteral("Ошибка приема хроматограммы\r\nError of reception chromatogram"));
 }
 
+QString TChromModule::IncompleteText()
+{
+    return QStringLiteral("Файл хроматограммы записан не полностью (обрывается до конца данных)");
+}
+
 QString TChromModule::MethodErrorText()
 {
     return PickLanguageLine(QStringLiteral("Ошибка загрузки метода\r\nError of loading method"));
@@ -179,10 +184,21 @@ void TChromModule::ReadChrom(TChromStream &Stream, bool SignalLoad, bool MethodL
                              bool OldMessage)
 {
     OldChrom = false;
-    const auto fail = [this] { AddMessage(TChromMessage::Error, ReadErrorText()); };
-    const auto refuse = [this, &fail] {
+    IncompleteChrom = false;
+    // A read error leaves the tables holding part of this file and part of the one before:
+    // nothing of them may be used.
+    const auto fail = [this] {
         BadChrom = true;
-        fail();
+        AddMessage(TChromMessage::Error, ReadErrorText());
+    };
+    const auto refuse = fail;
+    // Where the data the reader takes ends by the header's lengths and counts; a file shorter
+    // than that is cut short or still being written, and its last records would read as zeros.
+    qint64 declaredEnd = 0;
+    const auto incomplete = [this] {
+        BadChrom = true;
+        IncompleteChrom = true;
+        AddMessage(TChromMessage::Error, IncompleteText());
     };
 
     // Header.
@@ -191,6 +207,8 @@ void TChromModule::ReadChrom(TChromStream &Stream, bool SignalLoad, bool MethodL
     Stream.Seek(0);
     Stream.Read(lead, kHeaderLead);
     Stream.Seek(0);
+    const qint64 headerEnd = std::max<qint64>(
+        kHeaderLead, nonNegative(chromle::load<std::int32_t>(lead + kHeaderLengthOffset)));
     ReadStruct(Stream, Chrom, chromle::load<std::int32_t>(lead + kHeaderLengthOffset));
     if (Stream.Failed())
         return fail();
@@ -276,8 +294,16 @@ void TChromModule::ReadChrom(TChromStream &Stream, bool SignalLoad, bool MethodL
             ReadStruct(Stream, ChromCompStat[i], Chrom.iLong_Static());
     }
 
+    declaredEnd = resultStart + nonNegative(Chrom.iLong_Calc()) +
+                  qint64(peaks) * nonNegative(Chrom.iLong_Peak()) +
+                  nonNegative(idents) * nonNegative(Chrom.iLong_Ident()) +
+                  nonNegative(groups) * nonNegative(Chrom.iLong_Group());
+    if (idents > 0 && Chrom.bOut_Static())
+        declaredEnd += idents * nonNegative(Chrom.iLong_Static());
+
     // Journal.
     if (const qint64 entries = Chrom.iNum_Journal(); entries > 0) {
+        declaredEnd += entries * nonNegative(Chrom.iLong_Journal());
         const qint64 start = Stream.Position();
         const qint64 length = nonNegative(Chrom.iLong_Journal());
         const qint64 kept = recordsHeld(Stream, entries, length);
@@ -288,7 +314,9 @@ void TChromModule::ReadChrom(TChromStream &Stream, bool SignalLoad, bool MethodL
     }
 
     if (Stream.Failed())
-        fail();
+        return fail();
+    if (Stream.Size() < std::max(declaredEnd, headerEnd))
+        incomplete();
 }
 
 bool TChromModule::ReadSignal(TChromStream &Stream)

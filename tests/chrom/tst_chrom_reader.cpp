@@ -640,7 +640,8 @@ void TestChromReader::leftoverEntriesAfterSmallerFile()
 void TestChromReader::truncatedAtEveryPlace()
 {
     // Cut at the start, around every block boundary and through the whole file at a small
-    // step: each record the file holds in part reads as far as it goes and zero behind.
+    // step: the file is refused as incomplete (its last records would read as zeros), and each
+    // record it holds in part is read as far as it goes and zero behind, inside the tables.
     const ChromFileWriter w = makeStandardFile();
     const QByteArray full = w.Build();
     const auto layout = w.BuildLayout();
@@ -662,8 +663,10 @@ void TestChromReader::truncatedAtEveryPlace()
             continue;
         const QByteArray bytes = full.left(cut);
         m->LoadChromFromBytes(bytes, true, true, true);
-        // A cut through a count can leave it beyond the tables (the file is then refused).
-        QVERIFY2(!m->BadChrom || cut < INFORM_CHROM::Size, qPrintable(QString::number(cut)));
+        QVERIFY2(m->BadChrom == (cut < full.size()), qPrintable(QString::number(cut)));
+        // A cut through a count can also leave it beyond the tables.
+        QVERIFY2(m->IncompleteChrom == (cut < full.size()) || cut < INFORM_CHROM::Size,
+                 qPrintable(QString::number(cut)));
         // The header's stored length is itself read from what is left of the file.
         const QByteArray lead = bytesFromFile(full, 15, 4, cut);
         const int headerLength =
@@ -833,7 +836,13 @@ void TestChromReader::capacities()
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("c.chr"));
-    QVERIFY(w.WriteTo(path));
+    QByteArray bytes = w.Build();
+    // The results a raised count announces are there (empty), so that only the count is tried.
+    if (what == QLatin1String("idents"))
+        bytes.append(QByteArray(qsizetype(value) * w.Lengths.Ident, '\0'));
+    else if (what == QLatin1String("groups"))
+        bytes.append(QByteArray(qsizetype(value) * w.Lengths.GroupResult, '\0'));
+    QVERIFY(testutil::writeFile(path, bytes));
     auto m = newModule();
     QCOMPARE(m->LoadChromFile(path, signal, true, true), accepted);
     QCOMPARE(m->BadChrom, !accepted);
@@ -859,20 +868,22 @@ void TestChromReader::capacities()
 void TestChromReader::damagedListCounts_data()
 {
     QTest::addColumn<QString>("what");
-    QTest::newRow("calibration points int max") << "points";
-    QTest::newRow("calibration points of no length") << "points zero length";
-    QTest::newRow("journal int max") << "journal";
-    QTest::newRow("journal of no length") << "journal zero length";
-    QTest::newRow("signal int max") << "signal";
-    QTest::newRow("every length int max") << "lengths";
-    QTest::newRow("every length int min") << "negative lengths";
+    QTest::addColumn<bool>("complete"); // the file holds what its header announces
+    QTest::newRow("calibration points int max") << "points" << true;
+    QTest::newRow("calibration points of no length") << "points zero length" << true;
+    QTest::newRow("journal int max") << "journal" << false;
+    QTest::newRow("journal of no length") << "journal zero length" << true;
+    QTest::newRow("signal int max") << "signal" << false;
+    QTest::newRow("every length int max") << "lengths" << false;
+    QTest::newRow("every length int min") << "negative lengths" << true;
 }
 
 void TestChromReader::damagedListCounts()
 {
     // Growable lists keep only the records the file holds: a damaged count costs neither
-    // memory nor time, and the read ends normally.
+    // memory nor time; a count beyond the file's end refuses it as incomplete.
     QFETCH(QString, what);
+    QFETCH(bool, complete);
     ChromFileWriter w = makeStandardFile();
     if (what.startsWith(QLatin1String("points"))) {
         w.Components[1].KeepPointCount = true;
@@ -909,7 +920,8 @@ void TestChromReader::damagedListCounts()
     }
     const QByteArray bytes = w.Build();
     auto m = newModule();
-    QVERIFY(m->LoadChromFromBytes(bytes, true, true, false));
+    QCOMPARE(m->LoadChromFromBytes(bytes, true, true, false), complete);
+    QCOMPARE(m->IncompleteChrom, !complete);
     for (const auto &comp : m->methCOMPS)
         QVERIFY(comp.GradPointList.size() <= std::size_t(bytes.size()));
     QVERIFY(m->ChromJournal.size() <= std::size_t(bytes.size()) + 5);
