@@ -22,12 +22,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
 
 #ifdef Q_OS_LINUX
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -51,6 +53,8 @@ const QString kReloadNotAnalysis =
 const QString kReloadNotCalibration =
     QStringLiteral(" не является градуировочной(не удовлетворяют условиям отбора)");
 const QString kNotFoundText = QStringLiteral("Не найден файл хроматограммы: ");
+const QString kSkippedText = QStringLiteral("Файл в папке хроматограмм не использован: ");
+const QString kDamagedReason = QStringLiteral("хроматограмма повреждена или записана не полностью");
 const QString kUnreadableText =
     QStringLiteral("Не удалось прочитать хроматограмму (значение в карте оставлено): ");
 
@@ -106,10 +110,30 @@ TFileStamp stampOfPath(const QString &APath)
 #endif
 }
 
-// The wildcard "*.chr*", letter case ignored: the name holds ".chr" anywhere.
+// The data system's own files: the last extension is "chr", letter case ignored, or begins with
+// it followed by letters and digits only (".chr", ".CHR", ".chr2", ".chrx"). The wildcard
+// "*.chr*" of the file dialogs would also take backup copies ("a.chr.bak", "a.chr~"), which hold
+// an analysis a second time.
+bool isChromExtension(const char16_t *AFrom, const char16_t *ATo)
+{
+    if (ATo - AFrom < 3 || (AFrom[0] | 0x20) != u'c' || (AFrom[1] | 0x20) != u'h' ||
+        (AFrom[2] | 0x20) != u'r')
+        return false;
+    for (const char16_t *p = AFrom + 3; p < ATo; ++p) {
+        const char16_t c = *p | 0x20;
+        if (!((c >= u'a' && c <= u'z') || (*p >= u'0' && *p <= u'9')))
+            return false;
+    }
+    return true;
+}
+
 bool isChromName(const QString &AName)
 {
-    return AName.contains(QLatin1String(".chr"), Qt::CaseInsensitive);
+    const qsizetype dot = AName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const char16_t *data = reinterpret_cast<const char16_t *>(AName.constData());
+    return isChromExtension(data + dot + 1, data + AName.size());
 }
 
 #ifdef Q_OS_LINUX
@@ -117,11 +141,17 @@ bool isChromName(const QString &AName)
 // every file-name encoding in use keeps as single bytes.
 bool hasChromBytes(const char *AName)
 {
-    for (const char *p = AName; *p; ++p) {
-        if (p[0] == '.' && (p[1] | 0x20) == 'c' && (p[2] | 0x20) == 'h' && (p[3] | 0x20) == 'r')
-            return true;
+    const char *dot = std::strrchr(AName, '.');
+    if (!dot)
+        return false;
+    char16_t ext[16];
+    std::size_t n = 0;
+    for (const char *p = dot + 1; *p; ++p) {
+        if (n == std::size(ext))
+            return false;
+        ext[n++] = static_cast<unsigned char>(*p);
     }
-    return false;
+    return isChromExtension(ext, ext + n);
 }
 #endif
 
@@ -183,11 +213,11 @@ struct TNameMatcher
 };
 #endif
 
-// The "*.chr*" entries of a folder, files and sub-folders alike, hidden ones too, in the order
-// the file system lists them; with their stamps and full paths when asked. An empty folder text
-// means no folder: nothing is listed (it would otherwise be the working folder). Names met
-// along APrevious, an earlier listing of the same folder, are taken from there rather than
-// decoded again.
+// The "*.chr*" entries of a folder, files and sub-folders alike (links left out), hidden ones
+// too, in the order the file system lists them; with their stamps and full paths when asked.
+// An empty folder text means no folder: nothing is listed (it would otherwise be the working
+// folder). Names met along APrevious, an earlier listing of the same folder, are taken from
+// there rather than decoded again.
 std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool APaths,
                                     const std::vector<TDirEntry> *APrevious = nullptr)
 {
@@ -205,6 +235,14 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
         const char *raw = e->d_name;
         if (!hasChromBytes(raw))
             continue; // "." and ".." among them
+        // A link is not a chromatogram of this folder: it would count a file twice or one of
+        // another folder, and it is never deleted, so it would hold the card's rows for good.
+        if (e->d_type == DT_LNK)
+            continue;
+        struct stat own;
+        if (e->d_type == DT_UNKNOWN && ::fstatat(fd, raw, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(own.st_mode))
+            continue;
         TDirEntry entry;
         if (const TDirEntry *known = previous.Find(raw)) {
             entry.Name = known->Name;
@@ -229,7 +267,7 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
     while (it.hasNext()) {
         it.next();
         QString name = it.fileName();
-        if (!isChromName(name))
+        if (!isChromName(name) || it.fileInfo().isSymLink())
             continue;
         TDirEntry entry{name, {}, {}, {}};
         if (APaths)
@@ -297,6 +335,7 @@ struct TChromReading
     TFileStamp Stamp;
     bool Read = false; // LoadChromFile answered true
     bool Old = false;  // outdated format
+    bool Bad = false;  // damaged or incomplete (BadChrom)
     double DateTime = 0;
     bool Calibration = false;
     // The values of the latest requests; a file that was not read has none.
@@ -309,6 +348,7 @@ struct TChromAnswer
 {
     bool Read = false;
     bool Old = false;
+    bool Bad = false;
     double DateTime = 0;
     bool Calibration = false;
     double Value = NoValue;
@@ -327,6 +367,9 @@ struct TCardDataModule::TChromSelectState
     std::vector<TFileStamp> SeenStamps;
     // Files of the watched folder that the last folder test found still being written, by path.
     QHash<QString, TFileStamp> Deferred;
+    // Entries the card could not take that the messages named, with the stamp they had then:
+    // each state of a file is told once.
+    QHash<QString, TFileStamp> ToldSkipped;
     // Used when the program gave the card no chromatogram module.
     std::unique_ptr<TChromModule> OwnChrom;
     // The listing of the last folder test. The reading of the same timer step takes it instead
@@ -407,10 +450,10 @@ struct TCardDataModule::TChromSelectState
         if (it != Readings.end() && it->Stamp == AStamp) {
             const TChromReading &r = *it;
             if (!r.Read)
-                return TChromAnswer{false, r.Old, r.DateTime, r.Calibration, NoValue};
+                return TChromAnswer{false, r.Old, r.Bad, r.DateTime, r.Calibration, NoValue};
             for (const auto &[request, value] : r.Values) {
                 if (request == ARequest)
-                    return TChromAnswer{true, r.Old, r.DateTime, r.Calibration, value};
+                    return TChromAnswer{true, r.Old, r.Bad, r.DateTime, r.Calibration, value};
             }
         }
 
@@ -429,7 +472,9 @@ struct TCardDataModule::TChromSelectState
             r.Values.clear();
         r.Stamp = AStamp;
         r.Read = read;
-        r.Old = chrom.OldChrom;
+        // A damaged header may look outdated; damaged is what it is.
+        r.Bad = chrom.BadChrom;
+        r.Old = chrom.OldChrom && !r.Bad;
         r.DateTime = chrom.Chrom.dtDateTime();
         r.Calibration = chrom.Chrom.bStart_ContrGrad() != 0;
         double value = NoValue;
@@ -445,7 +490,7 @@ struct TCardDataModule::TChromSelectState
         } else {
             r.Values.clear();
         }
-        return TChromAnswer{read, r.Old, r.DateTime, r.Calibration, value};
+        return TChromAnswer{read, r.Old, r.Bad, r.DateTime, r.Calibration, value};
     }
 
     // A path given by a caller, read with a fresh look at the file.
@@ -482,10 +527,15 @@ struct TCardDataModule::TChromSelectState
         std::vector<TChromFileRow> rows;
         rows.reserve(entries.size());
         qsizetype answered = 0;
+        Owner.SkippedChromFiles.clear();
+        const qint64 now = Now();
         Progress(0, total);
         for (int k = 0; k < total; ++k) {
             const QString &path = entries[k].Path;
-            if (const auto answer = Read(path, entries[k].Stamp, ARequest)) {
+            const auto answer = Read(path, entries[k].Stamp, ARequest);
+            if (!answer || answer->Bad)
+                NoteSkipped(path, entries[k].Stamp, now, answer.has_value());
+            if (answer) {
                 ++answered;
                 if (answer->Old)
                     AppendOutdated(path);
@@ -500,6 +550,33 @@ struct TCardDataModule::TChromSelectState
         Prune(QDir(AChromDir), entries, answered);
         sortRows(rows);
         return rows;
+    }
+
+    // An entry of the folder the card cannot take. A file changed a moment ago may still be
+    // being written: it is listed for the caller but told in the messages only once it has
+    // settled, and then once while it stays as it is.
+    void NoteSkipped(const QString &APath, const TFileStamp &AStamp, qint64 ANow, bool AOpened)
+    {
+        QString reason = kDamagedReason;
+        if (!AOpened) {
+            const QFileInfo info(APath);
+            if (!info.exists())
+                return; // gone since the listing
+            reason = info.isDir()     ? QStringLiteral("это папка")
+                     : !info.isFile() ? QStringLiteral("это не обычный файл")
+                                      : QStringLiteral("файл не удалось открыть");
+        }
+        Owner.SkippedChromFiles << APath + QStringLiteral(": ") + reason;
+        if (isFresh(AStamp, ANow))
+            return;
+        const auto told = ToldSkipped.constFind(APath);
+        if (told != ToldSkipped.cend() && *told == AStamp)
+            return;
+        if (ToldSkipped.size() >= kMaxReadings)
+            ToldSkipped.clear();
+        ToldSkipped.insert(APath, AStamp);
+        Owner.ErrorMessagesList +=
+            kSkippedText + APath + QStringLiteral(" (") + reason + QLatin1Char(')') + kLineBreak;
     }
 
     // Forgets the readings of a folder's files that are no longer listed. AAnswered readings

@@ -198,6 +198,10 @@ public:
     bool FirstStart = false;
 
     QString ErrorMessagesList;
+    // Entries of the folder the last folder read could not take ("path: reason"): damaged or
+    // incomplete chromatograms, folders, pipes, files that cannot be opened. The messages name
+    // each settled one once; this list names them all, every read.
+    QStringList SkippedChromFiles;
     QString OldFileList;
     // The message of the settings reading at creation, empty when all went well.
     QString SettingsReadError;

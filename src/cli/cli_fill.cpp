@@ -50,8 +50,17 @@ int runFill(const QStringList &args)
     card.LoadSourceFromDirectory();
     card.PaspData.ChromDir = cardFolder;
 
-    // The messages, one per line as the window shows them.
+    // The messages, one per line as the window shows them, and every entry of the folder the
+    // card could not take (the window names a file that changed a moment ago only later; here
+    // there is no later).
     QString messages = card.ErrorMessagesList;
+    for (const QString &skipped : std::as_const(card.SkippedChromFiles)) {
+        const QString path = skipped.section(QStringLiteral(": "), 0, -2);
+        const QString reason = skipped.section(QStringLiteral(": "), -1);
+        if (!messages.contains(path))
+            messages += QStringLiteral("Файл в папке хроматограмм не использован: %1 (%2)\r\n")
+                            .arg(path, reason);
+    }
     messages.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (!messages.isEmpty()) {
         cli::err() << messages;
@@ -68,14 +77,14 @@ int runFill(const QStringList &args)
                       .arg(card.SourceData.SubGroupCount)
                       .arg(card.SourceData.MeasureCount)
                << '\n';
-    return card.CardIsAccept ? cli::ExitOk : cli::ExitFileError;
+    return card.CardIsAccept && card.SkippedChromFiles.isEmpty() ? cli::ExitOk : cli::ExitFileError;
 }
 
 const cli::CommandRegistration registration({
     QStringLiteral("fill"),
     QStringLiteral("CARD.crd2 [--dir FOLDER] -o OUT.crd2"),
     QStringLiteral("заполнить карту из папки хроматограмм (её собственной или FOLDER) и сохранить; "
-                   "код 2, если хроматограмм недостаточно"),
+                   "код 2, если хроматограмм недостаточно или файлы папки пропущены"),
     30,
     runFill,
     {},

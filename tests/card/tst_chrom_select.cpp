@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -181,6 +182,7 @@ private slots:
     void growingFileEndsWithTheCompleteValue();
     void freshFileIsDeferred();
     void progressBetweenFiles();
+    void entriesTheCardCannotTakeAreNamed();
 };
 
 void TestChromSelect::folderListing()
@@ -193,6 +195,10 @@ void TestChromSelect::folderListing()
     QVERIFY(writeChrom(f.path(QStringLiteral("d.txt")), {}));
     QVERIFY(writeChrom(f.path(QStringLiteral("chr")), {}));
     QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("sub.chr")));
+    // Backup copies of the data system's files are not its files.
+    for (const char *backup : {"a.chr.bak", "a.chr~", "a.chr_old", "a.chr.1", "a.chrx~"})
+        QVERIFY(writeChrom(f.path(QString::fromLatin1(backup)), {}));
+    QVERIFY(QFile::link(f.path(QStringLiteral("a.chr")), f.path(QStringLiteral("link.chr"))));
     const QStringList expected{QStringLiteral(".hidden.chr"), QStringLiteral("B.CHR"),
                                QStringLiteral("a.chr"), QStringLiteral("c.Chr2"),
                                QStringLiteral("sub.chr")};
@@ -725,8 +731,8 @@ void TestChromSelect::autoDeleteNeverTouchesLinksFoldersOrOutside()
 
     f.card->LoadChromListAuto(f.dir.path());
 
-    // Readable rows: the two links and the six files; 6 surplus rows are visited.
-    QCOMPARE(int(f.card->ChromFileAuto.size()), 8);
+    // Links are not chromatograms of the folder: neither rows nor counted; the six files are.
+    QCOMPARE(int(f.card->ChromFileAuto.size()), 6);
     QVERIFY(QFileInfo(f.path(QStringLiteral("link.chr"))).isSymLink());
     QVERIFY(QFile::exists(target));
     QVERIFY(QFileInfo(f.path(QStringLiteral("inner.chr"))).isSymLink());
@@ -1103,6 +1109,67 @@ void TestChromSelect::progressBetweenFiles()
     f.card->SourceData.SubGroupCount = 1;
     f.card->ReloadChromListManual(kComp, 0);
     QCOMPARE(calls, (QList<QPair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+}
+
+// A damaged chromatogram, a cut one, a folder and a pipe among good files: none gives a row;
+// each is named in SkippedChromFiles at every read, and in the messages once while it stays
+// as it is (a file changed a moment ago not yet: it may still be being written). A cut file
+// written to its end is read.
+void TestChromSelect::entriesTheCardCannotTakeAreNamed()
+{
+    Fixture f;
+    f.addSeries(4);
+    const QByteArray whole = writerFor({50, 50}).Build();
+    const QString cut = f.path(QStringLiteral("cut.chr"));
+    QVERIFY(writeBytes(cut, whole.left(whole.size() - 100)));
+    const QString damaged = f.path(QStringLiteral("damaged.chr"));
+    QVERIFY(writeBytes(damaged, QByteArray(10, '\xff')));
+    const QString folder = f.path(QStringLiteral("folder.chr"));
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("folder.chr")));
+    const qint64 old = QDateTime::currentMSecsSinceEpoch() - 60000;
+    QVERIFY(setModified(cut, old));
+    QVERIFY(setModified(damaged, old));
+    int expected = 4;
+#ifdef Q_OS_UNIX
+    const QString pipe = f.path(QStringLiteral("pipe.chr"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    ++expected;
+#endif
+    const QString fresh = f.path(QStringLiteral("fresh.chr"));
+    QVERIFY(writeBytes(fresh, whole.left(300)));
+
+    f.card->LoadChromList(f.dir.path(), kComp, 0);
+    QCOMPARE(f.card->ChromFileNameData.size(), std::size_t(4));
+    QStringList skipped = f.card->SkippedChromFiles;
+    skipped.sort();
+    QVERIFY2(skipped.size() == expected, qPrintable(skipped.join(QLatin1Char('|'))));
+#ifdef Q_OS_UNIX
+    QVERIFY(skipped.contains(pipe + QStringLiteral(": это не обычный файл")));
+#endif
+    QVERIFY2(skipped.at(0).startsWith(cut + QStringLiteral(": хроматограмма повреждена")),
+             qPrintable(skipped.join(QLatin1Char('|'))));
+    QVERIFY(skipped.at(1).startsWith(damaged + QStringLiteral(": хроматограмма повреждена")));
+    QCOMPARE(skipped.at(2), folder + QStringLiteral(": это папка"));
+    QVERIFY(skipped.at(3).startsWith(fresh + QStringLiteral(": ")));
+    const QString messages = f.card->ErrorMessagesList;
+    QVERIFY(messages.contains(QStringLiteral("Файл в папке хроматограмм не использован: ") + cut));
+    QVERIFY(messages.contains(damaged));
+    QVERIFY2(!messages.contains(fresh), qPrintable(messages)); // may still be being written
+
+    f.card->ErrorMessagesList.clear();
+    f.card->LoadChromList(f.dir.path(), kComp, 0);
+    QCOMPARE(f.card->SkippedChromFiles.size(), expected);
+    QVERIFY2(!f.card->ErrorMessagesList.contains(cut), qPrintable(f.card->ErrorMessagesList));
+    QVERIFY(!f.card->ErrorMessagesList.contains(damaged));
+
+    // The writer finishes the cut file: it is read, and nothing more is said of it.
+    QVERIFY(writeBytes(cut, whole));
+    QVERIFY(setModified(cut, old + 1000));
+    f.card->ErrorMessagesList.clear();
+    f.card->LoadChromList(f.dir.path(), kComp, 0);
+    QCOMPARE(f.card->ChromFileNameData.size(), std::size_t(5));
+    QVERIFY(!f.card->SkippedChromFiles.join(QLatin1Char('|')).contains(cut));
+    QVERIFY(!f.card->ErrorMessagesList.contains(cut));
 }
 
 QTEST_APPLESS_MAIN(TestChromSelect)

@@ -17,6 +17,7 @@
 
 #ifdef Q_OS_UNIX
 #include <signal.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -63,6 +64,7 @@ private slots:
     void fullDiskKeepsTheOldCard_data();
     void fullDiskKeepsTheOldCard();
     void killedFillLeavesTheOldOrTheNewCard();
+    void skippedEntriesAreNamed();
 
 private:
     Run run(const QStringList &AArgs);
@@ -386,6 +388,48 @@ void TestCliFill::killedFillLeavesTheOldOrTheNewCard()
 #else
     QSKIP("kills with SIGKILL");
 #endif
+}
+
+// A folder holding, besides good chromatograms, one still being written (cut short), a damaged
+// one, a folder and a pipe: the card takes the good ones only (never a 0 for the others), each
+// other entry is named on standard error, and the status is 2; the card is still written.
+void TestCliFill::skippedEntriesAreNamed()
+{
+    const QString folder = chromFolder(QStringLiteral("skipped"), 7);
+    fixtures::ChromFileWriter w;
+    w.AddIdentified(kComp, 99, 0, 1, 1, 1);
+    w.SetDateTime(45352.0);
+    const QByteArray whole = w.Build();
+    const QString cut = QDir(folder).filePath(QStringLiteral("a-cut.chr"));
+    QVERIFY(testutil::writeFile(cut, whole.left(whole.size() / 2)));
+    const QString damaged = QDir(folder).filePath(QStringLiteral("b-damaged.chr"));
+    QVERIFY(testutil::writeFile(damaged, QByteArray(40, '\x7f')));
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("c-folder.chr")));
+    QStringList named{cut, damaged, QDir(folder).filePath(QStringLiteral("c-folder.chr"))};
+#ifdef Q_OS_UNIX
+    const QString pipe = QDir(folder).filePath(QStringLiteral("d-pipe.chr"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    named << pipe;
+#endif
+    const QString cardPath = makeCard(QStringLiteral("skipped.crd2"), folder);
+    const QString out = m_dir.filePath(QStringLiteral("skipped-out.crd2"));
+
+    const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
+
+    QCOMPARE(r.status, 2);
+    for (const QString &path : named)
+        QVERIFY2(
+            r.err.contains(QStringLiteral("Файл в папке хроматограмм не использован: ") + path),
+            qPrintable(r.err));
+    QTemporaryDir settings;
+    auto card = makeModule(settings);
+    QVERIFY(card->LoadXMLFile(out));
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 2; ++j) {
+            QVERIFY(card->SourceData.Data[i].Source[j] > 0);
+            QVERIFY(card->SourceData.Data[i].Source[j] != 99);
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCliFill)
