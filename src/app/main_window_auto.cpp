@@ -43,7 +43,8 @@ void TControlMain::SetupAutoInput()
 
 void TControlMain::DirChangeTimerTimer(bool AViewIsCurrent)
 {
-    if (!m_card.AutoLoadRefresh || !m_card.CardIsAccept || m_autoInputBusy)
+    if (!m_card.AutoLoadRefresh || !(m_card.CardIsAccept || m_card.WaitingForChroms) ||
+        m_autoInputBusy)
         return;
     DirChangeTimer->stop();
     if (m_card.AutoLoad()) {

@@ -97,6 +97,7 @@ bool TControlMain::OpenCardFile(const QString &fileName)
         return false;
     }
     m_card.CardIsAccept = true;
+    m_card.WaitingForChroms = false;
     m_card.AddRecentCard(QFileInfo(fileName).absoluteFilePath());
     UpdateRecentMenu();
     m_card.LastCardFileName = fileName;
@@ -172,6 +173,7 @@ void TControlMain::ImportV1Card()
     // An imported card is a new card with no file of its own: "Сохранить" asks for a name,
     // offering the old card's name in its folder.
     m_card.CardIsAccept = true;
+    m_card.WaitingForChroms = false;
     m_card.CardIsLoaded = false;
     m_card.LastCardFileName.clear();
     const QFileInfo old(files.first());
@@ -399,6 +401,7 @@ void TControlMain::RunCardParamsDialog(bool ANew)
         return;
     }
     m_card.CardIsAccept = true;
+    m_card.WaitingForChroms = false;
     if (newCard) {
         // Another card: it has no file yet ("Сохранить" asks for one), and it starts empty.
         if (!ANew) {

@@ -729,8 +729,14 @@ void TCardDataModule::LoadSourceFromDirectory()
     // A card without measurements (or more than it can hold) takes no values.
     if (m < 1 || m > MaxMeasures || n <= 2 * m) {
         ErrorMessagesList += kTooFewText;
+        WaitingForChroms = WaitingForChroms || CardIsAccept;
         CardIsAccept = false;
         return;
+    }
+    // Enough now for a card that was waiting for its chromatograms.
+    if (WaitingForChroms) {
+        WaitingForChroms = false;
+        CardIsAccept = true;
     }
 
     // What the analyst did to the card, kept by chromatogram so that a refill with the same
@@ -768,6 +774,7 @@ void TCardDataModule::LoadSourceFromDirectory()
         SourceData.SubGroupCount = std::min(SourceData.SubGroupCount, 40);
     if (!PaspData.SubGroupCountOnChroms && n < std::min(SourceData.SubGroupCount * m, 3 * m)) {
         ErrorMessagesList += kTooFewText;
+        WaitingForChroms = WaitingForChroms || CardIsAccept;
         CardIsAccept = false;
     }
     const int subGroups = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);

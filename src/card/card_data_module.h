@@ -141,6 +141,9 @@ public:
     // --- state (names as the rest of the program knows them) ---
     bool AutoLoadRefresh = false;
     bool CardIsAccept = false;
+    // The card follows its folder but the last fill found too few chromatograms (CardIsAccept
+    // was taken back): the folder is still watched, and a fill with enough takes the card again.
+    bool WaitingForChroms = false;
     bool CardIsLoaded = false;
 
     TResultData ResultData;

@@ -456,6 +456,82 @@ private slots:
         QCOMPARE(f->Window().IsModified(), !answer);
     }
 
+    // A card file that fails to load half-way, with automatic input and deletion on: the error
+    // is shown and nothing of that card runs, no filling, no deletion (at start as the last
+    // card, or opened over another card).
+    void failedLoadRunsNothingOfThatCard_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("last card at start") << true;
+        QTest::newRow("opened") << false;
+    }
+    void failedLoadRunsNothingOfThatCard()
+    {
+        QFETCH(bool, atStart);
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 12));
+        const QString broken =
+            WriteCardFile(path(QStringLiteral("broken.crd2")), TCardType::cardttypeX,
+                          {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}, [&](TCardDataModule &c) {
+                              c.PaspData.DataInputType = 1;
+                              c.PaspData.AutoAddChroms = true;
+                              c.PaspData.AutoDeleteChroms = true;
+                              c.PaspData.ChromDir = dir;
+                              c.SourceData.SubGroupCountUser = 1;
+                          });
+        QByteArray xml = testutil::readFile(broken);
+        const qsizetype from = xml.indexOf("<SubGroup1>");
+        const qsizetype to = xml.indexOf("</SubGroup5>");
+        QVERIFY(from > 0 && to > from);
+        xml.remove(from, to + int(qstrlen("</SubGroup5>")) - from);
+        QVERIFY(testutil::writeFile(broken, xml));
+
+        TControlMain &w = f->Window();
+        if (atStart) {
+            f->Card->StartAction = 1;
+            f->Card->LastCardFileName = broken;
+            w.RunStartStep();
+        } else {
+            openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                    {{1, 2}, {3, 4}}));
+            f->OpenCard(broken);
+        }
+        QCOMPARE(f->Errors.size(), 1);
+        for (int step = 0; step < 3; ++step)
+            w.DirChangeTimerTimer();
+        QCOMPARE(QDir(dir).entryList({QStringLiteral("*.chr")}, QDir::Files).size(), 12);
+        QVERIFY(f->Card->PaspData.ChromDir != dir);
+    }
+
+    // Files still being written when the card is opened and filled leave it short
+    // ("Недостаточное количество хроматограмм"); once they have settled a later step of the
+    // folder watch fills the card.
+    void freshFilesAtOpeningAreTakenLater()
+    {
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 4));
+        QVERIFY(writeFolder(dir, 4, 4));
+        const auto touch = [&](qint64 secondsAgo) {
+            for (int k = 4; k < 8; ++k) {
+                QFile file(dir + QStringLiteral("/c%1.chr").arg(k, 3, 10, QLatin1Char('0')));
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo),
+                                         QFileDevice::FileModificationTime));
+            }
+        };
+        touch(0);
+        const QString card = folderCard(dir);
+        openShown(card);
+        // "Автоввод данных" at once reads the four settled files only: too few for the card.
+        f->Window().AutoLoadAction->trigger();
+        QVERIFY(!f->Card->CardIsAccept);
+        touch(10);
+        f->Window().DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
+        QVERIFY(f->Card->CardIsAccept);
+        QCOMPARE(f->Card->SourceData.Data[4].Source[2], valueOf(7));
+    }
+
     // A save onto a full disk says why, keeps the card on the disk and the work in the window
     // (still marked unsaved); the next save, with room again, writes it.
     void failedSaveKeepsTheFileAndTheWork()
