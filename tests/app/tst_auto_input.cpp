@@ -319,9 +319,9 @@ private slots:
         QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 4);
     }
 
-    // Too few chromatograms: the message shows and the window falls back to no card; the
-    // timer then does nothing.
-    void tooFewChromatogramsDropsTheCard()
+    // Too few chromatograms: the message shows and the window falls back to no card; the folder
+    // is still watched, and once enough have come the card is filled and shown again.
+    void tooFewChromatogramsWaitsForMore()
     {
         const QString dir = path(QStringLiteral("folder"));
         QVERIFY(writeFolder(dir, 0, 3));
@@ -332,9 +332,14 @@ private slots:
         QVERIFY(w.ErrorMemo()->toPlainText().contains(
             QStringLiteral("Недостаточное количество хроматограмм")));
         const int reads = f->Card->ChromFileReads;
+        w.DirChangeTimerTimer();
+        QCOMPARE(f->Card->ChromFileReads, reads); // an unchanged folder is not read again
         QVERIFY(writeFolder(dir, 3, 5));
         w.DirChangeTimerTimer();
-        QCOMPARE(f->Card->ChromFileReads, reads);
+        QVERIFY(f->Card->CardIsAccept);
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
+        QVERIFY(!w.GroupBox1()->isHidden());
+        QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 4);
     }
 
     // While the card dialog is open nothing is read; the files are taken in once it closes.
