@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -21,16 +22,16 @@ struct TFactors
     double WarnLower, WarnUpper;
 };
 
-// Rows for n = 1 … 6. The values are kept as the card has always used them, including
-// D2 = 4.696 for n = 4 and c4 = 0.8886 for n = 3.
+// Rows for n = 1 … 6. D2 for n = 4 is 4.698 and c4 for n = 3 is 0.8862 (d2 + 3·d3 and
+// √(π)/2; tables once printed 4.696 and 0.8886).
 // n = 1 has no range or spread within a subgroup; it takes the n = 2 row except A = 3/√1, so
 // that a mean chart of single values with σ0 given gets the usual X0 ± 3σ0.
 // The warning factors for n = 6 follow the same rule as the others (d2 = 2.534, d3 = 0.848).
 constexpr TFactors kFactors[MaxMeasures] = {
     {3.000, 1.880, 0, 3.267, 0, 2.606, 0, 3.686, 0, 3.267, 0.7979, 1.128, 0, 2.834},
     {2.121, 1.880, 0, 3.267, 0, 2.606, 0, 3.686, 0, 3.267, 0.7979, 1.128, 0, 2.834},
-    {1.732, 1.023, 0, 2.568, 0, 2.276, 0, 4.358, 0, 2.574, 0.8886, 1.693, 0, 3.469},
-    {1.500, 0.729, 0, 2.266, 0, 2.088, 0, 4.696, 0, 2.282, 0.9213, 2.059, 0.299, 3.819},
+    {1.732, 1.023, 0, 2.568, 0, 2.276, 0, 4.358, 0, 2.574, 0.8862, 1.693, 0, 3.469},
+    {1.500, 0.729, 0, 2.266, 0, 2.088, 0, 4.698, 0, 2.282, 0.9213, 2.059, 0.299, 3.819},
     {1.342, 0.577, 0, 2.089, 0, 1.964, 0, 4.918, 0, 2.114, 0.9400, 2.326, 0.598, 4.054},
     {1.225, 0.483, 0.030, 1.970, 0.029, 1.874, 0, 5.078, 0, 2.004, 0.9515, 2.534, 0.838, 4.230},
 };
@@ -114,8 +115,9 @@ void CalcDiapason(const TSourceArray &x, int n, TSubGroupResult &r)
     }
     const double range = std::fabs(largest - smallest);
     r.Calc_Diapason = range;
-    // A zero or negative mean cannot scale the range; the range in per cent of 1 is shown.
-    r.Calc_DiapasonPer = r.Calc_Average > 0 ? range * 100 / r.Calc_Average : range * 100;
+    // A zero or negative mean cannot scale the range: the relative range is not defined.
+    r.Calc_DiapasonPer = r.Calc_Average > 0 ? range * 100 / r.Calc_Average
+                                            : std::numeric_limits<double>::quiet_NaN();
     r.Calc_DiapasonPerSqr = r.Calc_DiapasonPer * r.Calc_DiapasonPer;
 }
 
@@ -155,6 +157,7 @@ void TCardDataModule::Calc()
     SummaDiapasonPer = 0;
     SummaDiapasonPerSqr = 0;
     int m = 0;
+    int mPer = 0;
     for (int k = 1; k <= N; ++k) {
         if (!inCardStatistics(CalcData, k))
             continue;
@@ -165,14 +168,18 @@ void TCardDataModule::Calc()
         sumAverage += r.Calc_Average;
         sumStdDev += r.Calc_StdDev;
         SummaDiapason += r.Calc_Diapason;
-        SummaDiapasonPer += r.Calc_DiapasonPer;
-        SummaDiapasonPerSqr += r.Calc_DiapasonPerSqr;
+        // Subgroups whose relative range is not defined have no part in its statistics.
+        if (!std::isnan(r.Calc_DiapasonPer)) {
+            ++mPer;
+            SummaDiapasonPer += r.Calc_DiapasonPer;
+            SummaDiapasonPerSqr += r.Calc_DiapasonPerSqr;
+        }
     }
     if (m > 0) {
         GlobalAverage = sumAverage / m;
         GlobalDiapason = SummaDiapason / m;
-        GlobalDiapasonPer = SummaDiapasonPer / m;
-        GlobalDiapasonPerSqr = SummaDiapasonPerSqr / m;
+        GlobalDiapasonPer = mPer > 0 ? SummaDiapasonPer / mPer : 0;
+        GlobalDiapasonPerSqr = mPer > 0 ? SummaDiapasonPerSqr / mPer : 0;
         GlobalStdDev = sumStdDev / m;
     } else {
         GlobalAverage = GlobalDiapason = GlobalDiapasonPer = GlobalDiapasonPerSqr = 0;
@@ -213,15 +220,20 @@ void TCardDataModule::CalcRGlobalStdDev()
     const int N = CalcData.SubGroupCount;
     double sum = 0;
     double sumPer = 0;
+    int definedPer = 0;
     for (int k = 1; k <= N; ++k) {
         const double d = ResultData[k].Calc_Diapason - GlobalDiapason;
-        const double dPer = ResultData[k].Calc_DiapasonPer - GlobalDiapasonPer;
         sum += d * d;
+        if (std::isnan(ResultData[k].Calc_DiapasonPer))
+            continue;
+        const double dPer = ResultData[k].Calc_DiapasonPer - GlobalDiapasonPer;
         sumPer += dPer * dPer;
+        ++definedPer;
     }
     const int dof = CalcData.MeasureCount * N - 1;
     RGlobalStdDev = dof > 0 ? std::sqrt(sum / dof) : 0;
-    RGlobalStdDevPer = dof > 0 ? std::sqrt(sumPer / dof) : 0;
+    const int dofPer = CalcData.MeasureCount * definedPer - 1;
+    RGlobalStdDevPer = dofPer > 0 ? std::sqrt(sumPer / dofPer) : 0;
 }
 
 // Step 6: σ of the spirit card. Outlying pairs are rejected by Cochran's test from σ only;
@@ -236,10 +248,16 @@ void TCardDataModule::CalcSpirtStdDev()
     const int n = CalcData.MeasureCount;
     if (!CalcData.StandartYes) {
         std::vector<bool> rejected(static_cast<std::size_t>(N) + 1, false);
-        // N is the working copy's count, not reduced by the rejections.
-        const double critical = cochran::CriticalValue(N, n);
+        // A pair whose relative range is not defined takes no part in the test.
+        int remaining = 0;
+        for (int k = 1; k <= N; ++k) {
+            rejected[static_cast<std::size_t>(k)] = std::isnan(ResultData[k].Calc_DiapasonPerSqr);
+            remaining += rejected[static_cast<std::size_t>(k)] ? 0 : 1;
+        }
         // Each pass rejects one pair at most, so N + 1 passes always end the loop.
         for (int pass = 0; pass <= N; ++pass) {
+            // After a rejection the test is repeated with the pairs that remain (ISO 5725-2).
+            const double critical = cochran::CriticalValue(remaining, n);
             double largest = 0;
             int candidate = 1;
             double sum = 0;
@@ -257,7 +275,8 @@ void TCardDataModule::CalcSpirtStdDev()
             if (!(c > critical))
                 break;
             rejected[static_cast<std::size_t>(candidate)] = true;
-            if (N < 3)
+            --remaining;
+            if (N < 3 || remaining < 2)
                 break;
         }
         double sum = 0;

@@ -81,7 +81,8 @@ void TCardDataModule::SetCardDefault()
     PaspData.DateDiapEnd = now;
     SourceData.StandartWithDiapason = false;
     SourceData.StartStandartDiapason = 1;
-    SourceData.EndStandartDiapason = SourceData.MeasureCount;
+    // The whole card; the measurement count once stood here, a range of two subgroups.
+    SourceData.EndStandartDiapason = SourceData.SubGroupCount;
 }
 
 void TCardDataModule::ClearSubGroups(int AFirst)

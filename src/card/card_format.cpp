@@ -127,6 +127,10 @@ QString exponentForm(double value, int significant, const QString &sep)
 
 QString TCardDataModule::FormatValue(double AValue) const
 {
+    // A figure that is not defined (a relative range of a mean that is not positive) shows
+    // nothing rather than a number.
+    if (std::isnan(AValue))
+        return {};
     if (!std::isfinite(AValue))
         return QStringLiteral("0");
     const QString sep = FormatLocale.decimalPoint();

@@ -138,6 +138,7 @@ private slots:
     void cochranKnownValues();
     void cochranFormulaMatchesTable();
     void cochranBeyondTheTable();
+    void spiritCochranRepeatsWithTheRemainingPairs();
 
 private:
     QTemporaryDir m_dir;
@@ -177,7 +178,7 @@ void TestCardCalc::limits_data()
                                 << (2.534 - 2 * 0.848) * s0;
     // A negative σ0 still gives upper ≥ lower.
     QTest::newRow("R, negative σ0, n=4") << 1 << 4 << true << 0.0 << -1.0 << false << r4 << -2.059
-                                         << 0.0 << -4.696 << -0.299 << -3.819;
+                                         << 0.0 << -4.698 << -0.299 << -3.819;
     const double wBar = meanOf(r4, relRange);
     QTest::newRow("R, n=4, relative")
         << 1 << 4 << false << 0.0 << 0.0 << true << r4 << wBar << 2.282 * wBar << 0.0 << 0.0 << 0.0;
@@ -201,7 +202,7 @@ void TestCardCalc::limits_data()
 
     QTest::newRow("s, σ0, n=6") << 2 << 6 << true << 0.0 << 0.3 << false << r6 << 0.9515 * 0.3
                                 << 1.874 * 0.3 << 0.029 * 0.3 << 0.0 << 0.0;
-    QTest::newRow("s, σ0, n=3") << 2 << 3 << true << 0.0 << 0.3 << false << r3 << 0.8886 * 0.3
+    QTest::newRow("s, σ0, n=3") << 2 << 3 << true << 0.0 << 0.3 << false << r3 << 0.8862 * 0.3
                                 << 2.276 * 0.3 << 0.0 << 0.0 << 0.0;
     const double sBar6 = meanOf(r6, stdDev);
     QTest::newRow("s, n=6") << 2 << 6 << false << 0.0 << 0.0 << false << r6 << sBar6
@@ -490,6 +491,25 @@ void TestCardCalc::spiritWithTypedSigma()
     QCOMPARE(dm->GetPrim(1), QString());
 }
 
+// 20 pairs: one clear outlier, then a second pair at C = 0.395. That lies above the critical
+// value of 20 pairs (0.389) but below the one of the 19 that remain (0.403): the test, repeated
+// with the remaining pairs, keeps it (σ = √((11.752 + 18) / 38) = 0.885, not 0.707).
+void TestCardCalc::spiritCochranRepeatsWithTheRemainingPairs()
+{
+    QCOMPARE(cochran::CriticalValue(20, 2), 0.389);
+    QCOMPARE(cochran::CriticalValue(19, 2), 0.403);
+    const double second = 0.395 * 18 / 0.605; // w² of the second pair: C = 0.395 after the first
+    Rows rows;
+    rows << pairWithRelRange(100.0, 10.0) << pairWithRelRange(100.0, std::sqrt(second));
+    for (int i = 0; i < 18; ++i)
+        rows << pairWithRelRange(100.0, 1.0);
+    const auto dm = makeModule(m_dir);
+    setCard(*dm, TCardType::cardttypeRSpirt, 2, rows);
+    calc(*dm);
+    FUZZY_COMPARE_TOL(dm->CalcData.Standart_S, std::sqrt((second + 18) / 38), 1e-6);
+    FUZZY_COMPARE_TOL(dm->CalcData.Standart_S, 0.885, 1e-3);
+}
+
 void TestCardCalc::spiritTwoSubgroupsRejectOnce()
 {
     // Two triples (critical value 0.975): C = 100/101 rejects the second; with fewer than
@@ -697,9 +717,10 @@ void TestCardCalc::relativeRange_data()
     QTest::addColumn<double>("expected");
 
     QTest::newRow("mean 3") << 2.0 << 4.0 << 2.0 * 100 / 3;
-    QTest::newRow("mean 0") << -1.0 << 1.0 << 200.0;
-    QTest::newRow("mean negative") << -1.0 << -3.0 << 200.0;
-    QTest::newRow("all zero") << 0.0 << 0.0 << 0.0;
+    // A range cannot be taken relative to a mean that is not positive: not defined.
+    QTest::newRow("mean 0") << -1.0 << 1.0 << qQNaN();
+    QTest::newRow("mean negative") << -1.0 << -3.0 << qQNaN();
+    QTest::newRow("all zero") << 0.0 << 0.0 << qQNaN();
 }
 
 void TestCardCalc::relativeRange()
@@ -714,7 +735,8 @@ void TestCardCalc::relativeRange()
     FUZZY_COMPARE(dm->ResultData[1].Calc_Diapason, std::fabs(a - b));
     FUZZY_COMPARE(dm->ResultData[1].Calc_DiapasonPer, expected);
     FUZZY_COMPARE(dm->ResultData[1].Calc_DiapasonPerSqr, expected * expected);
-    FUZZY_COMPARE(dm->CL, expected);
+    // No subgroup with a relative range: nothing is computed from them.
+    FUZZY_COMPARE(dm->CL, std::isnan(expected) ? 0.0 : expected);
 }
 
 void TestCardCalc::unusedTypesKeepCentreLine_data()

@@ -82,7 +82,7 @@ void TestCardModel::defaultsWithoutStoredSettings()
     QCOMPARE(s.RInPercent, false);
     QCOMPARE(s.StandartWithDiapason, false);
     QCOMPARE(s.StartStandartDiapason, 1);
-    QCOMPARE(s.EndStandartDiapason, 2);
+    QCOMPARE(s.EndStandartDiapason, s.SubGroupCount); // the whole card
     QCOMPARE(dm->PaspData.CompName, QStringLiteral("Нет"));
     QCOMPARE(dm->PaspData.Result, QString());
     QCOMPARE(dm->PaspData.ConcIndex, 0);
@@ -116,7 +116,7 @@ void TestCardModel::setCardDefaultResetsTheCard()
     QCOMPARE(dm->SourceData.MeasureCount, 2);
     QCOMPARE(dm->SourceData.StandartYes, false);
     QCOMPARE(dm->SourceData.StandartWithDiapason, false);
-    QCOMPARE(dm->SourceData.EndStandartDiapason, 2);
+    QCOMPARE(dm->SourceData.EndStandartDiapason, dm->SourceData.SubGroupCount);
     QCOMPARE(dm->PaspData.CompName, QStringLiteral("Нет"));
     // Left alone: the asked-for count, the values and the other passport texts.
     QCOMPARE(dm->SourceData.SubGroupCountUser, 7);
@@ -333,8 +333,8 @@ void TestCardModel::formatValue_data()
     const double inf = std::numeric_limits<double>::infinity();
     QTest::newRow("infinity") << inf << 2 << QStringLiteral("0");
     QTest::newRow("minus infinity") << -inf << 8 << QStringLiteral("0");
-    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << -1
-                                  << QStringLiteral("0");
+    // Not defined (a relative range of a mean that is not positive): shown empty.
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << -1 << QString();
 }
 
 void TestCardModel::formatValue()
