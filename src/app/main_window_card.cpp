@@ -226,6 +226,11 @@ void TControlMain::RecalcAndDraw()
     AllowDiapasonChange = true;
 
     m_card.Calc();
+    if (!m_card.CalcMessage.isEmpty()) {
+        m_card.ErrorMessagesList += m_card.CalcMessage + QStringLiteral("\r\n");
+        m_messageErrorBox->setVisible(true);
+        m_errorMemo->setPlainText(m_card.ErrorMessagesList);
+    }
     m_chart->DrawCard(m_card);
     FillResults();
     ShowSourceNameDate();

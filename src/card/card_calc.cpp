@@ -138,6 +138,19 @@ void TCardDataModule::Calc()
     const int N = CalcData.SubGroupCount;
     const int n = CalcData.MeasureCount;
     const TCardType type = CalcData.CardType;
+    CalcMessage.clear();
+    if (type == TCardType::cardttypeXGas && CalcData.StandartWithDiapason) {
+        bool any = false;
+        for (int k = 1; k <= N && !any; ++k)
+            any = CalcData.Data[k].Etalon;
+        // Limits from no subgroup at all would be 0 and put every point beyond them.
+        if (!any)
+            CalcMessage = QStringLiteral("В диапазоне стандартных значений (подгруппы %1–%2) нет "
+                                         "ни одной подгруппы, участвующей в расчёте: границы не "
+                                         "рассчитаны")
+                              .arg(CalcData.StartStandartDiapason)
+                              .arg(CalcData.EndStandartDiapason);
+    }
 
     // Step 2: each subgroup.
     for (int k = 1; k <= N; ++k) {
@@ -382,7 +395,8 @@ void TCardDataModule::CalcLimits()
 
 QString TCardDataModule::GetPrim(int ASubGroup) const
 {
-    if (ASubGroup < 1 || ASubGroup > std::min(CalcData.SubGroupCount, MaxSubGroups))
+    if (ASubGroup < 1 || ASubGroup > std::min(CalcData.SubGroupCount, MaxSubGroups) ||
+        !CalcMessage.isEmpty())
         return {};
     const TSubGroupResult &r = ResultData[ASubGroup];
     double v = 0;

@@ -161,6 +161,9 @@ public:
     double XGlobalStdDev = 0;
     double XGlobalStdDevOtn = 0;
     double CL = 0;
+    // Set by Calc when it computed no limits and why (a standard range without any subgroup of
+    // the card in it); empty otherwise. No point is then noted as beyond a limit.
+    QString CalcMessage;
     double UCL = 0;
     double LCL = 0;
     double UCL_P = 0;

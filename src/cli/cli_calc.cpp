@@ -222,6 +222,8 @@ int runCalc(const QStringList &args)
     card.CheckSpecialCauses = criteria.check;
     card.SpecialCauseMask = criteria.mask;
     card.Calc();
+    if (!card.CalcMessage.isEmpty())
+        cli::err() << card.CalcMessage << '\n';
     if (parsed.has(QStringLiteral("--json")))
         cli::out() << resultsJson(card) << '\n';
     else

@@ -45,6 +45,8 @@ int runReport(const QStringList &args)
         return cli::fileError(error);
     TCardDataModule &card = module->card();
     card.Calc();
+    if (!card.CalcMessage.isEmpty())
+        cli::err() << card.CalcMessage << '\n';
 
     TCardReports reports(card);
     const report::Document doc = reports.PrepareReport();

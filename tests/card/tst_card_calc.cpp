@@ -134,6 +134,8 @@ private slots:
     void getPrim_data();
     void getPrim();
     void getPrimOutsideTheCard();
+    void emptyStandardRange_data();
+    void emptyStandardRange();
     void cochranKnownValues_data();
     void cochranKnownValues();
     void cochranFormulaMatchesTable();
@@ -840,6 +842,47 @@ void TestCardCalc::getPrim()
     dm->UCL_P = 5.5;
     dm->LCL_P = 4.5;
     QCOMPARE(dm->GetPrim(1), note);
+}
+
+// A gas card's standard range holding no subgroup of the card (beyond its end, or every one in
+// it switched off): the calculation says so, and no point is noted as beyond a limit.
+void TestCardCalc::emptyStandardRange_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QList<int>>("excluded");
+    QTest::newRow("beyond the card") << 9 << 12 << QList<int>{};
+    QTest::newRow("all of it switched off") << 2 << 3 << QList<int>{2, 3};
+}
+
+void TestCardCalc::emptyStandardRange()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QList<int>, excluded);
+    Rows rows;
+    for (double v : {10.1, 9.8, 10.6, 11.3, 10.9, 9.2, 10.0, 12.4})
+        rows << QList<double>{v};
+    const auto dm = makeModule(m_dir);
+    setCard(*dm, TCardType::cardttypeXGas, 1, rows);
+    for (int i : excluded)
+        dm->SourceData.Data[i].Exclude = true;
+    dm->SourceData.StandartWithDiapason = true;
+    dm->SourceData.StartStandartDiapason = start;
+    dm->SourceData.EndStandartDiapason = end;
+    calc(*dm);
+    QVERIFY2(dm->CalcMessage.contains(QStringLiteral("границы не рассчитаны")),
+             qPrintable(dm->CalcMessage));
+    for (int k = 1; k <= dm->CalcData.SubGroupCount; ++k)
+        QCOMPARE(dm->GetPrim(k), QString());
+
+    // With a subgroup in the range again, the limits are computed and the message is gone.
+    dm->SourceData.StartStandartDiapason = 1;
+    dm->SourceData.EndStandartDiapason = 4;
+    dm->SourceData.Data[2].Exclude = dm->SourceData.Data[3].Exclude = false;
+    calc(*dm);
+    QCOMPARE(dm->CalcMessage, QString());
+    QVERIFY(dm->UCL > dm->CL);
 }
 
 void TestCardCalc::getPrimOutsideTheCard()
