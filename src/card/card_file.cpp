@@ -226,6 +226,11 @@ public:
         int cardType = 0;
         if (!integer(u"CardType", &cardType))
             return m_error;
+        // A type this program does not know would be calculated as a mean card and saved back
+        // as one: the card is refused instead.
+        if (cardType < 0 || cardType > 6)
+            return QStringLiteral("Тип карты %1 (элемент CardType) программе не известен.")
+                .arg(cardType);
         src.CardType = TCardDataModule::ConvertCardType(cardType);
         if (!integer(u"SubGroupCount", &src.SubGroupCountUser))
             return m_error;

@@ -469,6 +469,12 @@ void TestCardFile::loadErrors_data()
         << "Значение «maybe» элемента SubGroup4/Exclude не является логическим значением (true или false).";
     QTest::newRow("CardType abc")         << "<CardType>\\d+" << "<CardType>abc"
         << "Значение «abc» элемента CardType не является целым числом.";
+    QTest::newRow("CardType 7")           << "<CardType>\\d+" << "<CardType>7"
+        << "Тип карты 7 (элемент CardType) программе не известен.";
+    QTest::newRow("CardType -1")          << "<CardType>\\d+" << "<CardType>-1"
+        << "Тип карты -1 (элемент CardType) программе не известен.";
+    QTest::newRow("CardType 9")           << "<CardType>\\d+" << "<CardType>9"
+        << "Тип карты 9 (элемент CardType) программе не известен.";
     QTest::newRow("Standart_X abc")       << "<Standart_X>[^<]*" << "<Standart_X>abc"
         << "Значение «abc» элемента Standart_X не является числом.";
     QTest::newRow("StandartYes maybe")    << "<StandartYes>[a-z]+" << "<StandartYes>maybe"
@@ -546,8 +552,6 @@ void TestCardFile::loadVariants_data()
     QTest::newRow("no range: flag false")   << "<StandartWithDiapason>.*</EndStandartDiapason>" << "" << "StandartWithDiapason" << 0.0;
     QTest::newRow("no range: start 0")      << "<StandartWithDiapason>.*</EndStandartDiapason>" << "" << "StartStandartDiapason" << 0.0;
     QTest::newRow("no range: end 0")        << "<StandartWithDiapason>.*</EndStandartDiapason>" << "" << "EndStandartDiapason" << 0.0;
-    QTest::newRow("CardType 9 -> 0")        << "<CardType>\\d+" << "<CardType>9" << "CardType" << 0.0;
-    QTest::newRow("CardType -1 -> 0")       << "<CardType>\\d+" << "<CardType>-1" << "CardType" << 0.0;
     QTest::newRow("CardType 6 kept")        << "<CardType>\\d+" << "<CardType>6" << "CardType" << 6.0;
     QTest::newRow("CardType missing -> 0")  << "<CardType>\\d+</CardType>" << "" << "CardType" << 0.0;
     QTest::newRow("empty Concentration")    << "<SubGroup2><Exclude>[a-z]+</Exclude><Value1><Concentration>([^<]*)" << "" << "Source(2,1)" << 0.0;
