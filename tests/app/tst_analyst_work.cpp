@@ -532,6 +532,42 @@ private slots:
         QCOMPARE(f->Card->SourceData.Data[4].Source[2], valueOf(7));
     }
 
+    // A chromatogram written in two parts with a pause: while it is cut short it gives the card
+    // nothing (never a 0) and, once it has stood unchanged, the messages name it; written to its
+    // end it is taken.
+    void halfWrittenChromatogramGivesNothing()
+    {
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        openShown(folderCard(dir));
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
+        const QString file = dir + QStringLiteral("/c006.chr");
+        QVERIFY(writeChrom(file, 50.0, 6));
+        QVERIFY(writeChrom(dir + QStringLiteral("/c007.chr"), 51.0, 7));
+        const QByteArray whole = testutil::readFile(file);
+        QVERIFY(testutil::writeFile(file, whole.left(whole.size() / 2)));
+        QFile cut(file);
+        QVERIFY(cut.open(QIODevice::ReadWrite));
+        QVERIFY(cut.setFileTime(QDateTime::currentDateTime().addSecs(-10),
+                                QFileDevice::FileModificationTime));
+        cut.close();
+        f->Window().DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 2; ++j)
+                QVERIFY(f->Card->SourceData.Data[i].Source[j] < 50);
+        QVERIFY2(f->Window().ErrorMemo()->toPlainText().contains(
+                     QStringLiteral("Файл в папке хроматограмм не использован: ") +
+                     QDir::toNativeSeparators(file)),
+                 qPrintable(f->Window().ErrorMemo()->toPlainText()));
+        QVERIFY(f->Window().ErrorMemo()->isVisible());
+
+        QVERIFY(writeChrom(file, 50.0, 6));
+        f->Window().DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
+        QCOMPARE(f->Card->SourceData.Data[4].Source[1], 50.0);
+    }
+
     // A save onto a full disk says why, keeps the card on the disk and the work in the window
     // (still marked unsaved); the next save, with room again, writes it.
     void failedSaveKeepsTheFileAndTheWork()
