@@ -85,6 +85,11 @@ bool CopyMissingFiles(const QString &sourceDir, const QString &targetDir, QStrin
                         QDir::toNativeSeparators(to));
         // A copy of a read-only file would stay read-only; the user's copy must be writable.
         QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner | QFile::ReadOwner);
+        // The copies keep their times: a chromatogram that looks just written is not read
+        // until it settles, and the card would open empty.
+        QFile copy(to);
+        if (copy.open(QIODevice::ReadWrite))
+            copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
     }
     return true;
 }

@@ -77,12 +77,23 @@ class TestInstalledProgram : public QObject
                                                    nullptr, &error),
                      qPrintable(error));
         }();
+        // Installed files are old: nothing of them looks still being written.
+        const QDateTime past = QDateTime::currentDateTime().addDays(-3);
+        QDirIterator files(demoDir + QStringLiteral("/chroms"), QDir::Files);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            [&] {
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(past, QFileDevice::FileModificationTime));
+            }();
+        }
         return WriteCardFile(demoDir + QStringLiteral("/demo_x.crd2"), TCardType::cardttypeX,
                              {{1, 2}, {3, 4}}, [](TCardDataModule &c) {
                                  c.PaspData.ChromDir = QStringLiteral("chroms");
                                  c.PaspData.CompName = QStringLiteral("Этанол");
                                  c.PaspData.DataInputType = 1;
                                  c.PaspData.SubGroupCountOnChroms = false;
+                                 c.PaspData.AutoAddChroms = true;
                                  c.PaspData.AutoDeleteChroms = true;
                              });
     }
@@ -193,6 +204,14 @@ private slots:
                  QDir::cleanPath(user + QStringLiteral("/demo/chroms")));
         w.AutoLoadAction->trigger();
         QVERIFY(f->Card->SourceData.SubGroupCount > 0);
+        // The copies keep their times (a file that looks just written would wait to be read).
+        const QString someChrom = QDir(user + QStringLiteral("/demo/chroms"))
+                                      .entryInfoList(QDir::Files, QDir::Name)
+                                      .last()
+                                      .fileName();
+        QCOMPARE(QFileInfo(user + QStringLiteral("/demo/chroms/") + someChrom).lastModified(),
+                 QFileInfo(root + QStringLiteral("/usr/share/shewhart/demo/chroms/") + someChrom)
+                     .lastModified());
         // Older chromatograms were deleted, from the copy only.
         QCOMPARE(FileCount(user + QStringLiteral("/demo/chroms")), 4);
         w.SaveCardAction->trigger();

@@ -150,8 +150,8 @@ void TestReportExport::pdf()
     QVERIFY(pdf.startsWith("%PDF-"));
     // This program, with its version, is the document's creator and producer.
     const QByteArray title = QByteArrayLiteral(SHEWHART_PROGRAM_NAME " " SHEWHART_VERSION);
-    QVERIFY(pdf.contains("<xmp:CreatorTool>" + title + "</xmp:CreatorTool>"));
-    QVERIFY(pdf.contains("<pdf:Producer>" + title + "</pdf:Producer>"));
+    QVERIFY(pdf.contains(QByteArray("<xmp:CreatorTool>" + title + "</xmp:CreatorTool>")));
+    QVERIFY(pdf.contains(QByteArray("<pdf:Producer>" + title + "</pdf:Producer>")));
     QVERIFY(!pdf.contains(QByteArray("\xfe\xff\0Q\0t\0 ", 8))); // Qt's own name as producer
     // Every entry of the cross-reference table still points at its object, and the table is
     // where the trailer says.
@@ -164,7 +164,7 @@ void TestReportExport::pdf()
     qsizetype entry = pdf.indexOf('\n', countAt) + 1 + 20; // object 0 is the free head
     for (int object = 1; object < count; ++object, entry += 20) {
         const qint64 offset = pdf.mid(entry, 10).toLongLong();
-        QVERIFY2(pdf.mid(offset).startsWith(QByteArray::number(object) + " 0 obj"),
+        QVERIFY2(pdf.mid(offset).startsWith(QByteArray(QByteArray::number(object) + " 0 obj")),
                  qPrintable(QStringLiteral("object %1").arg(object)));
     }
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
