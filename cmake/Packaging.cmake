@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_CONTACT "Shewhart developers <maintainers@users.noreply.c-seed
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Shewhart control charts for the quality control of laboratory measurements")
 set(CPACK_PACKAGE_DESCRIPTION
-    "\"Карты Шухарта\" keeps Shewhart control cards for the internal quality control of
+    "«Карты Шухарта» keeps Shewhart control cards for the internal quality control of
 laboratory measurements: one card per controlled parameter, limits and zones, the chart,
 cards filled from folders of chromatogram result files, XML card files, import of the old
 binary cards, and reports (PDF, HTML, OpenDocument, Excel). The interface is in Russian.
