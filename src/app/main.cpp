@@ -27,8 +27,18 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char *argv[])
 {
+    // The version is answered before the application object, which would need a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::fputs(SHEWHART_PROGRAM_NAME " " SHEWHART_VERSION "\n", stdout);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     // The name serves message boxes; no display name is set, as Qt would append it to every
     // window title, which already begins with the program's name.

@@ -32,7 +32,9 @@ private slots:
                     .hasMatch());
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // No display at all: a package's scripts ask for the version anywhere.
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
         p.setProcessEnvironment(env);
         p.start(program, {QStringLiteral("--version")});
         QVERIFY(p.waitForFinished(60000));
