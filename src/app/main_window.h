@@ -134,6 +134,8 @@ public:
     // write), the same card in the user's copy of its folder, made first with what it lacks.
     // Empty, after an error message, when the copy could not be made.
     QString WorkingCardFile(const QString &fileName);
+    // The folder of the user's copy for a card the program must not write, empty for others.
+    QString CopyFolderFor(const QString &fileName) const;
     // Opens the file named on the command line (or by the desktop's file association): a card
     // file, or an old binary card (*.crd) imported as "Импорт карты v.1" does.
     bool OpenCommandLineFile(const QString &fileName);

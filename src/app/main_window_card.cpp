@@ -28,7 +28,7 @@ QString TControlMain::FindDemoCard() const
     return ProgramPaths::FindDemoCard(m_env.ProgramDir);
 }
 
-QString TControlMain::WorkingCardFile(const QString &fileName)
+QString TControlMain::CopyFolderFor(const QString &fileName) const
 {
     const QFileInfo card(fileName);
     const QString folder = card.absolutePath();
@@ -40,12 +40,23 @@ QString TControlMain::WorkingCardFile(const QString &fileName)
     const bool readOnlyDemo = !demo.isEmpty() && QFileInfo(demo).absolutePath() == folder &&
                               !QFileInfo(folder).isWritable();
     if (!installed && !readOnlyDemo)
-        return fileName;
+        return {};
     const QString userDir =
         m_env.UserDataDir.isEmpty() ? ProgramPaths::UserDataDir() : m_env.UserDataDir;
-    const QString copyDir = QDir(userDir).filePath(card.absoluteDir().dirName());
+    return QDir::cleanPath(QDir(userDir).filePath(card.absoluteDir().dirName()));
+}
+
+QString TControlMain::WorkingCardFile(const QString &fileName)
+{
+    const QString copyDir = CopyFolderFor(fileName);
+    if (copyDir.isEmpty())
+        return fileName;
+    const QFileInfo card(fileName);
     QString error;
-    if (userDir.isEmpty() || !ProgramPaths::CopyMissingFiles(folder, copyDir, &error)) {
+    // No user folder known (no home): a relative folder would land wherever the program runs.
+    if (!QDir::isAbsolutePath(copyDir))
+        error = QStringLiteral("Папка данных пользователя не определена.");
+    if (!error.isEmpty() || !ProgramPaths::CopyMissingFiles(card.absolutePath(), copyDir, &error)) {
         ShowErrorBox(QStringLiteral("Карта %1 открывается только для чтения, а её копию в папке "
                                     "пользователя сделать не удалось.\n\n")
                          .arg(QDir::toNativeSeparators(fileName)) +
@@ -83,10 +94,16 @@ void TControlMain::RunStartStep()
     // The very first start (no settings stored before) offers the demo card instead.
     if (m_card.FirstStart && m_card.LastCardFileName.isEmpty()) {
         const QString demo = FindDemoCard();
-        if (!demo.isEmpty() &&
-            AskQuestion(QStringLiteral("Программа запущена впервые.\n\nОткрыть демонстрационную "
-                                       "карту? Она заполняется из папки примеров хроматограмм:\n") +
-                        QDir::toNativeSeparators(demo))) {
+        QString question = QStringLiteral("Программа запущена впервые.\n\nОткрыть "
+                                          "демонстрационную карту? Она заполняется из папки "
+                                          "примеров хроматограмм:\n") +
+                           QDir::toNativeSeparators(demo);
+        const QString copyDir = demo.isEmpty() ? QString() : CopyFolderFor(demo);
+        if (!copyDir.isEmpty())
+            question += QStringLiteral("\n\nДемонстрация установлена только для чтения: "
+                                       "карты и хроматограммы будут скопированы в папку\n") +
+                        QDir::toNativeSeparators(copyDir);
+        if (!demo.isEmpty() && AskQuestion(question)) {
             OpenRecentCard(demo);
             return;
         }

@@ -187,12 +187,19 @@ private slots:
         env.ProgramDir = root + QStringLiteral("/usr/bin");
         env.UserDataDir = user;
         env.ErrorBox = [this](const QString &text) { f->Errors << text; };
-        env.QuestionBox = [&](const QString &) { return ++asked > 0; };
+        QString question;
+        env.QuestionBox = [&](const QString &text) {
+            question = text;
+            return ++asked > 0;
+        };
         QVERIFY(f->Card->FirstStart);
         TControlMain w(*f->Card, std::move(env));
         QCOMPARE(w.FindDemoCard(), demo);
         w.RunStartStep();
         QCOMPARE(asked, 1);
+        // The question says where the copy goes.
+        QVERIFY2(question.contains(QDir::toNativeSeparators(user + QStringLiteral("/demo"))),
+                 qPrintable(question));
         QVERIFY2(f->Errors.isEmpty(), qPrintable(f->Errors.join(QLatin1Char('\n'))));
         QVERIFY(f->Card->CardIsLoaded);
 
