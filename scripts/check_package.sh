@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package in build/ (or $BUILD_DIR) and checks it as an administrator would
-# meet it: control fields and contents, the desktop entry, the AppStream metadata, the MIME
-# types and the manual pages; then the package unpacked into a temporary root: both programs'
+# meet it: control fields, installability (apt-get --simulate) and contents, the desktop entry,
+# the AppStream metadata, the MIME types and the manual pages; then the package unpacked into a temporary root: both programs'
 # versions, shewhart-cli on the installed demo (fill, report, calc) and the window offscreen on
 # the installed demo card (--screenshot), with nothing written into the unpacked installation.
 # The build folder must be configured already (scripts/build.sh). The last line is the verdict;
@@ -47,6 +47,13 @@ depends=$(field Depends)
 for lib in libqt6core6 libqt6widgets6 libqt6charts6 libqt6svg6 libc6; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+
+step "installable: apt-get --simulate install $deb"
+# Every dependency must be known to apt (nothing installed: a simulation).
+apt-get --simulate install "$(realpath "$deb")" >"$tmp/apt" 2>&1 || { cat "$tmp/apt"; fail "apt cannot install it"; }
+grep -Eq "^Inst shewhart |shewhart is already the newest version" "$tmp/apt" ||
+    { cat "$tmp/apt"; fail "apt would not install shewhart"; }
+grep -E "^(Inst|Conf) shewhart " "$tmp/apt" || true
 
 step "contents: dpkg-deb --contents"
 dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$tmp/contents"
