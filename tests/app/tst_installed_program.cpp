@@ -150,6 +150,30 @@ private slots:
         QCOMPARE(ProgramPaths::FindDemoCard(program), demo.isEmpty() ? QString() : path(demo));
     }
 
+    void insideWholeFoldersOnly_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("file in it") << "/usr/share/shewhart/demo/a.crd2"
+                                    << "/usr/share/shewhart" << true;
+        QTest::newRow("the folder itself") << "/usr/share/shewhart"
+                                           << "/usr/share/shewhart/" << true;
+        QTest::newRow("longer name beside it") << "/usr/share/shewhart2/a.crd2"
+                                               << "/usr/share/shewhart" << false;
+        QTest::newRow("out through ..") << "/usr/share/shewhart/../other/a.crd2"
+                                        << "/usr/share/shewhart" << false;
+        QTest::newRow("no folder") << "/usr/share/shewhart/a.crd2"
+                                   << "" << false;
+    }
+    void insideWholeFoldersOnly()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, dir);
+        QFETCH(bool, inside);
+        QCOMPARE(ProgramPaths::IsInside(path, dir), inside);
+    }
+
     void chromFoldersOnlyBesideAProgramOfItsOwn_data()
     {
         QTest::addColumn<bool>("installed");
