@@ -6,8 +6,11 @@ if(SHEWHART_WERROR)
     target_compile_options(shewhart_options INTERFACE -Werror)
 endif()
 target_compile_definitions(shewhart_options INTERFACE
-    QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER
-    SHEWHART_VERSION="${PROJECT_VERSION}")
+    QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
+# The version number reaches the code through one generated header (shewhart_version.h).
+configure_file(${PROJECT_SOURCE_DIR}/cmake/shewhart_version.h.in
+    ${PROJECT_BINARY_DIR}/generated/shewhart_version.h @ONLY)
+target_include_directories(shewhart_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
 if(SHEWHART_SANITIZE)
     target_compile_options(shewhart_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

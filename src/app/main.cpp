@@ -1,10 +1,12 @@
 // The program "Карты Шухарта": creates the modules in their order, shows the main window, runs
 // its start step once and then the event loop until the window closes.
 //
-// Optional arguments (an addition for scripts and screenshots):
-//   shewhart [CARD.crd2] [--tab=N] [--size=WxH] [--screenshot=FILE.png]
-// A card file given is opened instead of the start step; --screenshot saves a picture of the
-// window with tab N (0 chart, 1 table, 2 conclusion) shown and exits.
+// Optional arguments (an addition for scripts, screenshots and the desktop's file association):
+//   shewhart [CARD.crd2 | OLD.crd] [--tab=N] [--size=WxH] [--screenshot=FILE.png]
+//   shewhart --version
+// A card file given is opened instead of the start step (an old binary card is imported);
+// --screenshot saves a picture of the window with tab N (0 chart, 1 table, 2 conclusion) shown
+// and exits.
 
 #include "app/card_chart.h"
 #include "app/lang_module.h"
@@ -17,24 +19,38 @@
 #include "dialogs/param_form.h"
 #include "reports/card_reports.h"
 #include "reports/export_module.h"
+#include "shewhart_version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QIcon>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char *argv[])
 {
+    // The version is answered before the application object, which would need a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::fputs(SHEWHART_PROGRAM_NAME " " SHEWHART_VERSION "\n", stdout);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     // The name serves message boxes; no display name is set, as Qt would append it to every
     // window title, which already begins with the program's name.
-    QApplication::setApplicationName(QStringLiteral("Карты Шухарта"));
+    QApplication::setApplicationName(QStringLiteral(SHEWHART_PROGRAM_NAME));
     // Dates, month names and Qt's own widgets speak the language of the program's windows; the
     // decimal separator of numbers stays the system's (the card module reads it).
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QApplication::setApplicationVersion(QStringLiteral(SHEWHART_VERSION));
     InitShewhartResources(); // the help pages stand in for the help file
+    // The desktop entry (Wayland matches windows to it) and the icon of the program's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SHEWHART_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/shewhart.svg")));
 
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("card"), QStringLiteral("card file to open"));
@@ -47,6 +63,7 @@ int main(int argc, char *argv[])
                                         QStringLiteral("WxH"));
     parser.addOptions({tabOption, sizeOption, shotOption});
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.process(app);
 
     TLangModule lang;
@@ -99,7 +116,7 @@ int main(int argc, char *argv[])
     window.ReportSettingsError();
     const QStringList args = parser.positionalArguments();
     if (!args.isEmpty())
-        window.OpenCardFile(QFileInfo(args.first()).absoluteFilePath());
+        window.OpenCommandLineFile(args.first());
     else
         window.RunStartStep();
     if (parser.isSet(tabOption))

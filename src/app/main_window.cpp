@@ -4,6 +4,7 @@
 #include "app/chart_view.h"
 #include "app/help_window.h"
 #include "app/limit_labels.h"
+#include "app/program_paths.h"
 #include "app/resources_init.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
@@ -11,6 +12,7 @@
 #include "card/settings_store.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/criteria_dialog.h"
+#include "shewhart_version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -270,7 +272,9 @@ void TControlMain::BuildLayout()
 
 void TControlMain::FormCreate()
 {
-    EnsureChromFolders(m_env.ProgramDir);
+    // An installed program's folder is the system's (/usr/bin): nothing is made there.
+    if (ProgramPaths::InstalledDataDir(m_env.ProgramDir).isEmpty())
+        EnsureChromFolders(m_env.ProgramDir);
     // File dialogs start where the analyst's files are (the last chromatogram folder, else the
     // home folder), not in the program's own folder.
     const QString home = QDir::homePath();

@@ -91,9 +91,13 @@ struct TControlMainEnv
     // skipped; *ADontAsk true when the analyst asks not to be asked again. Unset: the program's
     // own small dialog.
     std::function<bool(int ASubGroup, QString *AReason, bool *ADontAsk)> ExcludeReasonBox;
-    // The demo card offered at the first start; empty: examples/demo/demo_x.crd2 looked for in
-    // the program's folder and the folders above it (a build tree inside the sources).
+    // The demo card offered at the first start; empty: demo/demo_x.crd2 in the installation's
+    // data folder (../share/shewhart beside the program), else examples/demo/demo_x.crd2 looked
+    // for in the program's folder and the folders above it (a build tree inside the sources).
     QString DemoCard;
+    // The user's writable folder, where cards the program must not write (the installed demo)
+    // are copied before they are opened; empty: QStandardPaths' AppDataLocation.
+    QString UserDataDir;
 };
 
 enum class TSyncDirection
@@ -125,6 +129,18 @@ public:
     void ReportSettingsError();
     // The demo card offered at the first start, empty when there is none.
     QString FindDemoCard() const;
+    // The file to open for `fileName`: the card itself, or, for a card the program must not
+    // write (in the installation's data folder, or the demo in a folder the user cannot
+    // write), the same card in the user's copy of its folder, made first with what it lacks.
+    // Empty, after an error message, when the copy could not be made.
+    QString WorkingCardFile(const QString &fileName);
+    // The folder of the user's copy for a card the program must not write, empty for others.
+    QString CopyFolderFor(const QString &fileName) const;
+    // Opens the file named on the command line (or by the desktop's file association): a card
+    // file, or an old binary card (*.crd) imported as "Импорт карты v.1" does.
+    bool OpenCommandLineFile(const QString &fileName);
+    // Imports an old binary card file; the card gets no file of its own until it is saved.
+    bool ImportV1File(const QString &fileName);
     // Opens a card file and puts it first in "Недавние карты" (asks about unsaved changes first).
     void OpenRecentCard(const QString &fileName);
     // Whether the card holds changes of the analyst's that are not saved ("*" in the title).
@@ -139,7 +155,8 @@ public:
     void RefreshAll();
     void RecalcAndDraw();
     void SyncSourceData(TSyncDirection direction);
-    // Opens a card file; false when it could not be read (the card open before stays).
+    // Opens a card file (the user's copy of a card the program must not write, see
+    // WorkingCardFile); false when it could not be read (the card open before stays).
     bool OpenCardFile(const QString &fileName);
     // Saves to the save dialog's file name; false when not saved.
     bool SaveCardFile();

@@ -6,6 +6,7 @@
 #include "app/card_chart.h"
 #include "app/chart_texts.h"
 #include "app/limit_labels.h"
+#include "app/program_paths.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
 #include "card/card_data_module.h"
@@ -24,16 +25,58 @@ QString TControlMain::FindDemoCard() const
 {
     if (!m_env.DemoCard.isEmpty())
         return QFileInfo(m_env.DemoCard).isFile() ? m_env.DemoCard : QString();
-    // Beside the program, or in the sources when the program runs from its build tree.
-    QDir dir(m_env.ProgramDir);
-    for (int up = 0; up < 4; ++up) {
-        const QFileInfo demo(dir.filePath(QStringLiteral("examples/demo/demo_x.crd2")));
-        if (demo.isFile())
-            return demo.absoluteFilePath();
-        if (!dir.cdUp())
-            break;
+    return ProgramPaths::FindDemoCard(m_env.ProgramDir);
+}
+
+QString TControlMain::CopyFolderFor(const QString &fileName) const
+{
+    const QFileInfo card(fileName);
+    const QString folder = card.absolutePath();
+    const QString demo = FindDemoCard();
+    const bool installed =
+        ProgramPaths::IsInside(fileName, ProgramPaths::InstalledDataDir(m_env.ProgramDir));
+    // The demo is filled from its folder and may delete old chromatograms: never in place
+    // where the user cannot write, nor in an installation, which even root must leave alone.
+    const bool readOnlyDemo = !demo.isEmpty() && QFileInfo(demo).absolutePath() == folder &&
+                              !QFileInfo(folder).isWritable();
+    if (!installed && !readOnlyDemo)
+        return {};
+    const QString userDir =
+        m_env.UserDataDir.isEmpty() ? ProgramPaths::UserDataDir() : m_env.UserDataDir;
+    return QDir::cleanPath(QDir(userDir).filePath(card.absoluteDir().dirName()));
+}
+
+QString TControlMain::WorkingCardFile(const QString &fileName)
+{
+    const QString copyDir = CopyFolderFor(fileName);
+    if (copyDir.isEmpty())
+        return fileName;
+    const QFileInfo card(fileName);
+    QString error;
+    // No user folder known (no home): a relative folder would land wherever the program runs.
+    if (!QDir::isAbsolutePath(copyDir))
+        error = QStringLiteral("Папка данных пользователя не определена.");
+    if (!error.isEmpty() || !ProgramPaths::CopyMissingFiles(card.absolutePath(), copyDir, &error)) {
+        ShowErrorBox(QStringLiteral("Карта %1 открывается только для чтения, а её копию в папке "
+                                    "пользователя сделать не удалось.\n\n")
+                         .arg(QDir::toNativeSeparators(fileName)) +
+                     error);
+        return {};
     }
-    return {};
+    return QDir(copyDir).filePath(card.fileName());
+}
+
+bool TControlMain::OpenCommandLineFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile()) {
+        ShowErrorBox(QStringLiteral("Файл карты не найден: ") + QDir::toNativeSeparators(fileName));
+        return false;
+    }
+    if (info.suffix().compare(QLatin1String("crd"), Qt::CaseInsensitive) == 0)
+        return ImportV1File(info.absoluteFilePath());
+    m_cardOpenDialog.FileName = info.absoluteFilePath();
+    return OpenCardFile(info.absoluteFilePath());
 }
 
 void TControlMain::ReportSettingsError()
@@ -51,10 +94,16 @@ void TControlMain::RunStartStep()
     // The very first start (no settings stored before) offers the demo card instead.
     if (m_card.FirstStart && m_card.LastCardFileName.isEmpty()) {
         const QString demo = FindDemoCard();
-        if (!demo.isEmpty() &&
-            AskQuestion(QStringLiteral("Программа запущена впервые.\n\nОткрыть демонстрационную "
-                                       "карту? Она заполняется из папки примеров хроматограмм:\n") +
-                        QDir::toNativeSeparators(demo))) {
+        QString question = QStringLiteral("Программа запущена впервые.\n\nОткрыть "
+                                          "демонстрационную карту? Она заполняется из папки "
+                                          "примеров хроматограмм:\n") +
+                           QDir::toNativeSeparators(demo);
+        const QString copyDir = demo.isEmpty() ? QString() : CopyFolderFor(demo);
+        if (!copyDir.isEmpty())
+            question += QStringLiteral("\n\nДемонстрация установлена только для чтения: "
+                                       "карты и хроматограммы будут скопированы в папку\n") +
+                        QDir::toNativeSeparators(copyDir);
+        if (!demo.isEmpty() && AskQuestion(question)) {
             OpenRecentCard(demo);
             return;
         }
@@ -86,8 +135,11 @@ void TControlMain::RunStartStep()
     }
 }
 
-bool TControlMain::OpenCardFile(const QString &fileName)
+bool TControlMain::OpenCardFile(const QString &requested)
 {
+    const QString fileName = WorkingCardFile(requested);
+    if (fileName.isEmpty())
+        return false;
     QString error;
     if (!m_card.LoadXMLFile(fileName, &error)) {
         // The card open before stays, with its file: nothing of the unreadable file is taken,
@@ -165,10 +217,15 @@ void TControlMain::ImportV1Card()
             ->Execute(TFileDialogKind::OldCardOpen, m_oldCardOpenDialog, this);
     if (files.isEmpty())
         return; // nothing chosen: the window and its table stay as they are
+    ImportV1File(files.first());
+}
+
+bool TControlMain::ImportV1File(const QString &fileName)
+{
     QString error;
-    if (!m_card.ImportOldCardFile(files.first(), &error)) {
+    if (!m_card.ImportOldCardFile(fileName, &error)) {
         ShowErrorBox(error);
-        return;
+        return false;
     }
     // An imported card is a new card with no file of its own: "Сохранить" asks for a name,
     // offering the old card's name in its folder.
@@ -176,7 +233,7 @@ void TControlMain::ImportV1Card()
     m_card.WaitingForChroms = false;
     m_card.CardIsLoaded = false;
     m_card.LastCardFileName.clear();
-    const QFileInfo old(files.first());
+    const QFileInfo old(fileName);
     m_cardSaveDialog.FileName =
         old.absolutePath() + QLatin1Char('/') + old.completeBaseName() + QStringLiteral(".crd2");
     RememberFileStamp({});
@@ -184,6 +241,7 @@ void TControlMain::ImportV1Card()
     SyncSourceData(TSyncDirection::ToTable);
     RecalcAndDraw();
     SetModified(true);
+    return true;
 }
 
 void TControlMain::SyncSourceData(TSyncDirection direction)

@@ -3,6 +3,7 @@
 // themselves; this file only picks one and gives it its application object.
 
 #include "cli/cli_common.h"
+#include "shewhart_version.h"
 
 #include <QCoreApplication>
 

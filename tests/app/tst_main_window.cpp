@@ -11,6 +11,7 @@
 #include "dialogs/criteria_dialog.h"
 #include "fixtures/old_card_writer.h"
 #include "main_window_fixture.h"
+#include "shewhart_version.h"
 #include "test_common.h"
 
 #include <QAction>

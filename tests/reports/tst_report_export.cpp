@@ -7,6 +7,7 @@
 #include "reports/export_module.h"
 #include "reports/report_preview.h"
 #include "reports/zip_writer.h"
+#include "shewhart_version.h"
 
 #include "card/safe_file.h"
 #include "fixtures/tiny_disk.h"
@@ -145,7 +146,27 @@ void TestReportExport::pdf()
     QVERIFY2(m_export.Export(m_doc, TExportFormat::PDF, file, &error), qPrintable(error));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(f.read(5) == "%PDF-");
+    const QByteArray pdf = f.readAll();
+    QVERIFY(pdf.startsWith("%PDF-"));
+    // This program, with its version, is the document's creator and producer.
+    const QByteArray title = QByteArrayLiteral(SHEWHART_PROGRAM_NAME " " SHEWHART_VERSION);
+    QVERIFY(pdf.contains(QByteArray("<xmp:CreatorTool>" + title + "</xmp:CreatorTool>")));
+    QVERIFY(pdf.contains(QByteArray("<pdf:Producer>" + title + "</pdf:Producer>")));
+    QVERIFY(!pdf.contains(QByteArray("\xfe\xff\0Q\0t\0 ", 8))); // Qt's own name as producer
+    // Every entry of the cross-reference table still points at its object, and the table is
+    // where the trailer says.
+    const qsizetype xref = pdf.lastIndexOf("\nxref\n") + 1;
+    const qsizetype startAt = pdf.lastIndexOf("startxref\n") + 10;
+    QCOMPARE(pdf.mid(startAt, pdf.indexOf('\n', startAt) - startAt).toLongLong(), qint64(xref));
+    const qsizetype countAt = xref + 7;
+    const int count = pdf.mid(countAt, pdf.indexOf('\n', countAt) - countAt).toInt();
+    QVERIFY(count > 3);
+    qsizetype entry = pdf.indexOf('\n', countAt) + 1 + 20; // object 0 is the free head
+    for (int object = 1; object < count; ++object, entry += 20) {
+        const qint64 offset = pdf.mid(entry, 10).toLongLong();
+        QVERIFY2(pdf.mid(offset).startsWith(QByteArray(QByteArray::number(object) + " 0 obj")),
+                 qPrintable(QStringLiteral("object %1").arg(object)));
+    }
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
     bool ok = false;
@@ -160,8 +181,14 @@ void TestReportExport::pdf()
         QVERIFY2(text.contains(expected), qPrintable(expected));
     bool infoOk = false;
     const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {file}, &infoOk));
-    if (infoOk)
+    if (infoOk) {
         QVERIFY(info.contains(QStringLiteral("Pages:           %1").arg(m_doc.pageCount())));
+        for (const char *key : {"Creator:", "Producer:"}) {
+            const QRegularExpression line(QStringLiteral("^%1\\s+(.*)$").arg(QLatin1String(key)),
+                                          QRegularExpression::MultilineOption);
+            QCOMPARE(line.match(info).captured(1), QString::fromUtf8(title));
+        }
+    }
 }
 
 void TestReportExport::html()
