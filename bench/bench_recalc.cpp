@@ -4,13 +4,13 @@
 //
 //   bench_recalc [--runs N] [--type X|R|S]
 
-#include "app/card_chart.h"
 #include "app/main_window.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
 #include "bench_common.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
+#include "chart/card_chart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,13 +8,13 @@
 // --screenshot saves a picture of the window with tab N (0 chart, 1 table, 2 conclusion) shown
 // and exits.
 
-#include "app/card_chart.h"
 #include "app/lang_module.h"
 #include "app/main_window.h"
-#include "app/resources_init.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
+#include "chart/card_chart.h"
 #include "chrom/chrom_module.h"
+#include "common/resources_init.h"
 #include "dialogs/card_custom_form.h"
 #include "dialogs/param_form.h"
 #include "reports/card_reports.h"

@@ -3,13 +3,13 @@
 
 #include "app/main_window.h"
 
-#include "app/card_chart.h"
-#include "app/chart_texts.h"
-#include "app/limit_labels.h"
 #include "app/program_paths.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
 #include "card/card_data_module.h"
+#include "chart/card_chart.h"
+#include "chart/chart_texts.h"
+#include "chart/limit_labels.h"
 
 #include <QAction>
 #include <QDateTime>

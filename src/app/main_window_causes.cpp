@@ -3,11 +3,11 @@
 
 #include "app/main_window.h"
 
-#include "app/card_chart.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
 #include "card/card_data_module.h"
 #include "card/special_causes.h"
+#include "chart/card_chart.h"
 
 #include <QListWidget>
 

@@ -1,6 +1,6 @@
 #include "dialogs/criteria_dialog.h"
 
-#include "app/resources_init.h"
+#include "common/resources_init.h"
 
 #include <QDialogButtonBox>
 #include <QPainter>

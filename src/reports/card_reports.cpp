@@ -2,8 +2,8 @@
 
 #include "reports/card_reports.h"
 
-#include "app/chart_image.h"
 #include "card/card_data_module.h"
+#include "chart/chart_image.h"
 #include "reports/export_module.h"
 #include "reports/report_forms.h"
 #include "reports/report_preview.h"

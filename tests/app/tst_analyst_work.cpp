@@ -4,10 +4,10 @@
 // unsaved work is dropped, saves going to the right file, numbers kept as typed, results marked
 // stale.
 
-#include "app/card_chart.h"
-#include "app/chart_view.h"
 #include "app/source_table.h"
 #include "card/safe_file.h"
+#include "chart/card_chart.h"
+#include "chart/chart_view.h"
 #include "fixtures/chrom_writer.h"
 #include "main_window_fixture.h"
 #include "test_common.h"

@@ -2,9 +2,9 @@
 // chromatograms, the progress of long reads, and the analyst's whole road from the card dialog
 // to a saved and reopened card.
 
-#include "app/card_chart.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
+#include "chart/card_chart.h"
 #include "chrom/chrom_module.h"
 #include "dialogs/card_custom_form.h"
 #include "dialogs/dialog_hooks.h"

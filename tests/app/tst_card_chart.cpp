@@ -1,11 +1,11 @@
 // The chart drawn from a card's results, its texts and the offscreen picture. The results are
 // set by hand here so that the chart is tested apart from the calculation.
 
-#include "app/card_chart.h"
-#include "app/chart_image.h"
-#include "app/chart_texts.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
+#include "chart/card_chart.h"
+#include "chart/chart_image.h"
+#include "chart/chart_texts.h"
 #include "test_common.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The main window driven through its actions and widgets: start, open, the tables, the chart,
 // exclusion, clipboard, save and reopen, the start step.
 
-#include "app/card_chart.h"
 #include "app/grid_cells.h"
 #include "app/help_window.h"
-#include "app/limit_labels.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
+#include "chart/card_chart.h"
+#include "chart/limit_labels.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/criteria_dialog.h"
 #include "fixtures/old_card_writer.h"

@@ -2,14 +2,14 @@
 // marks on the chart, the list under the results table, and choosing a finding's run. With the
 // check off the window shows nothing new.
 
-#include "app/card_chart.h"
-#include "app/chart_view.h"
 #include "app/main_window.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
 #include "card/special_causes.h"
+#include "chart/card_chart.h"
+#include "chart/chart_view.h"
 #include "dialogs/param_form.h"
 #include "main_window_fixture.h"
 #include "test_common.h"

@@ -3,8 +3,8 @@
 // (draw a card, mark a subgroup, undo zoom, render), so the chart library stays replaceable;
 // the same class draws the window's chart and the offscreen report picture.
 
-#include "app/chart_texts.h"
 #include "card/special_causes.h"
+#include "chart/chart_texts.h"
 
 #include <QChart>
 #include <QColor>

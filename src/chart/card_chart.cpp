@@ -1,4 +1,4 @@
-#include "app/card_chart.h"
+#include "chart/card_chart.h"
 
 #include "card/card_data_module.h"
 

@@ -1,6 +1,6 @@
-#include "app/chart_view.h"
+#include "chart/chart_view.h"
 
-#include "app/card_chart.h"
+#include "chart/card_chart.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

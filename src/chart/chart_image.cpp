@@ -1,7 +1,7 @@
-#include "app/chart_image.h"
+#include "chart/chart_image.h"
 
-#include "app/card_chart.h"
-#include "app/chart_texts.h"
+#include "chart/card_chart.h"
+#include "chart/chart_texts.h"
 
 #include <QCoreApplication>
 #include <QGraphicsLayout>

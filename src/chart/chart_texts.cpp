@@ -1,4 +1,4 @@
-#include "app/chart_texts.h"
+#include "chart/chart_texts.h"
 
 #include "card/card_data_module.h"
 #include "card/number_text.h"

@@ -1,6 +1,6 @@
-#include "app/limit_labels.h"
+#include "chart/limit_labels.h"
 
-#include "app/chart_texts.h"
+#include "chart/chart_texts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
