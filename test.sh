@@ -18,7 +18,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 jobs=$(nproc)
 
 echo "=== 1/4 sanitizer build (build-asan): AddressSanitizer + UndefinedBehaviorSanitizer"
-CC=clang CXX=clang++ BUILD_DIR=build-asan ./scripts/build.sh -DSHEWHART_SANITIZE=ON
+PRESET=asan ./scripts/build.sh
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "=== 2/4 fuzz build (build-fuzz): seeds and regressions, then ${FUZZ_SECONDS:-20} s per target"
@@ -28,7 +28,7 @@ ctest --test-dir build-fuzz --output-on-failure -R '^fuzz_'
 
 echo "=== 3/4 normal build (build)"
 # Warnings are errors here, so a warning never lands.
-BUILD_DIR=build ./scripts/build.sh -DSHEWHART_WERROR=ON
+PRESET=default ./scripts/build.sh -DSHEWHART_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "=== 4/4 Debian package (build): contents, desktop entry, AppStream, the unpacked programs"

@@ -9,11 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-bench}
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+BUILD_DIR=$BUILD_DIR ./scripts/configure.sh bench
 benches=(bench_fill bench_timer bench_chrom_read bench_recalc bench_report)
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${benches[@]}"
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (or $BUILD_DIR).
+# Configures and builds a preset of CMakePresets.json: PRESET (default) into its folder, or into
+# BUILD_DIR when set; further arguments are CMake options (-DSHEWHART_WERROR=ON …).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build}
-BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-    # Paths relative to the checkout, so a fresh clone elsewhere still hits the cache.
-    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+PRESET=${PRESET:-default}
+./scripts/configure.sh "$PRESET" ${BUILD_TYPE:+-DCMAKE_BUILD_TYPE="$BUILD_TYPE"} "$@"
+if [ -n "${BUILD_DIR:-}" ]; then
+    dir=$BUILD_DIR
+else
+    case $PRESET in
+    default) dir=build ;;
+    *) dir=build-$PRESET ;;
+    esac
 fi
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "${launcher[@]}" "$@" >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+cmake --build "$dir" -j"$(nproc)"

@@ -37,13 +37,8 @@ for t in "${targets[@]}"; do
     fi
 done
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSHEWHART_FUZZ=ON -DSHEWHART_SANITIZE=ON -DSHEWHART_GUI=OFF -DSHEWHART_WERROR=ON \
-    "${launcher[@]}" >/dev/null
+BUILD_DIR=$BUILD_DIR ./scripts/configure.sh fuzz
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${targets[@]}" gen_chroms
 
 out=$BUILD_DIR/fuzz-logs
