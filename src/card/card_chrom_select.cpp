@@ -9,6 +9,7 @@
 #include "card/card_data_module.h"
 #include "card/card_value_kind.h"
 #include "chrom/chrom_module.h"
+#include "chrom/latin_text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -154,23 +155,6 @@ bool hasChromBytes(const char *AName)
     return isChromExtension(ext, ext + n);
 }
 #endif
-
-char16_t foldLatin(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-// Equal texts when the case of the Latin letters A–Z is ignored.
-bool sameTextLatin(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (foldLatin(a.at(i).unicode()) != foldLatin(b.at(i).unicode()))
-            return false;
-    }
-    return true;
-}
 
 // The full path of a name in a folder, with the platform's separators.
 QString joinPath(const QDir &ADir, const QString &AName)
@@ -1027,7 +1011,7 @@ bool TCardDataModule::AutoLoad()
         stamps.push_back(e->Stamp);
     }
     QString text = names.join(kLineBreak);
-    const bool changed = !(stamps == s.SeenStamps && sameTextLatin(text, OldFileList));
+    const bool changed = !(stamps == s.SeenStamps && SameTextLatin(text, OldFileList));
     OldFileList = text;
     s.SeenText = std::move(text);
     s.SeenNames = std::move(names);

@@ -75,3 +75,19 @@ QString FixedNumberText(double value, int decimals, const QString &decimalSepara
         text.replace(QLatin1Char('.'), decimalSeparator);
     return text;
 }
+
+QString TrimmedFixedText(double value, int decimals, const QString &decimalSeparator)
+{
+    QString text = FixedNumberText(value, decimals, QStringLiteral("."));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    if (decimalSeparator != QLatin1String("."))
+        text.replace(QLatin1Char('.'), decimalSeparator);
+    return text;
+}

@@ -27,3 +27,7 @@ QString GeneralNumberText(double value, const QString &decimalSeparator, int sig
 // Fixed-point text with exactly `decimals` decimals and the given separator ("%.6f" without the
 // C library's locale).
 QString FixedNumberText(double value, int decimals, const QString &decimalSeparator);
+
+// The fixed-point text with `decimals` decimals, then its trailing zeros and a bare separator
+// dropped ("1.5000000" -> "1.5", "-0.0000000" -> "0"). Not for non-finite values.
+QString TrimmedFixedText(double value, int decimals, const QString &decimalSeparator);

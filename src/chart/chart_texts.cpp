@@ -36,15 +36,7 @@ QString ValueAxisLabelText(double value, const QLocale &locale)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    QString text = FixedNumberText(value, 7, QStringLiteral("."));
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
-    return text;
+    return TrimmedFixedText(value, 7, locale.decimalPoint());
 }
 
 TCardChartTitles CardChartTitles(const TCardDataModule &card)

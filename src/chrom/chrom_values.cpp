@@ -2,6 +2,7 @@
 // names and one value of one component.
 
 #include "chrom/chrom_module.h"
+#include "chrom/latin_text.h"
 
 #include <algorithm>
 
@@ -17,24 +18,6 @@ QByteArrayView trimmedBytes(QByteArrayView AText)
     while (last > first && static_cast<unsigned char>(AText[last - 1]) <= ' ')
         --last;
     return AText.sliced(first, last - first);
-}
-
-char16_t foldLatin(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-// Names compare without regard to the case of the Latin letters A–Z only; every other
-// character, Cyrillic letters included, must be the same.
-bool sameName(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (foldLatin(a.at(i).unicode()) != foldLatin(b.at(i).unicode()))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -93,7 +76,7 @@ std::optional<double> TChromModule::FindComponentValue(const QString &AName,
         // One byte is one character in the code page: a name of another length cannot match,
         // so most names are passed over without being decoded.
         const QByteArrayView raw = trimmedBytes(methCOMPS[c].CompInfo.szComp_Name());
-        if (raw.size() != name.size() || !sameName(DecodeChromText(raw), name))
+        if (raw.size() != name.size() || !SameTextLatin(DecodeChromText(raw), name))
             continue;
         switch (AKind) {
         case TChromValueKind::FirstConc:

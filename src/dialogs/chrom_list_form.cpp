@@ -1,4 +1,5 @@
 #include "dialogs/chrom_list_form.h"
+#include "card/number_text.h"
 
 #include "card/card_data_module.h"
 #include "card/date_time.h"
@@ -92,17 +93,7 @@ QString TChromListModel::FormatConc(double AValue, const QLocale &ALocale)
     // A chromatogram without the card's component has no value to show.
     if (!std::isfinite(AValue))
         return {};
-    QString text = QString::number(AValue, 'f', 7);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    text.replace(QLatin1Char('.'), ALocale.decimalPoint());
-    return text;
+    return TrimmedFixedText(AValue, 7, ALocale.decimalPoint());
 }
 
 QString TChromListModel::FormatDateTime(double ADateTime, const QLocale &ALocale)

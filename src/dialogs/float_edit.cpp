@@ -1,4 +1,5 @@
 #include "dialogs/float_edit.h"
+#include "card/number_text.h"
 
 #include <QRegularExpressionValidator>
 
@@ -28,17 +29,7 @@ QString TFloatEdit::FormatText(double AValue, const QLocale &ALocale)
 {
     if (AValue == 0 || !std::isfinite(AValue))
         return {};
-    QString text = QString::number(AValue, 'f', 8);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    text.replace(QLatin1Char('.'), ALocale.decimalPoint());
-    return text;
+    return TrimmedFixedText(AValue, 8, ALocale.decimalPoint());
 }
 
 void TFloatEdit::setValue(double AValue)
