@@ -1,5 +1,7 @@
 #include "app/grid_style.h"
 
+#include "common/interface_fonts.h"
+
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -8,9 +10,7 @@ namespace {
 QFont tableFont(bool bold)
 {
     QFont f;
-    // Tahoma where it exists; a font of similar width elsewhere.
-    f.setFamilies(
-        {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    f.setFamilies(InterfaceFontFamilies());
     f.setPixelSize(13);
     f.setBold(bold);
     return f;

@@ -47,7 +47,7 @@ void TCardDataModule::DataModuleCreate()
     PaspData.XGasCardType = 0;
     LastCardFileName.clear();
     if (!Reg)
-        Reg = std::make_unique<SettingsStore>(QStringLiteral("Software\\Tallyrix"));
+        Reg = std::make_unique<SettingsStore>(ProgramSettingsKey());
     SettingsReadError = ReadProgramSettings();
     CardIsAccept = false;
     OldFileList.clear();

@@ -10,6 +10,13 @@
 
 class QSettings;
 
+// The key of the program's own settings ("Software\\Tallyrix": the registry key on Windows,
+// the INI file's organisation elsewhere).
+inline QString ProgramSettingsKey()
+{
+    return QStringLiteral("Software\\Tallyrix");
+}
+
 class SettingsStore
 {
 public:

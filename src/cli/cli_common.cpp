@@ -149,7 +149,7 @@ namespace {
 class MemorySettingsStore : public SettingsStore
 {
 public:
-    MemorySettingsStore() : SettingsStore(QStringLiteral("Software\\Tallyrix")) {}
+    MemorySettingsStore() : SettingsStore(ProgramSettingsKey()) {}
     bool OpenKey(bool) override { return true; }
     void CloseKey() override {}
     bool ValueExists(const QString &name) const override { return m_values.contains(name); }
@@ -212,7 +212,7 @@ int userFloatFormat()
 {
     constexpr int fallback = 2;
     // Only read: nothing is written, so that CloseKey's sync leaves the store as it was.
-    SettingsStore store(QStringLiteral("Software\\Tallyrix"));
+    SettingsStore store(ProgramSettingsKey());
     if (!store.OpenKey(false))
         return fallback;
     const QString name = QStringLiteral("FloatFormat");

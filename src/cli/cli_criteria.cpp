@@ -10,7 +10,7 @@ CriteriaChoice userCriteria()
 {
     CriteriaChoice choice;
     // Only read: nothing is written, so that CloseKey's sync leaves the store as it was.
-    SettingsStore store(QStringLiteral("Software\\Tallyrix"));
+    SettingsStore store(ProgramSettingsKey());
     if (!store.OpenKey(false))
         return choice;
     bool ok = false;

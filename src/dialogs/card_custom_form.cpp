@@ -442,8 +442,7 @@ void TCardCustomForm::FormCreate()
     m_card.AutoLoadRefresh = false;
     if (!Reg) {
         const SettingsStore *own = m_card.settingsStore();
-        Reg = std::make_unique<SettingsStore>(own ? own->keyPath()
-                                                  : QStringLiteral("Software\\Tallyrix"),
+        Reg = std::make_unique<SettingsStore>(own ? own->keyPath() : ProgramSettingsKey(),
                                               own ? own->iniFile() : QString());
     }
     PageControl->setCurrentIndex(CardTab);

@@ -1,5 +1,7 @@
 #include "dialogs/dialog_style.h"
 
+#include "common/interface_fonts.h"
+
 #include <QAbstractButton>
 #include <QFontMetrics>
 
@@ -8,8 +10,7 @@
 QFont DialogFont(int APixelSize)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("DejaVu Sans")});
+    f.setFamilies(InterfaceFontFamilies());
     f.setPixelSize(APixelSize);
     return f;
 }
