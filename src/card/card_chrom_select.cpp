@@ -383,10 +383,15 @@ struct TCardDataModule::TChromSelectState
     // told without writing the text out again.
     QStringList SeenNames;
     QString SeenText;
+    // With notices: the next folder test looks at every file (a card was opened or set up), and
+    // when the last such look was.
+    bool FullLookDue = true;
+    QElapsedTimer FullLookAge;
 
     // The folder test's listing: names and stamps, the paths only when a reading needs them.
     const std::vector<TDirEntry> &TakeSnapshot(const QString &AChromDir)
     {
+        ++Owner.ChromFolderLooks;
         SnapshotFolderStamp = stampOfPath(AChromDir);
         const std::vector<TDirEntry> *previous =
             Snapshot && AChromDir == SnapshotFolder ? Snapshot.get() : nullptr;
@@ -395,6 +400,106 @@ struct TCardDataModule::TChromSelectState
         SnapshotFolder = AChromDir;
         SnapshotAge.start();
         return *Snapshot;
+    }
+
+    // The folder test's listing brought up to date. With notices only the files they name are
+    // looked at, and the whole folder only at the first look, when notices were lost and every
+    // FolderFullLookMSecs; without them, every file. Nothing when the notices tell of no change
+    // since a look that left nothing waiting (ASeenIntact: OldFileList is the one written by
+    // that look).
+    const std::vector<TDirEntry> *LookAtFolder(const QString &AChromDir, bool ASeenIntact)
+    {
+        TFolderChanges *changes = Owner.FolderChanges.get();
+        if (!changes || !changes->Watch(AChromDir)) {
+            FullLookDue = true; // notices from a later watch start with a whole look
+            return &TakeSnapshot(AChromDir);
+        }
+        // Taken before the notices: a file that comes after them changes the folder's stamp,
+        // so that the reading lists the folder again rather than miss it.
+        const TFileStamp folderStamp = stampOfPath(AChromDir);
+        TFolderChanges::TTaken taken = changes->Take();
+        if (taken.All || FullLookDue || !Snapshot || SnapshotFolder != AChromDir ||
+            !FullLookAge.isValid() || FullLookAge.elapsed() >= Owner.FolderFullLookMSecs) {
+            FullLookDue = false;
+            FullLookAge.start();
+            return &TakeSnapshot(AChromDir);
+        }
+        if (taken.Names.isEmpty() && Deferred.isEmpty() && ASeenIntact)
+            return nullptr;
+        UpdateSnapshot(AChromDir, taken.Names);
+        SnapshotFolderStamp = folderStamp;
+        return Snapshot.get();
+    }
+
+    // Looks again at the named entries of the folder test's listing: changed, gone or new.
+    void UpdateSnapshot(const QString &AChromDir, const QSet<QByteArray> &ANames)
+    {
+        if (Snapshot.use_count() > 1) // a reading still holds it: it is never changed
+            Snapshot = std::make_shared<std::vector<TDirEntry>>(*Snapshot);
+        SnapshotAge.start();
+        if (ANames.isEmpty())
+            return;
+#ifdef Q_OS_LINUX
+        std::vector<TDirEntry> &entries = *Snapshot;
+        const QDir folder(AChromDir);
+        const QByteArray base = QFile::encodeName(AChromDir) + '/';
+        // A few names are found by walking the listing; many (a burst of new files) by a table.
+        QHash<QByteArray, std::size_t> index;
+        const bool byIndex = ANames.size() > 16;
+        if (byIndex) {
+            index.reserve(qsizetype(entries.size()));
+            for (std::size_t k = 0; k < entries.size(); ++k)
+                index.insert(entries[k].Raw, k);
+        }
+        const auto find = [&](const QByteArray &ARaw) -> std::optional<std::size_t> {
+            if (byIndex) {
+                const auto at = index.constFind(ARaw);
+                return at == index.cend() ? std::nullopt : std::optional<std::size_t>(*at);
+            }
+            for (std::size_t k = 0; k < entries.size(); ++k) {
+                if (entries[k].Raw == ARaw)
+                    return k;
+            }
+            return std::nullopt;
+        };
+        bool anyGone = false;
+        for (const QByteArray &raw : ANames) {
+            if (!hasChromBytes(raw.constData()))
+                continue;
+            const std::optional<std::size_t> at = find(raw);
+            const QByteArray path = base + raw;
+            // As the listing takes them: links left out, the stamp of what the name is.
+            struct stat own;
+            if (::lstat(path.constData(), &own) != 0 || S_ISLNK(own.st_mode)) {
+                if (at) {
+                    entries[*at].Raw.clear(); // gone
+                    anyGone = true;
+                }
+                continue;
+            }
+            TFileStamp stamp;
+            struct stat st;
+            if (::stat(path.constData(), &st) == 0)
+                stamp = stampOf(st);
+            if (at) {
+                entries[*at].Stamp = stamp;
+                continue;
+            }
+            TDirEntry entry;
+            entry.Raw = raw;
+            entry.Name = QFile::decodeName(raw);
+            entry.Path = joinPath(folder, entry.Name);
+            entry.Stamp = stamp;
+            if (byIndex)
+                index.insert(raw, entries.size());
+            entries.push_back(std::move(entry));
+        }
+        if (anyGone)
+            std::erase_if(entries, [](const TDirEntry &e) { return e.Raw.isEmpty(); });
+#else
+        // Notices come on Linux only; elsewhere the folder is listed whole.
+        Snapshot = std::make_shared<std::vector<TDirEntry>>(listChromDir(AChromDir, true, false));
+#endif
     }
 
     // A listing for reading, shared: the progress hook may let the window run between files,
@@ -613,7 +718,10 @@ struct TCardDataModule::TChromSelectState
         Owner.ErrorMessagesList += APath + kLineBreak + kOutdatedText + kLineBreak;
     }
 
-    int ChromKind() const { return Owner.PaspData.ChromKind(Owner.SourceData.CardType); }
+    int ChromKind() const
+    {
+        return Owner.PaspData.ChromKind(Owner.SourceData.CardType);
+    }
 
     // The chromatogram-type filter: analyses, calibrations or all.
     bool PassesType(bool ACalibration) const
@@ -980,6 +1088,7 @@ void TCardDataModule::ForgetFolderLook()
     m_chromSelect->SeenNames.clear();
     m_chromSelect->SeenStamps.clear();
     m_chromSelect->SeenText.clear();
+    m_chromSelect->FullLookDue = true;
 }
 
 bool TCardDataModule::AutoLoad()
@@ -987,7 +1096,11 @@ bool TCardDataModule::AutoLoad()
     if (PaspData.DataInputType != 1 || !PaspData.AutoAddChroms)
         return false;
     TChromSelectState &s = ChromSelect();
-    const std::vector<TDirEntry> &entries = s.TakeSnapshot(PaspData.ChromDir);
+    const std::vector<TDirEntry> *look =
+        s.LookAtFolder(PaspData.ChromDir, OldFileList.constData() == s.SeenText.constData());
+    if (!look)
+        return false; // nothing changed since a look that found everything settled
+    const std::vector<TDirEntry> &entries = *look;
     // Files still being written are not there yet: the folder is read once they have settled,
     // so that a card opened while a chromatogram is written is filled by a later step.
     const qint64 now = s.Now();
