@@ -102,12 +102,20 @@ bool makeFolder(const QString &AFolder, const QString &ASpare, int AFiles, int A
     }
     *AComponent = options.Component;
     std::vector<fixtures::GeneratedChrom> files;
-    QString error;
     out() << "generating " << options.Count << (ARealistic ? " realistic" : " small") << " files …"
           << Qt::endl;
-    if (!fixtures::GenerateChromFolder(AFolder, options, &files, &error)) {
-        QTextStream(stderr) << error << '\n';
-        return false;
+    // Written plainly, without a synchronising save per file: 100 000 of those take minutes.
+    QDir().mkpath(AFolder);
+    fixtures::RealisticChromGenerator generator(options);
+    for (int k = 0; k < options.Count; ++k) {
+        fixtures::GeneratedChrom info;
+        const QByteArray bytes = generator.Next(&info).Build();
+        QFile f(QDir(AFolder).filePath(info.FileName));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            QTextStream(stderr) << "cannot write " << f.fileName() << '\n';
+            return false;
+        }
+        files.push_back(info);
     }
     // The latest files wait aside; each arrives later by a rename, as a finished file would.
     QDir().mkpath(ASpare);
