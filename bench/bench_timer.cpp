@@ -11,8 +11,8 @@
 //   bench_timer [WATCHED] [READ] [STEPS]      100000 files, 2000 files, 100 steps
 //
 // The folders are generated in the system's temporary folder and removed at the end. The big
-// folder holds small generated chromatograms (1000 points, one channel); the 2000 are
-// realistic files.
+// folder holds small chromatograms (about 3 KB: three identified components, no signal); the
+// 2000 are realistic files.
 //
 // Both wall-clock and processor time (of this process, system time included) are measured; the
 // share of a core is the processor time, and on a busy machine it is also the fairer measure of
@@ -23,6 +23,7 @@
 #include "card/settings_store.h"
 #include "chrom/chrom_module.h"
 #include "fixtures/chrom_generator.h"
+#include "fixtures/chrom_writer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -96,10 +97,6 @@ bool makeFolder(const QString &AFolder, const QString &ASpare, int AFiles, int A
     fixtures::ChromFolderOptions options;
     options.Count = AFiles + AArriving;
     options.Seed = ARealistic ? 2 : 3;
-    if (!ARealistic) {
-        options.MinPoints = options.MaxPoints = 1000;
-        options.Channels = 1;
-    }
     *AComponent = options.Component;
     std::vector<fixtures::GeneratedChrom> files;
     out() << "generating " << options.Count << (ARealistic ? " realistic" : " small") << " files …"
@@ -109,7 +106,20 @@ bool makeFolder(const QString &AFolder, const QString &ASpare, int AFiles, int A
     fixtures::RealisticChromGenerator generator(options);
     for (int k = 0; k < options.Count; ++k) {
         fixtures::GeneratedChrom info;
-        const QByteArray bytes = generator.Next(&info).Build();
+        QByteArray bytes;
+        if (ARealistic) {
+            bytes = generator.Next(&info).Build();
+        } else {
+            // A few kilobytes: a method and results of three components, no signal, analyses
+            // five minutes apart.
+            fixtures::ChromFileWriter w;
+            w.SetDateTime(options.StartDate + k * 5.0 / 1440);
+            w.AddIdentified(options.Component, 1 + k % 7 * 0.1, 2, 1.0, 100, 10);
+            w.AddIdentified(QStringLiteral("Метанол"), 3, 4, 2.0, 90, 9);
+            w.AddIdentified(QStringLiteral("Ацетон"), 5, 6, 3.0, 80, 8);
+            bytes = w.Build();
+            info.FileName = QStringLiteral("chrom_%1.chr").arg(k, 6, 10, QLatin1Char('0'));
+        }
         QFile f(QDir(AFolder).filePath(info.FileName));
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
             QTextStream(stderr) << "cannot write " << f.fileName() << '\n';
