@@ -63,7 +63,7 @@ constexpr qint64 kSettleMSecs = 2000;
 // How long the folder test's listing may serve the reading that follows it.
 constexpr qint64 kSnapshotMSecs = 1000;
 // Readings kept at most; beyond it the memory starts afresh.
-constexpr qsizetype kMaxReadings = 50000;
+constexpr qsizetype kMaxReadings = 250000;
 // Requests (component and value kind) whose values one reading keeps.
 constexpr std::size_t kMaxRequests = 4;
 
@@ -178,6 +178,35 @@ QString joinPath(const QDir &ADir, const QString &AName)
     return QDir::toNativeSeparators(ADir.filePath(AName));
 }
 
+// The component and value kind a reading is asked for.
+struct TChromRequest
+{
+    QString CompName;
+    TChromValueKind Kind = TChromValueKind::FirstConc;
+
+    bool operator==(const TChromRequest &) const = default;
+};
+
+// One answer: the reading with the value for the request (NoValue: the component was not
+// found in the chromatogram).
+struct TChromAnswer
+{
+    bool Read = false;
+    bool Old = false;
+    bool Bad = false;
+    double DateTime = 0;
+    bool Calibration = false;
+    double Value = NoValue;
+};
+
+// The answer a listed entry gave its last read, for the stamp and request it was given for.
+struct TEntryAnswer
+{
+    TFileStamp Stamp;
+    TChromRequest Request;
+    TChromAnswer Answer;
+};
+
 // One listed entry of a folder.
 struct TDirEntry
 {
@@ -185,9 +214,18 @@ struct TDirEntry
     QString Path; // full path, for reading
     TFileStamp Stamp;
     QByteArray Raw; // the name as the file system gives it (where it is read that way)
+    // Kept beside the entry so that a folder read again takes each unchanged file's answer in
+    // listing order, without a look-up in the memory of readings: in a folder of 100 000 those
+    // look-ups cost more than the rest of a refresh.
+    mutable std::optional<TEntryAnswer> Last;
 };
 
 using TListing = std::shared_ptr<const std::vector<TDirEntry>>;
+
+bool byRaw(const TDirEntry &a, const TDirEntry &b)
+{
+    return a.Raw < b.Raw;
+}
 
 #ifdef Q_OS_LINUX
 // Finds a name of an earlier listing of the same folder by walking it along: the file system
@@ -196,6 +234,7 @@ using TListing = std::shared_ptr<const std::vector<TDirEntry>>;
 struct TNameMatcher
 {
     const std::vector<TDirEntry> *Previous = nullptr;
+    bool Sorted = false; // Previous is in name order
     std::size_t Next = 0;
 
     const TDirEntry *Find(const char *ARaw)
@@ -208,6 +247,15 @@ struct TNameMatcher
                 return &(*Previous)[at];
             }
         }
+        if (Sorted) {
+            // A listing kept in name order (watched folders) is searched instead.
+            const auto at = std::lower_bound(Previous->begin(), Previous->end(), ARaw,
+                                             [](const TDirEntry &e, const char *r) {
+                                                 return qstrcmp(e.Raw.constData(), r) < 0;
+                                             });
+            if (at != Previous->end() && at->Raw == ARaw)
+                return &*at;
+        }
         return nullptr; // a new name: the walk stays where it is
     }
 };
@@ -219,7 +267,8 @@ struct TNameMatcher
 // folder). Names met along APrevious, an earlier listing of the same folder, are taken from
 // there rather than decoded again.
 std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool APaths,
-                                    const std::vector<TDirEntry> *APrevious = nullptr)
+                                    const std::vector<TDirEntry> *APrevious = nullptr,
+                                    bool APreviousSorted = false)
 {
     std::vector<TDirEntry> entries;
     if (AChromDir.isEmpty())
@@ -230,7 +279,7 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
     if (!dir)
         return entries;
     const int fd = ::dirfd(dir);
-    TNameMatcher previous{APrevious};
+    TNameMatcher previous{APrevious, APreviousSorted};
     while (const dirent *e = ::readdir(dir)) {
         const char *raw = e->d_name;
         if (!hasChromBytes(raw))
@@ -248,6 +297,7 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
             entry.Name = known->Name;
             entry.Raw = known->Raw;
             entry.Path = known->Path;
+            entry.Last = known->Last;
         } else {
             entry.Raw = QByteArray(raw);
             entry.Name = QFile::decodeName(entry.Raw);
@@ -262,6 +312,7 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
     ::closedir(dir);
 #else
     Q_UNUSED(APrevious) // names come decoded from the iterator
+    Q_UNUSED(APreviousSorted)
     QDirIterator it(AChromDir,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -280,6 +331,63 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
     return entries;
 }
 
+quint64 mixBits(quint64 x)
+{
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+// One entry's part of a listing's digest: its name and stamp.
+quint64 entryDigest(const char *ARaw, qsizetype ALength, const TFileStamp &AStamp)
+{
+    return mixBits(quint64(qHash(QByteArrayView(ARaw, ALength), 0)) ^
+                   mixBits(quint64(AStamp.Size) ^ mixBits(quint64(AStamp.Modified)) ^
+                           mixBits(quint64(AStamp.Changed) + 1)));
+}
+
+// A digest of a listing's names and stamps that does not hang on their order.
+quint64 listingDigest(const std::vector<TDirEntry> &AEntries)
+{
+    quint64 sum = 0;
+    for (const TDirEntry &e : AEntries)
+        sum += entryDigest(e.Raw.constData(), e.Raw.size(), e.Stamp);
+    return sum;
+}
+
+// The same digest straight from the folder, as listChromDir would list it, without making
+// the listing. Nothing when the folder cannot be read.
+std::optional<quint64> folderDigest(const QString &AChromDir)
+{
+#ifdef Q_OS_LINUX
+    DIR *dir = ::opendir(QFile::encodeName(AChromDir).constData());
+    if (!dir)
+        return std::nullopt;
+    const int fd = ::dirfd(dir);
+    quint64 sum = 0;
+    while (const dirent *e = ::readdir(dir)) {
+        const char *raw = e->d_name;
+        if (!hasChromBytes(raw) || e->d_type == DT_LNK)
+            continue;
+        struct stat st;
+        if (e->d_type == DT_UNKNOWN && ::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode))
+            continue;
+        TFileStamp stamp;
+        if (::fstatat(fd, raw, &st, 0) == 0)
+            stamp = stampOf(st);
+        sum += entryDigest(raw, qsizetype(std::strlen(raw)), stamp);
+    }
+    ::closedir(dir);
+    return sum;
+#else
+    Q_UNUSED(AChromDir)
+    return std::nullopt;
+#endif
+}
+
 // Changed within the settle time either side of now (a clock running ahead on a file server
 // must not hold a file back for good).
 bool isFresh(const TFileStamp &AStamp, qint64 ANow)
@@ -294,14 +402,17 @@ void sortRows(std::vector<TChromFileRow> &ARows)
     const auto key = [](double v) {
         return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
     };
-    std::stable_sort(ARows.begin(), ARows.end(),
-                     [&key](const TChromFileRow &a, const TChromFileRow &b) {
-                         const double ka = key(a.DateTime);
-                         const double kb = key(b.DateTime);
-                         if (ka != kb)
-                             return ka < kb;
-                         return a.FileName < b.FileName;
-                     });
+    const auto before = [&key](const TChromFileRow &a, const TChromFileRow &b) {
+        const double ka = key(a.DateTime);
+        const double kb = key(b.DateTime);
+        if (ka != kb)
+            return ka < kb;
+        return a.FileName < b.FileName;
+    };
+    // A watched folder's listing is kept in name order, which is date order where the data
+    // system numbers its files: then one pass tells there is nothing to sort.
+    if (!std::is_sorted(ARows.begin(), ARows.end(), before))
+        std::stable_sort(ARows.begin(), ARows.end(), before);
 }
 
 // Deletes a surplus chromatogram of the watched folder: only a regular file directly inside the
@@ -320,15 +431,6 @@ void deleteSurplusChrom(const QString &AFolderCanonical, const QString &APath)
     QFile::remove(APath);
 }
 
-// The component and value kind a reading is asked for.
-struct TChromRequest
-{
-    QString CompName;
-    TChromValueKind Kind = TChromValueKind::FirstConc;
-
-    bool operator==(const TChromRequest &) const = default;
-};
-
 // What one read of a chromatogram file gave, for the filters and the card.
 struct TChromReading
 {
@@ -340,18 +442,6 @@ struct TChromReading
     bool Calibration = false;
     // The values of the latest requests; a file that was not read has none.
     std::vector<std::pair<TChromRequest, double>> Values;
-};
-
-// One answer: the reading with the value for the request (NoValue: the component was not
-// found in the chromatogram).
-struct TChromAnswer
-{
-    bool Read = false;
-    bool Old = false;
-    bool Bad = false;
-    double DateTime = 0;
-    bool Calibration = false;
-    double Value = NoValue;
 };
 
 } // namespace
@@ -387,6 +477,8 @@ struct TCardDataModule::TChromSelectState
     // when the last such look was.
     bool FullLookDue = true;
     QElapsedTimer FullLookAge;
+    // The folder test's listing is in name order (kept so with notices).
+    bool SnapshotSorted = false;
 
     // The folder test's listing: names and stamps, the paths only when a reading needs them.
     const std::vector<TDirEntry> &TakeSnapshot(const QString &AChromDir)
@@ -396,7 +488,8 @@ struct TCardDataModule::TChromSelectState
         const std::vector<TDirEntry> *previous =
             Snapshot && AChromDir == SnapshotFolder ? Snapshot.get() : nullptr;
         Snapshot = std::make_shared<std::vector<TDirEntry>>(
-            listChromDir(AChromDir, true, false, previous));
+            listChromDir(AChromDir, true, false, previous, SnapshotSorted));
+        SnapshotSorted = false;
         SnapshotFolder = AChromDir;
         SnapshotAge.start();
         return *Snapshot;
@@ -418,15 +511,36 @@ struct TCardDataModule::TChromSelectState
         // so that the reading lists the folder again rather than miss it.
         const TFileStamp folderStamp = stampOfPath(AChromDir);
         TFolderChanges::TTaken taken = changes->Take();
-        if (taken.All || FullLookDue || !Snapshot || SnapshotFolder != AChromDir ||
-            !FullLookAge.isValid() || FullLookAge.elapsed() >= Owner.FolderFullLookMSecs) {
+        bool whole = taken.All || FullLookDue || !Snapshot || SnapshotFolder != AChromDir ||
+                     !FullLookAge.isValid();
+        bool missed = false;
+        if (!whole) {
+            if (!taken.Names.isEmpty())
+                UpdateSnapshot(AChromDir, taken.Names);
+            if (FullLookAge.elapsed() >= Owner.FolderFullLookMSecs) {
+                // Every file is looked at now and then, for what a notice can miss; while the
+                // folder is what the notices made of it, the listing stays as it is.
+                ++Owner.ChromFolderLooks;
+                FullLookAge.start();
+                const std::optional<quint64> digest = folderDigest(AChromDir);
+                missed = !digest || *digest != listingDigest(*Snapshot);
+                whole = missed;
+            }
+        }
+        if (whole) {
+            if (missed)
+                --Owner.ChromFolderLooks; // counted once
             FullLookDue = false;
             FullLookAge.start();
-            return &TakeSnapshot(AChromDir);
+            TakeSnapshot(AChromDir);
+            // In name order, in which the notices' new names are merged (see sortRows).
+            std::sort(Snapshot->begin(), Snapshot->end(), byRaw);
+            SnapshotSorted = true;
+            return Snapshot.get();
         }
         if (taken.Names.isEmpty() && Deferred.isEmpty() && ASeenIntact)
             return nullptr;
-        UpdateSnapshot(AChromDir, taken.Names);
+        SnapshotAge.start();
         SnapshotFolderStamp = folderStamp;
         return Snapshot.get();
     }
@@ -463,6 +577,7 @@ struct TCardDataModule::TChromSelectState
             return std::nullopt;
         };
         bool anyGone = false;
+        std::size_t added = 0;
         for (const QByteArray &raw : ANames) {
             if (!hasChromBytes(raw.constData()))
                 continue;
@@ -493,12 +608,28 @@ struct TCardDataModule::TChromSelectState
             if (byIndex)
                 index.insert(raw, entries.size());
             entries.push_back(std::move(entry));
+            ++added;
         }
-        if (anyGone)
+        if (anyGone) {
+            added -= std::count_if(entries.end() - std::ptrdiff_t(added), entries.end(),
+                                   [](const TDirEntry &e) { return e.Raw.isEmpty(); });
             std::erase_if(entries, [](const TDirEntry &e) { return e.Raw.isEmpty(); });
+        }
+        if (added > 0) {
+            const auto middle = entries.end() - std::ptrdiff_t(added);
+            std::sort(middle, entries.end(), byRaw);
+            if (added > 16) {
+                std::inplace_merge(entries.begin(), middle, entries.end(), byRaw);
+            } else {
+                // A numbered new file belongs at the end already: nothing moves.
+                for (auto it = middle; it != entries.end(); ++it)
+                    std::rotate(std::upper_bound(entries.begin(), it, *it, byRaw), it, it + 1);
+            }
+        }
 #else
         // Notices come on Linux only; elsewhere the folder is listed whole.
         Snapshot = std::make_shared<std::vector<TDirEntry>>(listChromDir(AChromDir, true, false));
+        SnapshotSorted = false;
 #endif
     }
 
@@ -636,8 +767,16 @@ struct TCardDataModule::TChromSelectState
         const qint64 now = Now();
         Progress(0, total);
         for (int k = 0; k < total; ++k) {
-            const QString &path = entries[k].Path;
-            const auto answer = Read(path, entries[k].Stamp, ARequest);
+            const TDirEntry &entry = entries[k];
+            const QString &path = entry.Path;
+            std::optional<TChromAnswer> answer;
+            if (entry.Last && entry.Last->Stamp == entry.Stamp && entry.Last->Request == ARequest) {
+                answer = entry.Last->Answer;
+            } else {
+                answer = Read(path, entry.Stamp, ARequest);
+                if (answer)
+                    entry.Last = TEntryAnswer{entry.Stamp, ARequest, *answer};
+            }
             if (!answer || answer->Bad)
                 NoteSkipped(path, entries[k].Stamp, now, answer.has_value());
             if (answer) {

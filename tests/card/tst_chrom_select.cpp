@@ -188,6 +188,7 @@ private slots:
     void changesReachTheCard();
     void burstOfNewFilesIsReadOnce_data();
     void burstOfNewFilesIsReadOnce();
+    void slowWholeLookFindsWhatNoticesMissed();
 };
 
 void TestChromSelect::folderListing()
@@ -1361,6 +1362,60 @@ void TestChromSelect::burstOfNewFilesIsReadOnce()
     QCOMPARE(f.card->ChromFileReads, reads + burst);
     QCOMPARE(f.card->SourceData.SubGroupCount, (6 + burst) / 2);
     QCOMPARE(f.card->SourceData.Data[(6 + burst) / 2].Source[2], 10.0 + burst - 1);
+}
+
+namespace {
+
+// Notices that tell of nothing after the first look, as when a notice is lost.
+struct DeafChanges : TFolderChanges
+{
+    bool First = true;
+    bool Watch(const QString &) override { return true; }
+    TTaken Take() override
+    {
+        TTaken taken;
+        taken.All = First;
+        First = false;
+        return taken;
+    }
+};
+
+} // namespace
+
+// A change the notices never told of is found by the whole look every FolderFullLookMSecs, and
+// only then; an unchanged folder keeps its listing at that look.
+void TestChromSelect::slowWholeLookFindsWhatNoticesMissed()
+{
+    Fixture f;
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [later] { return later; };
+    f.addSeries(4);
+    f.card->SourceData.MeasureCount = 1;
+    f.card->PaspData.SubGroupCountOnChroms = true;
+    f.card->PaspData.AutoAddChroms = true;
+    f.card->FolderChanges = std::make_unique<DeafChanges>();
+    QVERIFY(step(*f.card));
+    QCOMPARE(f.card->ChromFolderLooks, 1);
+
+    f.card->FolderFullLookMSecs = 0; // a whole look at every step
+    QVERIFY(!step(*f.card));
+    QCOMPARE(f.card->ChromFolderLooks, 2);
+
+    f.card->FolderFullLookMSecs = 3600 * 1000;
+    QVERIFY(writeChrom(f.path(QStringLiteral("c005.chr")), {5, 5}));
+    const QString c002 = f.path(QStringLiteral("c002.chr"));
+    const qint64 before = modifiedOf(c002);
+    QVERIFY(writeChrom(c002, {2.5, 2}));
+    QVERIFY(setModified(c002, before + 5000));
+    QVERIFY(!step(*f.card)); // not told, not looked at yet
+    QCOMPARE(f.card->SourceData.SubGroupCount, 4);
+
+    f.card->FolderFullLookMSecs = 0;
+    QVERIFY(step(*f.card));
+    QCOMPARE(f.card->SourceData.SubGroupCount, 5);
+    QCOMPARE(f.card->SourceData.Data[2].Source[1], 2.5);
+    QCOMPARE(f.card->SourceData.Data[5].Source[1], 5.0);
+    QVERIFY(!step(*f.card));
 }
 
 QTEST_APPLESS_MAIN(TestChromSelect)
