@@ -469,9 +469,8 @@ struct TCardDataModule::TChromSelectState
     TFileStamp SnapshotFolderStamp;
     QElapsedTimer SnapshotAge;
     std::shared_ptr<std::vector<TDirEntry>> Snapshot;
-    // The names of OldFileList as last written here, and that text: an unchanged folder is
-    // told without writing the text out again.
-    QStringList SeenNames;
+    // OldFileList as last written here: an unchanged folder is told without writing the text
+    // out again.
     QString SeenText;
     // With notices: the next folder test looks at every file (a card was opened or set up), and
     // when the last such look was.
@@ -555,28 +554,24 @@ struct TCardDataModule::TChromSelectState
             return;
 #ifdef Q_OS_LINUX
         std::vector<TDirEntry> &entries = *Snapshot;
+        if (!SnapshotSorted) {
+            std::sort(entries.begin(), entries.end(), byRaw);
+            SnapshotSorted = true;
+        }
         const QDir folder(AChromDir);
         const QByteArray base = QFile::encodeName(AChromDir) + '/';
-        // A few names are found by walking the listing; many (a burst of new files) by a table.
-        QHash<QByteArray, std::size_t> index;
-        const bool byIndex = ANames.size() > 16;
-        if (byIndex) {
-            index.reserve(qsizetype(entries.size()));
-            for (std::size_t k = 0; k < entries.size(); ++k)
-                index.insert(entries[k].Raw, k);
-        }
+        // The listing is in name order (see LookAtFolder): a name is found by halving it.
+        const std::size_t listed = entries.size();
         const auto find = [&](const QByteArray &ARaw) -> std::optional<std::size_t> {
-            if (byIndex) {
-                const auto at = index.constFind(ARaw);
-                return at == index.cend() ? std::nullopt : std::optional<std::size_t>(*at);
-            }
-            for (std::size_t k = 0; k < entries.size(); ++k) {
-                if (entries[k].Raw == ARaw)
-                    return k;
-            }
-            return std::nullopt;
+            const auto end = entries.begin() + std::ptrdiff_t(listed);
+            const auto at =
+                std::lower_bound(entries.begin(), end, ARaw,
+                                 [](const TDirEntry &e, const QByteArray &r) { return e.Raw < r; });
+            if (at == end || at->Raw != ARaw)
+                return std::nullopt;
+            return std::size_t(at - entries.begin());
         };
-        bool anyGone = false;
+        std::vector<std::size_t> gone;
         std::size_t added = 0;
         for (const QByteArray &raw : ANames) {
             if (!hasChromBytes(raw.constData()))
@@ -586,10 +581,8 @@ struct TCardDataModule::TChromSelectState
             // As the listing takes them: links left out, the stamp of what the name is.
             struct stat own;
             if (::lstat(path.constData(), &own) != 0 || S_ISLNK(own.st_mode)) {
-                if (at) {
-                    entries[*at].Raw.clear(); // gone
-                    anyGone = true;
-                }
+                if (at)
+                    gone.push_back(*at);
                 continue;
             }
             TFileStamp stamp;
@@ -605,14 +598,12 @@ struct TCardDataModule::TChromSelectState
             entry.Name = QFile::decodeName(raw);
             entry.Path = joinPath(folder, entry.Name);
             entry.Stamp = stamp;
-            if (byIndex)
-                index.insert(raw, entries.size());
             entries.push_back(std::move(entry));
             ++added;
         }
-        if (anyGone) {
-            added -= std::count_if(entries.end() - std::ptrdiff_t(added), entries.end(),
-                                   [](const TDirEntry &e) { return e.Raw.isEmpty(); });
+        if (!gone.empty()) {
+            for (const std::size_t at : gone)
+                entries[at].Raw.clear();
             std::erase_if(entries, [](const TDirEntry &e) { return e.Raw.isEmpty(); });
         }
         if (added > 0) {
@@ -1224,7 +1215,6 @@ void TCardDataModule::ForgetFolderLook()
     OldFileList.clear();
     if (!m_chromSelect)
         return;
-    m_chromSelect->SeenNames.clear();
     m_chromSelect->SeenStamps.clear();
     m_chromSelect->SeenText.clear();
     m_chromSelect->FullLookDue = true;
@@ -1259,30 +1249,44 @@ bool TCardDataModule::AutoLoad()
     // Only a change of the folder's content needs a read: a file that came, went, grew or was
     // rewritten. A folder that also holds files the card does not take (calibrations, other
     // dates, more than the card holds) costs this look and nothing more.
-    const auto n = qsizetype(settled.size());
-    if (n == s.SeenNames.size() &&
+    const std::size_t n = settled.size();
+    if (n == s.SeenStamps.size() &&
         (OldFileList.constData() == s.SeenText.constData() || OldFileList == s.SeenText)) {
         bool same = true;
-        for (qsizetype k = 0; same && k < n; ++k) {
-            same = settled[std::size_t(k)]->Stamp == s.SeenStamps[std::size_t(k)] &&
-                   settled[std::size_t(k)]->Name == s.SeenNames.at(k);
+        for (std::size_t k = 0; same && k < n; ++k)
+            same = settled[k]->Stamp == s.SeenStamps[k];
+        // The names, along the text of the last look (no list of them is kept: in a folder of
+        // 100 000 building and freeing one costs more than the rest of the test).
+        const QStringView seen(s.SeenText);
+        qsizetype at = 0;
+        for (std::size_t k = 0; same && k < n; ++k) {
+            if (k > 0) {
+                same = seen.mid(at, kLineBreak.size()) == kLineBreak;
+                at += kLineBreak.size();
+            }
+            const QString &name = settled[k]->Name;
+            same = same && seen.mid(at, name.size()) == name;
+            at += name.size();
         }
-        if (same)
+        if (same && at == seen.size())
             return false;
     }
-    QStringList names;
-    names.reserve(n);
+    qsizetype length = 0;
+    for (const TDirEntry *e : settled)
+        length += e->Name.size() + kLineBreak.size();
+    QString text;
+    text.reserve(length);
     std::vector<TFileStamp> stamps;
-    stamps.reserve(settled.size());
-    for (const TDirEntry *e : settled) {
-        names.append(e->Name);
-        stamps.push_back(e->Stamp);
+    stamps.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0)
+            text += kLineBreak;
+        text += settled[k]->Name;
+        stamps.push_back(settled[k]->Stamp);
     }
-    QString text = names.join(kLineBreak);
     const bool changed = !(stamps == s.SeenStamps && sameTextLatin(text, OldFileList));
     OldFileList = text;
     s.SeenText = std::move(text);
-    s.SeenNames = std::move(names);
     s.SeenStamps = std::move(stamps);
     return changed;
 }
