@@ -1,16 +1,18 @@
-// The automatic-input timer on the card data module's side:
+// The automatic-input timer on the card data module's side, with the folder's change notices
+// (inotify) as the window uses them, and with polling (network file systems) for comparison:
 //
-//  1. one timer step (the folder test AutoLoad) on an unchanged folder of 5000 chromatograms,
-//     as a share of one core at one step per second; target < 2 %;
-//  2. the refresh after one new file arrives in a folder of 2000 chromatograms already read
-//     (folder test, automatic listing, filling the card), against the first full read of that
-//     folder; target ≤ 5 %.
+//  1. the idle cost of a watched, unchanged folder of 100 000 chromatograms as a share of one
+//     core: one timer step a second plus one whole look of the folder every
+//     FolderFullLookMSecs; target < 0.5 %;
+//  2. the refresh after one new file arrives in a folder already read (folder test, automatic
+//     listing, filling the card), against the first full read of that folder, in a folder of
+//     2000 realistic chromatograms and in the folder of 100 000; target <= 1 %.
 //
-//   bench_timer [WATCHED] [READ] [STEPS]      5000 files, 2000 files, 100 steps
+//   bench_timer [WATCHED] [READ] [STEPS]      100000 files, 2000 files, 100 steps
 //
-// The folders are generated in the system's temporary folder and removed at the end. The
-// folder test reads no file, only the listing, so its 5000 files are copies of one small
-// chromatogram; the refresh folder holds realistic files.
+// The folders are generated in the system's temporary folder and removed at the end. The big
+// folder holds small chromatograms (about 3 KB: three identified components, no signal); the
+// 2000 are realistic files.
 //
 // Both wall-clock and processor time (of this process, system time included) are measured; the
 // share of a core is the processor time, and on a busy machine it is also the fairer measure of
@@ -21,6 +23,7 @@
 #include "card/settings_store.h"
 #include "chrom/chrom_module.h"
 #include "fixtures/chrom_generator.h"
+#include "fixtures/chrom_writer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -50,7 +53,8 @@ struct Card
     TChromModule chrom;
     std::unique_ptr<TCardDataModule> card;
 
-    Card(const QString &AFolder, const QString &AComponent, int ASubGroups, int AMeasures)
+    Card(const QString &AFolder, const QString &AComponent, int ASubGroups, int AMeasures,
+         bool ANotices = true)
     {
         chrom.AllowErrorMessages = false;
         card = std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
@@ -67,6 +71,7 @@ struct Card
         card->CardIsAccept = true;
         const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;
         card->ChromClock = [ahead] { return ahead; };
+        card->FolderChanges = MakeFolderChanges(!ANotices);
     }
 
     // One timer step as the window runs it: the folder test, then, on a change, the automatic
@@ -85,87 +90,136 @@ struct Card
     double ReadCpuMs = 0;
 };
 
-int benchUnchangedFolder(const QString &ARoot, int AFiles, int ASteps)
+// A folder of AFiles small generated chromatograms, and AArriving more in ASpare.
+bool makeFolder(const QString &AFolder, const QString &ASpare, int AFiles, int AArriving,
+                bool ARealistic, QString *AComponent)
 {
-    const QString folder = ARoot + QStringLiteral("/watched");
-    QDir().mkpath(folder);
     fixtures::ChromFolderOptions options;
-    options.Count = 1;
-    options.MinPoints = options.MaxPoints = 1000;
-    fixtures::RealisticChromGenerator generator(options);
-    const QByteArray bytes = generator.Next().Build();
-    for (int k = 0; k < AFiles; ++k) {
-        QFile f(
-            QDir(folder).filePath(QStringLiteral("chrom_%1.chr").arg(k, 5, 10, QLatin1Char('0'))));
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return 2;
-    }
-    // 1000 subgroups of 5: the card's count matches the folder, so an unchanged folder needs
-    // no reading.
-    Card c(folder, options.Component, AFiles / 5, 5);
-    if (!c.card->AutoLoad())
-        return 3;
-    for (int k = 0; k < 3; ++k)
-        c.card->AutoLoad();
-    std::vector<double> wall;
-    std::vector<double> cpu;
-    for (int k = 0; k < ASteps; ++k) {
-        QElapsedTimer t;
-        const double c0 = cpuMs();
-        t.start();
-        const bool changed = c.card->AutoLoad();
-        wall.push_back(t.nsecsElapsed() / 1e6);
-        cpu.push_back(cpuMs() - c0);
-        if (changed)
-            return 3;
-    }
-    const double step = median(cpu);
-    out() << "timer step, unchanged folder of " << AFiles << " files: " << step << " ms cpu, "
-          << median(wall) << " ms wall (medians of " << ASteps << ")\n";
-    out() << "  share of one core at 1 step/s   " << step / 10.0 << " %   target < 2 %  "
-          << (step / 1000.0 < 0.02 ? "OK" : "MISSED") << '\n';
-    return 0;
-}
-
-int benchRefresh(const QString &ARoot, int AFiles, int ANew)
-{
-    const QString folder = ARoot + QStringLiteral("/read");
-    const QString spare = ARoot + QStringLiteral("/spare");
-    fixtures::ChromFolderOptions options;
-    options.Count = AFiles + ANew;
-    options.Seed = 2;
+    options.Count = AFiles + AArriving;
+    options.Seed = ARealistic ? 2 : 3;
+    *AComponent = options.Component;
     std::vector<fixtures::GeneratedChrom> files;
-    QString error;
-    out() << "generating " << options.Count << " realistic files …" << Qt::endl;
-    if (!fixtures::GenerateChromFolder(folder, options, &files, &error)) {
-        QTextStream(stderr) << error << '\n';
-        return 2;
+    out() << "generating " << options.Count << (ARealistic ? " realistic" : " small") << " files …"
+          << Qt::endl;
+    // Written plainly, without a synchronising save per file: 100 000 of those take minutes.
+    QDir().mkpath(AFolder);
+    fixtures::RealisticChromGenerator generator(options);
+    for (int k = 0; k < options.Count; ++k) {
+        fixtures::GeneratedChrom info;
+        QByteArray bytes;
+        if (ARealistic) {
+            bytes = generator.Next(&info).Build();
+        } else {
+            // A few kilobytes: a method and results of three components, no signal, analyses
+            // five minutes apart.
+            fixtures::ChromFileWriter w;
+            w.SetDateTime(options.StartDate + k * 5.0 / 1440);
+            w.AddIdentified(options.Component, 1 + k % 7 * 0.1, 2, 1.0, 100, 10);
+            w.AddIdentified(QStringLiteral("Метанол"), 3, 4, 2.0, 90, 9);
+            w.AddIdentified(QStringLiteral("Ацетон"), 5, 6, 3.0, 80, 8);
+            bytes = w.Build();
+            info.FileName = QStringLiteral("chrom_%1.chr").arg(k, 6, 10, QLatin1Char('0'));
+        }
+        QFile f(QDir(AFolder).filePath(info.FileName));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            QTextStream(stderr) << "cannot write " << f.fileName() << '\n';
+            return false;
+        }
+        files.push_back(info);
     }
     // The latest files wait aside; each arrives later by a rename, as a finished file would.
-    QDir().mkpath(spare);
-    QStringList arriving;
+    QDir().mkpath(ASpare);
     for (int k = AFiles; k < int(files.size()); ++k) {
         const QString name = files[std::size_t(k)].FileName;
-        if (!QFile::rename(QDir(folder).filePath(name), QDir(spare).filePath(name)))
-            return 2;
-        arriving.append(name);
+        if (!QFile::rename(QDir(AFolder).filePath(name), QDir(ASpare).filePath(name)))
+            return false;
     }
+    // Warm page cache.
     std::vector<char> buffer(1 << 20);
-    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
-        QFile f(QDir(folder).filePath(name));
+    for (const QString &name : QDir(AFolder).entryList(QDir::Files)) {
+        QFile f(QDir(AFolder).filePath(name));
         if (f.open(QIODevice::ReadOnly))
             while (f.read(buffer.data(), qint64(buffer.size())) > 0) {
             }
     }
+    return true;
+}
 
-    // The first full read, by fresh modules (the median of three); the last one goes on.
+// The folder test on an unchanged folder: with notices (steps and the periodic whole look) and
+// with polling.
+int benchIdle(const QString &AFolder, const QString &AComponent, int AFiles, int ASteps)
+{
+    // The card's count matches the folder, so an unchanged folder needs no reading.
+    Card c(AFolder, AComponent, 1000, 5);
+    if (!c.card->AutoLoad())
+        return 3;
+    if (c.card->ChromFolderLooks != 1) {
+        QTextStream(stderr) << "no notices for " << AFolder << '\n';
+        return 3;
+    }
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    for (int k = 0; k < ASteps; ++k) {
+        QElapsedTimer t;
+        const double c0 = cpuMs();
+        t.start();
+        if (c.card->AutoLoad())
+            return 3;
+        wall.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(cpuMs() - c0);
+    }
+    if (c.card->ChromFolderLooks != 1)
+        return 3;
+    // The whole look the notices still take every FolderFullLookMSecs.
+    const qint64 period = c.card->FolderFullLookMSecs;
+    c.card->FolderFullLookMSecs = 0;
+    std::vector<double> whole;
+    for (int k = 0; k < 5; ++k) {
+        const double c0 = cpuMs();
+        if (c.card->AutoLoad())
+            return 3;
+        whole.push_back(cpuMs() - c0);
+    }
+    const double step = median(cpu);
+    const double wholeMs = median(whole);
+    const double share = (step + wholeMs * 1000.0 / double(period)) / 1000.0 * 100.0;
+    out() << "notices: timer step, unchanged folder of " << AFiles << " files: " << step
+          << " ms cpu, " << median(wall) << " ms wall (medians of " << ASteps << ")\n";
+    out() << "notices: whole look every " << period / 1000 << " s: " << wholeMs
+          << " ms cpu (median of 5)\n";
+    out() << "  idle share of one core (1 step/s + whole look)   " << share
+          << " %   target < 0.5 %  " << (share < 0.5 ? "OK" : "MISSED") << '\n';
+
+    Card polled(AFolder, AComponent, 1000, 5, false);
+    if (!polled.card->AutoLoad())
+        return 3;
+    std::vector<double> pcpu;
+    for (int k = 0; k < 10; ++k) {
+        const double c0 = cpuMs();
+        if (polled.card->AutoLoad())
+            return 3;
+        pcpu.push_back(cpuMs() - c0);
+    }
+    out() << "polling (network file systems): timer step " << median(pcpu)
+          << " ms cpu, share of one core " << median(pcpu) / 10.0 << " % (median of 10)\n";
+    return 0;
+}
+
+int benchRefresh(const QString &AFolder, const QString &ASpare, const QString &AComponent,
+                 int AFirstRuns)
+{
+    QStringList arriving = QDir(ASpare).entryList(QDir::Files, QDir::Name);
+    const int files = int(QDir(AFolder).entryList(QDir::Files).size());
+
+    // The first full read, by fresh modules (the median of AFirstRuns); the last one goes on.
     std::unique_ptr<Card> c;
     std::vector<double> firstWalls;
     std::vector<double> firstCpus;
     QElapsedTimer t;
     double c0 = 0;
-    for (int k = 0; k < 3; ++k) {
-        c = std::make_unique<Card>(folder, options.Component, 0, 2);
+    for (int k = 0; k < AFirstRuns; ++k) {
+        c.reset();
+        c = std::make_unique<Card>(AFolder, AComponent, 0, 2);
         c->card->PaspData.SubGroupCountOnChroms = true;
         c0 = cpuMs();
         t.start();
@@ -178,12 +232,13 @@ int benchRefresh(const QString &ARoot, int AFiles, int ANew)
     const double firstWall = median(firstWalls);
     const double firstCpu = median(firstCpus);
     const int firstReads = c->card->ChromFileReads;
+    const int looks = c->card->ChromFolderLooks;
 
     std::vector<double> wall;
     std::vector<double> cpu;
     std::vector<double> readCpu;
     for (const QString &name : arriving) {
-        if (!QFile::rename(QDir(spare).filePath(name), QDir(folder).filePath(name)))
+        if (!QFile::rename(QDir(ASpare).filePath(name), QDir(AFolder).filePath(name)))
             return 2;
         const int reads = c->card->ChromFileReads;
         c0 = cpuMs();
@@ -196,15 +251,18 @@ int benchRefresh(const QString &ARoot, int AFiles, int ANew)
             return 3;
         readCpu.push_back(c->ReadCpuMs);
     }
+    if (c->card->ChromFolderLooks != looks)
+        return 3; // the notices told every new file
     const double cpuRatio = median(cpu) / firstCpu;
     const double wallRatio = median(wall) / firstWall;
-    out() << "first full read of " << AFiles << " files:       " << firstCpu << " ms cpu, "
-          << firstWall << " ms wall (medians of 3, " << firstReads << " files read)\n";
-    out() << "refresh after one new file:          " << median(cpu) << " ms cpu, " << median(wall)
-          << " ms wall (medians of " << cpu.size() << ", 1 file read each)\n";
-    out() << "  ratio refresh / first read          " << cpuRatio * 100 << " % cpu, "
-          << wallRatio * 100 << " % wall   target <= 5 %  " << (cpuRatio <= 0.05 ? "OK" : "MISSED")
-          << " cpu, " << (wallRatio <= 0.05 ? "OK" : "MISSED") << " wall\n";
+    out() << "first full read of " << files << " files:       " << firstCpu << " ms cpu, "
+          << firstWall << " ms wall (medians of " << AFirstRuns << ", " << firstReads
+          << " files read)\n";
+    out() << "refresh after one new file (" << files << "):  " << median(cpu) << " ms cpu, "
+          << median(wall) << " ms wall (medians of " << cpu.size() << ", 1 file read each)\n";
+    out() << "  ratio refresh / first read (" << files << ")   " << cpuRatio * 100 << " % cpu, "
+          << wallRatio * 100 << " % wall   target <= 1 %  " << (cpuRatio <= 0.01 ? "OK" : "MISSED")
+          << " cpu, " << (wallRatio <= 0.01 ? "OK" : "MISSED") << " wall\n";
     out() << "  the reading alone (after the folder test): " << median(readCpu)
           << " ms cpu against " << firstReadCpu << " ms cpu, "
           << median(readCpu) / firstReadCpu * 100 << " %\n";
@@ -217,7 +275,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int watched = args.size() > 1 ? args.at(1).toInt() : 5000;
+    const int watched = args.size() > 1 ? args.at(1).toInt() : 100000;
     const int read = args.size() > 2 ? args.at(2).toInt() : 2000;
     const int steps = args.size() > 3 ? args.at(3).toInt() : 100;
     if (watched < 5 || read < 1 || steps < 1) {
@@ -227,11 +285,28 @@ int main(int argc, char **argv)
     QTemporaryDir data(QDir::tempPath() + QStringLiteral("/shewhart-bench-timer-XXXXXX"));
     if (!data.isValid())
         return 2;
+    QString polled;
+    if (IsPolledFolder(data.path(), &polled)) {
+        QTextStream(stderr) << data.path() << " is on " << polled << ", which gets no notices\n";
+        return 2;
+    }
     out() << Qt::fixed;
     out().setRealNumberPrecision(2);
-    if (const int status = benchUnchangedFolder(data.path(), watched, steps))
+    constexpr int arriving = 15;
+    QString component;
+    const QString big = data.filePath(QStringLiteral("big"));
+    const QString bigSpare = data.filePath(QStringLiteral("big-spare"));
+    if (!makeFolder(big, bigSpare, watched, arriving, false, &component))
+        return 2;
+    if (const int status = benchIdle(big, component, watched, steps))
         return status;
-    const int status = benchRefresh(data.path(), read, 15);
+    if (const int status = benchRefresh(big, bigSpare, component, 1))
+        return status;
+    const QString small = data.filePath(QStringLiteral("read"));
+    const QString smallSpare = data.filePath(QStringLiteral("read-spare"));
+    if (!makeFolder(small, smallSpare, read, arriving, true, &component))
+        return 2;
+    const int status = benchRefresh(small, smallSpare, component, 3);
     out().flush();
     return status;
 }

@@ -43,9 +43,9 @@ echo "machine: $(nproc) cores, $cpu; load average before the run $load_before," 
     "after $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "folder fill vs cat, 1000 realistic files (target <= 0.5):"
 pick bench_fill '(files|cat |fill, first|ratio fill / cat)' | sed 's/^/  /'
-echo "timer step on an unchanged folder of 5000 files (target < 2 % of a core):"
-pick bench_timer '(timer step|share of one core)' | sed 's/^/  /'
-echo "refresh after one new file vs the first full read of 2000 files (target <= 5 %):"
+echo "idle cost of a watched, unchanged folder of 100 000 files (target < 0.5 % of a core):"
+pick bench_timer '(notices|idle share|polling)' | sed 's/^/  /'
+echo "refresh after one new file vs the first full read, 100 000 and 2000 files (target <= 1 %):"
 pick bench_timer '(first full read|refresh after|ratio refresh)' | sed 's/^/  /'
 echo "reading alone (component values) vs cat:"
 pick bench_chrom_read 'ratio' | sed 's/^/  /'

@@ -34,6 +34,11 @@ void TControlMain::SetupAutoInput()
     statusBar()->addPermanentWidget(m_progressBar);
     m_card.ChromProgress = [this](int done, int total) { OnChromProgress(done, total); };
 
+    // The folder test learns from the system's notices what changed, so that a large unchanged
+    // folder costs nothing; folders on network file systems are still polled.
+    if (!m_card.FolderChanges)
+        m_card.FolderChanges = MakeFolderChanges();
+
     DirChangeTimer = new QTimer(this);
     DirChangeTimer->setObjectName(QStringLiteral("DirChangeTimer"));
     DirChangeTimer->setInterval(TimerIntervalMSecs);

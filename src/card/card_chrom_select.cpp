@@ -64,7 +64,7 @@ constexpr qint64 kSettleMSecs = 2000;
 // How long the folder test's listing may serve the reading that follows it.
 constexpr qint64 kSnapshotMSecs = 1000;
 // Readings kept at most; beyond it the memory starts afresh.
-constexpr qsizetype kMaxReadings = 50000;
+constexpr qsizetype kMaxReadings = 250000;
 // Requests (component and value kind) whose values one reading keeps.
 constexpr std::size_t kMaxRequests = 4;
 
@@ -162,6 +162,35 @@ QString joinPath(const QDir &ADir, const QString &AName)
     return QDir::toNativeSeparators(ADir.filePath(AName));
 }
 
+// The component and value kind a reading is asked for.
+struct TChromRequest
+{
+    QString CompName;
+    TChromValueKind Kind = TChromValueKind::FirstConc;
+
+    bool operator==(const TChromRequest &) const = default;
+};
+
+// One answer: the reading with the value for the request (NoValue: the component was not
+// found in the chromatogram).
+struct TChromAnswer
+{
+    bool Read = false;
+    bool Old = false;
+    bool Bad = false;
+    double DateTime = 0;
+    bool Calibration = false;
+    double Value = NoValue;
+};
+
+// The answer a listed entry gave its last read, for the stamp and request it was given for.
+struct TEntryAnswer
+{
+    TFileStamp Stamp;
+    TChromRequest Request;
+    TChromAnswer Answer;
+};
+
 // One listed entry of a folder.
 struct TDirEntry
 {
@@ -169,9 +198,18 @@ struct TDirEntry
     QString Path; // full path, for reading
     TFileStamp Stamp;
     QByteArray Raw; // the name as the file system gives it (where it is read that way)
+    // Kept beside the entry so that a folder read again takes each unchanged file's answer in
+    // listing order, without a look-up in the memory of readings: in a folder of 100 000 those
+    // look-ups cost more than the rest of a refresh.
+    mutable std::optional<TEntryAnswer> Last;
 };
 
 using TListing = std::shared_ptr<const std::vector<TDirEntry>>;
+
+bool byRaw(const TDirEntry &a, const TDirEntry &b)
+{
+    return a.Raw < b.Raw;
+}
 
 #ifdef Q_OS_LINUX
 // Finds a name of an earlier listing of the same folder by walking it along: the file system
@@ -180,6 +218,7 @@ using TListing = std::shared_ptr<const std::vector<TDirEntry>>;
 struct TNameMatcher
 {
     const std::vector<TDirEntry> *Previous = nullptr;
+    bool Sorted = false; // Previous is in name order
     std::size_t Next = 0;
 
     const TDirEntry *Find(const char *ARaw)
@@ -192,6 +231,15 @@ struct TNameMatcher
                 return &(*Previous)[at];
             }
         }
+        if (Sorted) {
+            // A listing kept in name order (watched folders) is searched instead.
+            const auto at = std::lower_bound(Previous->begin(), Previous->end(), ARaw,
+                                             [](const TDirEntry &e, const char *r) {
+                                                 return qstrcmp(e.Raw.constData(), r) < 0;
+                                             });
+            if (at != Previous->end() && at->Raw == ARaw)
+                return &*at;
+        }
         return nullptr; // a new name: the walk stays where it is
     }
 };
@@ -203,7 +251,8 @@ struct TNameMatcher
 // folder). Names met along APrevious, an earlier listing of the same folder, are taken from
 // there rather than decoded again.
 std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool APaths,
-                                    const std::vector<TDirEntry> *APrevious = nullptr)
+                                    const std::vector<TDirEntry> *APrevious = nullptr,
+                                    bool APreviousSorted = false)
 {
     std::vector<TDirEntry> entries;
     if (AChromDir.isEmpty())
@@ -214,7 +263,7 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
     if (!dir)
         return entries;
     const int fd = ::dirfd(dir);
-    TNameMatcher previous{APrevious};
+    TNameMatcher previous{APrevious, APreviousSorted};
     while (const dirent *e = ::readdir(dir)) {
         const char *raw = e->d_name;
         if (!hasChromBytes(raw))
@@ -232,6 +281,7 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
             entry.Name = known->Name;
             entry.Raw = known->Raw;
             entry.Path = known->Path;
+            entry.Last = known->Last;
         } else {
             entry.Raw = QByteArray(raw);
             entry.Name = QFile::decodeName(entry.Raw);
@@ -246,6 +296,7 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
     ::closedir(dir);
 #else
     Q_UNUSED(APrevious) // names come decoded from the iterator
+    Q_UNUSED(APreviousSorted)
     QDirIterator it(AChromDir,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -264,6 +315,63 @@ std::vector<TDirEntry> listChromDir(const QString &AChromDir, bool AStamps, bool
     return entries;
 }
 
+quint64 mixBits(quint64 x)
+{
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+// One entry's part of a listing's digest: its name and stamp.
+quint64 entryDigest(const char *ARaw, qsizetype ALength, const TFileStamp &AStamp)
+{
+    return mixBits(quint64(qHash(QByteArrayView(ARaw, ALength), 0)) ^
+                   mixBits(quint64(AStamp.Size) ^ mixBits(quint64(AStamp.Modified)) ^
+                           mixBits(quint64(AStamp.Changed) + 1)));
+}
+
+// A digest of a listing's names and stamps that does not hang on their order.
+quint64 listingDigest(const std::vector<TDirEntry> &AEntries)
+{
+    quint64 sum = 0;
+    for (const TDirEntry &e : AEntries)
+        sum += entryDigest(e.Raw.constData(), e.Raw.size(), e.Stamp);
+    return sum;
+}
+
+// The same digest straight from the folder, as listChromDir would list it, without making
+// the listing. Nothing when the folder cannot be read.
+std::optional<quint64> folderDigest(const QString &AChromDir)
+{
+#ifdef Q_OS_LINUX
+    DIR *dir = ::opendir(QFile::encodeName(AChromDir).constData());
+    if (!dir)
+        return std::nullopt;
+    const int fd = ::dirfd(dir);
+    quint64 sum = 0;
+    while (const dirent *e = ::readdir(dir)) {
+        const char *raw = e->d_name;
+        if (!hasChromBytes(raw) || e->d_type == DT_LNK)
+            continue;
+        struct stat st;
+        if (e->d_type == DT_UNKNOWN && ::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode))
+            continue;
+        TFileStamp stamp;
+        if (::fstatat(fd, raw, &st, 0) == 0)
+            stamp = stampOf(st);
+        sum += entryDigest(raw, qsizetype(std::strlen(raw)), stamp);
+    }
+    ::closedir(dir);
+    return sum;
+#else
+    Q_UNUSED(AChromDir)
+    return std::nullopt;
+#endif
+}
+
 // Changed within the settle time either side of now (a clock running ahead on a file server
 // must not hold a file back for good).
 bool isFresh(const TFileStamp &AStamp, qint64 ANow)
@@ -278,14 +386,17 @@ void sortRows(std::vector<TChromFileRow> &ARows)
     const auto key = [](double v) {
         return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
     };
-    std::stable_sort(ARows.begin(), ARows.end(),
-                     [&key](const TChromFileRow &a, const TChromFileRow &b) {
-                         const double ka = key(a.DateTime);
-                         const double kb = key(b.DateTime);
-                         if (ka != kb)
-                             return ka < kb;
-                         return a.FileName < b.FileName;
-                     });
+    const auto before = [&key](const TChromFileRow &a, const TChromFileRow &b) {
+        const double ka = key(a.DateTime);
+        const double kb = key(b.DateTime);
+        if (ka != kb)
+            return ka < kb;
+        return a.FileName < b.FileName;
+    };
+    // A watched folder's listing is kept in name order, which is date order where the data
+    // system numbers its files: then one pass tells there is nothing to sort.
+    if (!std::is_sorted(ARows.begin(), ARows.end(), before))
+        std::stable_sort(ARows.begin(), ARows.end(), before);
 }
 
 // Deletes a surplus chromatogram of the watched folder: only a regular file directly inside the
@@ -304,15 +415,6 @@ void deleteSurplusChrom(const QString &AFolderCanonical, const QString &APath)
     QFile::remove(APath);
 }
 
-// The component and value kind a reading is asked for.
-struct TChromRequest
-{
-    QString CompName;
-    TChromValueKind Kind = TChromValueKind::FirstConc;
-
-    bool operator==(const TChromRequest &) const = default;
-};
-
 // What one read of a chromatogram file gave, for the filters and the card.
 struct TChromReading
 {
@@ -324,18 +426,6 @@ struct TChromReading
     bool Calibration = false;
     // The values of the latest requests; a file that was not read has none.
     std::vector<std::pair<TChromRequest, double>> Values;
-};
-
-// One answer: the reading with the value for the request (NoValue: the component was not
-// found in the chromatogram).
-struct TChromAnswer
-{
-    bool Read = false;
-    bool Old = false;
-    bool Bad = false;
-    double DateTime = 0;
-    bool Calibration = false;
-    double Value = NoValue;
 };
 
 } // namespace
@@ -363,22 +453,159 @@ struct TCardDataModule::TChromSelectState
     TFileStamp SnapshotFolderStamp;
     QElapsedTimer SnapshotAge;
     std::shared_ptr<std::vector<TDirEntry>> Snapshot;
-    // The names of OldFileList as last written here, and that text: an unchanged folder is
-    // told without writing the text out again.
-    QStringList SeenNames;
+    // OldFileList as last written here: an unchanged folder is told without writing the text
+    // out again.
     QString SeenText;
+    // With notices: the next folder test looks at every file (a card was opened or set up), and
+    // when the last such look was.
+    bool FullLookDue = true;
+    QElapsedTimer FullLookAge;
+    // The folder test's listing is in name order (kept so with notices).
+    bool SnapshotSorted = false;
 
     // The folder test's listing: names and stamps, the paths only when a reading needs them.
     const std::vector<TDirEntry> &TakeSnapshot(const QString &AChromDir)
     {
+        ++Owner.ChromFolderLooks;
         SnapshotFolderStamp = stampOfPath(AChromDir);
         const std::vector<TDirEntry> *previous =
             Snapshot && AChromDir == SnapshotFolder ? Snapshot.get() : nullptr;
         Snapshot = std::make_shared<std::vector<TDirEntry>>(
-            listChromDir(AChromDir, true, false, previous));
+            listChromDir(AChromDir, true, false, previous, SnapshotSorted));
+        SnapshotSorted = false;
         SnapshotFolder = AChromDir;
         SnapshotAge.start();
         return *Snapshot;
+    }
+
+    // The folder test's listing brought up to date. With notices only the files they name are
+    // looked at, and the whole folder only at the first look, when notices were lost and every
+    // FolderFullLookMSecs; without them, every file. Nothing when the notices tell of no change
+    // since a look that left nothing waiting (ASeenIntact: OldFileList is the one written by
+    // that look).
+    const std::vector<TDirEntry> *LookAtFolder(const QString &AChromDir, bool ASeenIntact)
+    {
+        TFolderChanges *changes = Owner.FolderChanges.get();
+        if (!changes || !changes->Watch(AChromDir)) {
+            FullLookDue = true; // notices from a later watch start with a whole look
+            return &TakeSnapshot(AChromDir);
+        }
+        // Taken before the notices: a file that comes after them changes the folder's stamp,
+        // so that the reading lists the folder again rather than miss it.
+        const TFileStamp folderStamp = stampOfPath(AChromDir);
+        TFolderChanges::TTaken taken = changes->Take();
+        bool whole = taken.All || FullLookDue || !Snapshot || SnapshotFolder != AChromDir ||
+                     !FullLookAge.isValid();
+        bool missed = false;
+        if (!whole) {
+            if (!taken.Names.isEmpty())
+                UpdateSnapshot(AChromDir, taken.Names);
+            if (FullLookAge.elapsed() >= Owner.FolderFullLookMSecs) {
+                // Every file is looked at now and then, for what a notice can miss; while the
+                // folder is what the notices made of it, the listing stays as it is.
+                ++Owner.ChromFolderLooks;
+                FullLookAge.start();
+                const std::optional<quint64> digest = folderDigest(AChromDir);
+                missed = !digest || *digest != listingDigest(*Snapshot);
+                whole = missed;
+            }
+        }
+        if (whole) {
+            if (missed)
+                --Owner.ChromFolderLooks; // counted once
+            FullLookDue = false;
+            FullLookAge.start();
+            TakeSnapshot(AChromDir);
+            // In name order, in which the notices' new names are merged (see sortRows).
+            std::sort(Snapshot->begin(), Snapshot->end(), byRaw);
+            SnapshotSorted = true;
+            return Snapshot.get();
+        }
+        if (taken.Names.isEmpty() && Deferred.isEmpty() && ASeenIntact)
+            return nullptr;
+        SnapshotAge.start();
+        SnapshotFolderStamp = folderStamp;
+        return Snapshot.get();
+    }
+
+    // Looks again at the named entries of the folder test's listing: changed, gone or new.
+    void UpdateSnapshot(const QString &AChromDir, const QSet<QByteArray> &ANames)
+    {
+        if (Snapshot.use_count() > 1) // a reading still holds it: it is never changed
+            Snapshot = std::make_shared<std::vector<TDirEntry>>(*Snapshot);
+        SnapshotAge.start();
+        if (ANames.isEmpty())
+            return;
+#ifdef Q_OS_LINUX
+        std::vector<TDirEntry> &entries = *Snapshot;
+        if (!SnapshotSorted) {
+            std::sort(entries.begin(), entries.end(), byRaw);
+            SnapshotSorted = true;
+        }
+        const QDir folder(AChromDir);
+        const QByteArray base = QFile::encodeName(AChromDir) + '/';
+        // The listing is in name order (see LookAtFolder): a name is found by halving it.
+        const std::size_t listed = entries.size();
+        const auto find = [&](const QByteArray &ARaw) -> std::optional<std::size_t> {
+            const auto end = entries.begin() + std::ptrdiff_t(listed);
+            const auto at =
+                std::lower_bound(entries.begin(), end, ARaw,
+                                 [](const TDirEntry &e, const QByteArray &r) { return e.Raw < r; });
+            if (at == end || at->Raw != ARaw)
+                return std::nullopt;
+            return std::size_t(at - entries.begin());
+        };
+        std::vector<std::size_t> gone;
+        std::size_t added = 0;
+        for (const QByteArray &raw : ANames) {
+            if (!hasChromBytes(raw.constData()))
+                continue;
+            const std::optional<std::size_t> at = find(raw);
+            const QByteArray path = base + raw;
+            // As the listing takes them: links left out, the stamp of what the name is.
+            struct stat own;
+            if (::lstat(path.constData(), &own) != 0 || S_ISLNK(own.st_mode)) {
+                if (at)
+                    gone.push_back(*at);
+                continue;
+            }
+            TFileStamp stamp;
+            struct stat st;
+            if (::stat(path.constData(), &st) == 0)
+                stamp = stampOf(st);
+            if (at) {
+                entries[*at].Stamp = stamp;
+                continue;
+            }
+            TDirEntry entry;
+            entry.Raw = raw;
+            entry.Name = QFile::decodeName(raw);
+            entry.Path = joinPath(folder, entry.Name);
+            entry.Stamp = stamp;
+            entries.push_back(std::move(entry));
+            ++added;
+        }
+        if (!gone.empty()) {
+            for (const std::size_t at : gone)
+                entries[at].Raw.clear();
+            std::erase_if(entries, [](const TDirEntry &e) { return e.Raw.isEmpty(); });
+        }
+        if (added > 0) {
+            const auto middle = entries.end() - std::ptrdiff_t(added);
+            std::sort(middle, entries.end(), byRaw);
+            if (added > 16) {
+                std::inplace_merge(entries.begin(), middle, entries.end(), byRaw);
+            } else {
+                // A numbered new file belongs at the end already: nothing moves.
+                for (auto it = middle; it != entries.end(); ++it)
+                    std::rotate(std::upper_bound(entries.begin(), it, *it, byRaw), it, it + 1);
+            }
+        }
+#else
+        // Notices come on Linux only; elsewhere the folder is listed whole.
+        Snapshot = std::make_shared<std::vector<TDirEntry>>(listChromDir(AChromDir, true, false));
+        SnapshotSorted = false;
+#endif
     }
 
     // A listing for reading, shared: the progress hook may let the window run between files,
@@ -515,8 +742,16 @@ struct TCardDataModule::TChromSelectState
         const qint64 now = Now();
         Progress(0, total);
         for (int k = 0; k < total; ++k) {
-            const QString &path = entries[k].Path;
-            const auto answer = Read(path, entries[k].Stamp, ARequest);
+            const TDirEntry &entry = entries[k];
+            const QString &path = entry.Path;
+            std::optional<TChromAnswer> answer;
+            if (entry.Last && entry.Last->Stamp == entry.Stamp && entry.Last->Request == ARequest) {
+                answer = entry.Last->Answer;
+            } else {
+                answer = Read(path, entry.Stamp, ARequest);
+                if (answer)
+                    entry.Last = TEntryAnswer{entry.Stamp, ARequest, *answer};
+            }
             if (!answer || answer->Bad)
                 NoteSkipped(path, entries[k].Stamp, now, answer.has_value());
             if (answer) {
@@ -597,7 +832,10 @@ struct TCardDataModule::TChromSelectState
         Owner.ErrorMessagesList += APath + kLineBreak + kOutdatedText + kLineBreak;
     }
 
-    int ChromKind() const { return Owner.PaspData.ChromKind(Owner.SourceData.CardType); }
+    int ChromKind() const
+    {
+        return Owner.PaspData.ChromKind(Owner.SourceData.CardType);
+    }
 
     // The chromatogram-type filter: analyses, calibrations or all.
     bool PassesType(bool ACalibration) const
@@ -961,9 +1199,9 @@ void TCardDataModule::ForgetFolderLook()
     OldFileList.clear();
     if (!m_chromSelect)
         return;
-    m_chromSelect->SeenNames.clear();
     m_chromSelect->SeenStamps.clear();
     m_chromSelect->SeenText.clear();
+    m_chromSelect->FullLookDue = true;
 }
 
 bool TCardDataModule::AutoLoad()
@@ -971,7 +1209,11 @@ bool TCardDataModule::AutoLoad()
     if (PaspData.DataInputType != 1 || !PaspData.AutoAddChroms)
         return false;
     TChromSelectState &s = ChromSelect();
-    const std::vector<TDirEntry> &entries = s.TakeSnapshot(PaspData.ChromDir);
+    const std::vector<TDirEntry> *look =
+        s.LookAtFolder(PaspData.ChromDir, OldFileList.constData() == s.SeenText.constData());
+    if (!look)
+        return false; // nothing changed since a look that found everything settled
+    const std::vector<TDirEntry> &entries = *look;
     // Files still being written are not there yet: the folder is read once they have settled,
     // so that a card opened while a chromatogram is written is filled by a later step.
     const qint64 now = s.Now();
@@ -991,30 +1233,44 @@ bool TCardDataModule::AutoLoad()
     // Only a change of the folder's content needs a read: a file that came, went, grew or was
     // rewritten. A folder that also holds files the card does not take (calibrations, other
     // dates, more than the card holds) costs this look and nothing more.
-    const auto n = qsizetype(settled.size());
-    if (n == s.SeenNames.size() &&
+    const std::size_t n = settled.size();
+    if (n == s.SeenStamps.size() &&
         (OldFileList.constData() == s.SeenText.constData() || OldFileList == s.SeenText)) {
         bool same = true;
-        for (qsizetype k = 0; same && k < n; ++k) {
-            same = settled[std::size_t(k)]->Stamp == s.SeenStamps[std::size_t(k)] &&
-                   settled[std::size_t(k)]->Name == s.SeenNames.at(k);
+        for (std::size_t k = 0; same && k < n; ++k)
+            same = settled[k]->Stamp == s.SeenStamps[k];
+        // The names, along the text of the last look (no list of them is kept: in a folder of
+        // 100 000 building and freeing one costs more than the rest of the test).
+        const QStringView seen(s.SeenText);
+        qsizetype at = 0;
+        for (std::size_t k = 0; same && k < n; ++k) {
+            if (k > 0) {
+                same = seen.mid(at, kLineBreak.size()) == kLineBreak;
+                at += kLineBreak.size();
+            }
+            const QString &name = settled[k]->Name;
+            same = same && seen.mid(at, name.size()) == name;
+            at += name.size();
         }
-        if (same)
+        if (same && at == seen.size())
             return false;
     }
-    QStringList names;
-    names.reserve(n);
+    qsizetype length = 0;
+    for (const TDirEntry *e : settled)
+        length += e->Name.size() + kLineBreak.size();
+    QString text;
+    text.reserve(length);
     std::vector<TFileStamp> stamps;
-    stamps.reserve(settled.size());
-    for (const TDirEntry *e : settled) {
-        names.append(e->Name);
-        stamps.push_back(e->Stamp);
+    stamps.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0)
+            text += kLineBreak;
+        text += settled[k]->Name;
+        stamps.push_back(settled[k]->Stamp);
     }
-    QString text = names.join(kLineBreak);
     const bool changed = !(stamps == s.SeenStamps && SameTextLatin(text, OldFileList));
     OldFileList = text;
     s.SeenText = std::move(text);
-    s.SeenNames = std::move(names);
     s.SeenStamps = std::move(stamps);
     return changed;
 }

@@ -13,6 +13,7 @@
 //   card_chrom_select.cpp the chromatogram lists, folder filling, AutoLoad
 
 #include "card/card_types.h"
+#include "card/folder_changes.h"
 
 #include <QLocale>
 #include <QString>
@@ -137,6 +138,13 @@ public:
     std::function<qint64()> ChromClock;
     // Chromatogram files actually read since creation (reads answered from memory not counted).
     int ChromFileReads = 0;
+    // Where the folder test learns what changed in the watched folder; without one (or for a
+    // folder it cannot watch) every file is looked at at every test. The window sets one.
+    std::unique_ptr<TFolderChanges> FolderChanges;
+    // With notices, the whole folder is still looked at this often, for what a notice can miss.
+    qint64 FolderFullLookMSecs = 60000;
+    // Folder tests that looked at every file of the folder, since creation.
+    int ChromFolderLooks = 0;
 
     // --- state (names as the rest of the program knows them) ---
     bool AutoLoadRefresh = false;

@@ -199,6 +199,43 @@ private slots:
         QVERIFY(w.DirChangeTimer->isActive());
     }
 
+    // The timer step learns from the folder's notices what changed: steps over an unchanged
+    // folder look at no file, where forced polling looks at the whole folder at every step.
+    // New files reach the card either way.
+    void timerFollowsNoticesOrPolls_data()
+    {
+        QTest::addColumn<bool>("notices");
+        QTest::newRow("notices") << true;
+        QTest::newRow("polling") << false;
+    }
+    void timerFollowsNoticesOrPolls()
+    {
+        QFETCH(bool, notices);
+        const QString dir = path(QStringLiteral("watched"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        QString polled;
+        if (notices && IsPolledFolder(dir, &polled))
+            QSKIP(qPrintable(QStringLiteral("the test folder is on %1, polled").arg(polled)));
+        if (!notices)
+            f->Card->FolderChanges = MakeFolderChanges(true);
+        openFolderCard(dir, 2, true);
+        TControlMain &w = f->Window();
+        w.DirChangeTimer->stop(); // the steps are run by hand here
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
+        const int looks = f->Card->ChromFolderLooks;
+        w.DirChangeTimerTimer();
+        w.DirChangeTimerTimer();
+        QCOMPARE(f->Card->ChromFolderLooks, notices ? looks : looks + 2);
+        QVERIFY(writeChrom(dir + QStringLiteral("/c006.chr"), 20.0, 6));
+        QVERIFY(writeChrom(dir + QStringLiteral("/c007.chr"), 21.0, 7));
+        const int reads = f->Card->ChromFileReads;
+        w.DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
+        QCOMPARE(w.SourceGrid()->CellText(3, 4), QStringLiteral("21"));
+        QCOMPARE(f->Card->ChromFileReads, reads + 2);
+        QCOMPARE(f->Card->ChromFolderLooks, notices ? looks : looks + 3);
+    }
+
     // A file whose modification time is younger than two seconds is still being written: the
     // step leaves it for later.
     void fileStillBeingWrittenWaits()

@@ -2,6 +2,7 @@
 // refresh with its deletion of surplus files, the folder test, and the memory of readings.
 
 #include "card/card_data_module.h"
+#include "card/folder_changes.h"
 #include "card/settings_store.h"
 #include "chrom/chrom_module.h"
 #include "fixtures/chrom_writer.h"
@@ -183,6 +184,11 @@ private slots:
     void freshFileIsDeferred();
     void progressBetweenFiles();
     void entriesTheCardCannotTakeAreNamed();
+    void changesReachTheCard_data();
+    void changesReachTheCard();
+    void burstOfNewFilesIsReadOnce_data();
+    void burstOfNewFilesIsReadOnce();
+    void slowWholeLookFindsWhatNoticesMissed();
 };
 
 void TestChromSelect::folderListing()
@@ -1170,6 +1176,246 @@ void TestChromSelect::entriesTheCardCannotTakeAreNamed()
     QCOMPARE(f.card->ChromFileNameData.size(), std::size_t(5));
     QVERIFY(!f.card->SkippedChromFiles.join(QLatin1Char('|')).contains(cut));
     QVERIFY(!f.card->ErrorMessagesList.contains(cut));
+}
+
+namespace {
+
+enum class FolderChange
+{
+    NewFile,
+    RemovedFile,
+    RewrittenInPlace,
+    WrittenInTwoSteps,
+};
+
+// The folder test with notices or forced polling. Answers the file system that gives the
+// folder no notices, when notices were asked for.
+QString useChangeSource(TCardDataModule &ACard, const QString &AFolder, bool ANotices)
+{
+    ACard.FolderChanges = MakeFolderChanges(!ANotices);
+    QString kind;
+    if (ANotices && IsPolledFolder(AFolder, &kind))
+        return kind;
+    return {};
+}
+
+// One timer step as the window runs it; answers the folder test.
+bool step(TCardDataModule &ACard)
+{
+    if (!ACard.AutoLoad())
+        return false;
+    ACard.LoadChromListAuto(ACard.PaspData.ChromDir);
+    ACard.LoadSourceFromDirectory();
+    return true;
+}
+
+} // namespace
+
+// Every kind of change reaches the card, through the notices (which then look at no other
+// file: no whole look of the folder after the first) and through polling (a whole look every
+// step).
+void TestChromSelect::changesReachTheCard_data()
+{
+    QTest::addColumn<bool>("notices");
+    QTest::addColumn<int>("changeKind");
+    for (const bool notices : {true, false}) {
+        const char *how = notices ? "notices" : "polling";
+        QTest::addRow("%s: new file", how) << notices << int(FolderChange::NewFile);
+        QTest::addRow("%s: removed file", how) << notices << int(FolderChange::RemovedFile);
+        QTest::addRow("%s: rewritten in place", how)
+            << notices << int(FolderChange::RewrittenInPlace);
+        QTest::addRow("%s: written in two steps", how)
+            << notices << int(FolderChange::WrittenInTwoSteps);
+    }
+}
+
+void TestChromSelect::changesReachTheCard()
+{
+    QFETCH(bool, notices);
+    QFETCH(int, changeKind);
+    const auto change = FolderChange(changeKind);
+    Fixture f;
+    qint64 now = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [&now] { return now; };
+    f.addSeries(4);
+    f.card->SourceData.MeasureCount = 1;
+    f.card->PaspData.SubGroupCountOnChroms = true;
+    f.card->PaspData.AutoAddChroms = true;
+    if (const QString polled = useChangeSource(*f.card, f.dir.path(), notices); !polled.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("the test folder is on %1, which is polled").arg(polled)));
+
+    QVERIFY(step(*f.card));
+    QCOMPARE(f.card->SourceData.SubGroupCount, 4);
+    const int looks = f.card->ChromFolderLooks;
+    QCOMPARE(looks, 1);
+    QVERIFY(!step(*f.card));
+    QVERIFY(!step(*f.card));
+    QCOMPARE(f.card->ChromFolderLooks, notices ? looks : looks + 2);
+
+    const QString added = f.path(QStringLiteral("c005.chr"));
+    const QString c002 = f.path(QStringLiteral("c002.chr"));
+    int count = 4;
+    int at = 2;
+    double value = 2;
+    switch (change) {
+    case FolderChange::NewFile:
+        QVERIFY(writeChrom(added, {5, 5}));
+        count = 5;
+        at = 5;
+        value = 5;
+        break;
+    case FolderChange::RemovedFile:
+        QVERIFY(QFile::remove(c002));
+        count = 3;
+        value = 3;
+        break;
+    case FolderChange::RewrittenInPlace: {
+        // The same name and size: only the file's times tell.
+        const qint64 before = modifiedOf(c002);
+        QVERIFY(writeChrom(c002, {2.5, 2}));
+        QVERIFY(setModified(c002, before + 5000));
+        value = 2.5;
+        break;
+    }
+    case FolderChange::WrittenInTwoSteps: {
+        const fixtures::ChromFileWriter w = writerFor({5, 5});
+        const QByteArray bytes = w.Build();
+        const qint64 cut = w.BuildLayout().Idents;
+        QVERIFY(writeBytes(added, bytes.left(cut)));
+        QVERIFY(setModified(added, now - 500));
+        QVERIFY(!step(*f.card)); // being written: nothing is read
+        now += 1000;
+        QVERIFY(!step(*f.card));
+        {
+            QFile file(added);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write(bytes.mid(cut)), bytes.size() - cut);
+        }
+        QVERIFY(setModified(added, now - 200));
+        QVERIFY(!step(*f.card));
+        QCOMPARE(f.card->SourceData.SubGroupCount, 4);
+        now += 2500;
+        count = 5;
+        at = 5;
+        value = 5;
+        break;
+    }
+    }
+    const int reads = f.card->ChromFileReads;
+    QVERIFY(step(*f.card));
+    QCOMPARE(f.card->SourceData.SubGroupCount, count);
+    QCOMPARE(f.card->SourceData.Data[at].Source[1], value);
+    QCOMPARE(f.card->ChromFileReads,
+             reads + (change == FolderChange::RemovedFile ? 0 : 1)); // the changed file alone
+    QVERIFY(!step(*f.card));
+    if (notices)
+        QCOMPARE(f.card->ChromFolderLooks, looks);
+    else
+        QVERIFY(f.card->ChromFolderLooks > looks + 2);
+
+    // A card opened anew looks at the whole folder once.
+    f.card->ForgetFolderLook();
+    const int before = f.card->ChromFolderLooks;
+    QVERIFY(f.card->AutoLoad());
+    QCOMPARE(f.card->ChromFolderLooks, before + 1);
+}
+
+void TestChromSelect::burstOfNewFilesIsReadOnce_data()
+{
+    QTest::addColumn<bool>("notices");
+    QTest::newRow("notices") << true;
+    QTest::newRow("polling") << false;
+}
+
+// A thousand files written one after another are read once each, by one step once the last has
+// settled, not at every step of the burst.
+void TestChromSelect::burstOfNewFilesIsReadOnce()
+{
+    QFETCH(bool, notices);
+    Fixture f;
+    qint64 now = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [&now] { return now; };
+    f.addSeries(6);
+    f.card->PaspData.SubGroupCountOnChroms = true;
+    f.card->PaspData.AutoAddChroms = true;
+    if (const QString polled = useChangeSource(*f.card, f.dir.path(), notices); !polled.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("the test folder is on %1, which is polled").arg(polled)));
+    QVERIFY(step(*f.card));
+    const int reads = f.card->ChromFileReads;
+    QCOMPARE(reads, 6);
+
+    constexpr int burst = 1000;
+    int refills = 0;
+    for (int k = 0; k < burst; ++k) {
+        const QString p = f.path(QStringLiteral("b%1.chr").arg(k, 4, 10, QLatin1Char('0')));
+        QVERIFY(writeChrom(p, {10.0 + k, 10.0 + k}));
+        if (k % 100 == 99) {
+            now = modifiedOf(p); // the latest file is still being written
+            refills += step(*f.card) ? 1 : 0;
+        }
+    }
+    QCOMPARE(refills, 0);
+    QCOMPARE(f.card->ChromFileReads, reads);
+    now += 2500;
+    QVERIFY(step(*f.card));
+    QVERIFY(!step(*f.card));
+    QCOMPARE(f.card->ChromFileReads, reads + burst);
+    QCOMPARE(f.card->SourceData.SubGroupCount, (6 + burst) / 2);
+    QCOMPARE(f.card->SourceData.Data[(6 + burst) / 2].Source[2], 10.0 + burst - 1);
+}
+
+namespace {
+
+// Notices that tell of nothing after the first look, as when a notice is lost.
+struct DeafChanges : TFolderChanges
+{
+    bool First = true;
+    bool Watch(const QString &) override { return true; }
+    TTaken Take() override
+    {
+        TTaken taken;
+        taken.All = First;
+        First = false;
+        return taken;
+    }
+};
+
+} // namespace
+
+// A change the notices never told of is found by the whole look every FolderFullLookMSecs, and
+// only then; an unchanged folder keeps its listing at that look.
+void TestChromSelect::slowWholeLookFindsWhatNoticesMissed()
+{
+    Fixture f;
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [later] { return later; };
+    f.addSeries(4);
+    f.card->SourceData.MeasureCount = 1;
+    f.card->PaspData.SubGroupCountOnChroms = true;
+    f.card->PaspData.AutoAddChroms = true;
+    f.card->FolderChanges = std::make_unique<DeafChanges>();
+    QVERIFY(step(*f.card));
+    QCOMPARE(f.card->ChromFolderLooks, 1);
+
+    f.card->FolderFullLookMSecs = 0; // a whole look at every step
+    QVERIFY(!step(*f.card));
+    QCOMPARE(f.card->ChromFolderLooks, 2);
+
+    f.card->FolderFullLookMSecs = 3600 * 1000;
+    QVERIFY(writeChrom(f.path(QStringLiteral("c005.chr")), {5, 5}));
+    const QString c002 = f.path(QStringLiteral("c002.chr"));
+    const qint64 before = modifiedOf(c002);
+    QVERIFY(writeChrom(c002, {2.5, 2}));
+    QVERIFY(setModified(c002, before + 5000));
+    QVERIFY(!step(*f.card)); // not told, not looked at yet
+    QCOMPARE(f.card->SourceData.SubGroupCount, 4);
+
+    f.card->FolderFullLookMSecs = 0;
+    QVERIFY(step(*f.card));
+    QCOMPARE(f.card->SourceData.SubGroupCount, 5);
+    QCOMPARE(f.card->SourceData.Data[2].Source[1], 2.5);
+    QCOMPARE(f.card->SourceData.Data[5].Source[1], 5.0);
+    QVERIFY(!step(*f.card));
 }
 
 QTEST_APPLESS_MAIN(TestChromSelect)
