@@ -264,7 +264,7 @@ void TCardOverviewWindow::RemoveSelected()
             continue;
         const QString file = item->data(Qt::UserRole).toString();
         sources.removeAll(file);
-        std::erase_if(sources, [&](const QString &s) {
+        sources.removeIf([&](const QString &s) {
             return file.startsWith(QDir::cleanPath(s) + QLatin1Char('/'));
         });
     }

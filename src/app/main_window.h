@@ -147,7 +147,7 @@ public:
     void OpenRecentCard(const QString &fileName);
     // "Обзор карт": shows the overview window (made once, kept while the main window lives).
     void ShowCardOverview();
-    TCardOverviewWindow *OverviewWindow() const { return m_overviewWindow; }
+    TCardOverviewWindow *OverviewWindow() const;
     // Whether the card holds changes of the analyst's that are not saved ("*" in the title).
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified);

@@ -222,3 +222,8 @@ void TControlMain::ShowCardOverview()
     m_overviewWindow->raise();
     m_overviewWindow->activateWindow();
 }
+
+TCardOverviewWindow *TControlMain::OverviewWindow() const
+{
+    return m_overviewWindow;
+}

@@ -22,9 +22,7 @@ QString fileStamp(const QString &APath)
     const QFileInfo info(APath);
     if (!info.exists())
         return QStringLiteral("-");
-    return QStringLiteral("%1/%2")
-        .arg(info.size())
-        .arg(info.lastModified(QTimeZone::UTC).toMSecsSinceEpoch());
+    return QStringLiteral("%1/%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
 }
 
 // The chromatogram entries of a folder with their stamps: equal when nothing came, went or
@@ -40,8 +38,7 @@ QString folderStamp(const QString &AFolder)
         QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &e : entries) {
         stamp += e.fileName() + QLatin1Char('\t') + QString::number(e.size()) + QLatin1Char('\t') +
-                 QString::number(e.lastModified(QTimeZone::UTC).toMSecsSinceEpoch()) +
-                 QLatin1Char('\n');
+                 QString::number(e.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n');
     }
     return stamp;
 }

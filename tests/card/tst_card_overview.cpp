@@ -27,15 +27,19 @@ QStringList folderNames(const QString &AFolder)
     return QDir(AFolder).entryList(QDir::Files, QDir::Name);
 }
 
-// Chromatograms written a while ago: settled, as the folder's files are in use.
+// A chromatogram written a while ago: settled, as the folder's files are in use.
+void ageFile(const QString &APath)
+{
+    QFile f(APath);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                      QFileDevice::FileModificationTime);
+}
+
 void ageFiles(const QString &AFolder)
 {
-    const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    for (const QString &name : folderNames(AFolder)) {
-        QFile f(QDir(AFolder).filePath(name));
-        if (f.open(QIODevice::ReadWrite))
-            f.setFileTime(past, QFileDevice::FileModificationTime);
-    }
+    for (const QString &name : folderNames(AFolder))
+        ageFile(QDir(AFolder).filePath(name));
 }
 
 QList<double> steady(int ACount)
@@ -116,8 +120,9 @@ void TestCardOverview::refreshReadsOnlyWhatChanged()
     QCOMPARE(overview.ChromFileReads(), first);
 
     // One new chromatogram: that file alone is read, and it is the newest value.
-    QVERIFY(fixtures::writeOverviewChrom(QDir(folder).filePath(QStringLiteral("c9.chr")), 10.1, 9));
-    ageFiles(folder);
+    const QString added = QDir(folder).filePath(QStringLiteral("c9.chr"));
+    QVERIFY(fixtures::writeOverviewChrom(added, 10.1, 9));
+    ageFile(added);
     const TOverviewRow row = overview.Refresh().front();
     QCOMPARE(row.SubGroupCount, 9);
     QCOMPARE(overview.ChromFileReads(), first + 1);
