@@ -139,7 +139,8 @@ private slots:
         // A new chromatogram beyond the warning limit; the timer's pass sees it.
         QVERIFY(fixtures::writeOverviewChrom(path("cards/sub/moving/c9.chr"), 12.5, 9));
         QSignalSpy refreshed(o, &TCardOverviewWindow::refreshed);
-        emit o->RefreshTimer()->timeout();
+        QVERIFY(o->RefreshTimer()->isActive());
+        o->RefreshTimer()->setInterval(20);
         QTRY_VERIFY(refreshed.count() >= 1 && !o->IsBusy());
         const int row = rowOf(*o, moving);
         QVERIFY(o->IsMarked(moving));
