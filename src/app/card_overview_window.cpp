@@ -2,14 +2,15 @@
 
 #include "card/card_data_module.h"
 #include "card/date_time.h"
+#include "chart/mini_chart.h"
+#include "reports/export_module.h"
+#include "reports/overview_report.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -44,66 +45,8 @@ public:
         const int k = index.data(kRowRole).toInt(&ok);
         if (!ok || k < 0 || k >= int(m_rows.size()))
             return;
-        const TOverviewRow &row = m_rows[std::size_t(k)];
-        if (row.Recent.empty())
-            return;
-        double low = row.LCL;
-        double high = row.UCL;
-        for (const double v : row.Recent) {
-            if (std::isfinite(v)) {
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-        }
-        if (!std::isfinite(low) || !std::isfinite(high))
-            return;
-        if (high <= low) {
-            high += 1;
-            low -= 1;
-        }
-        const QRectF area = QRectF(option.rect).adjusted(4, 3, -4, -3);
-        const auto y = [&](double v) {
-            return area.bottom() - (v - low) / (high - low) * area.height();
-        };
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const auto line = [&](double v, const QColor &c, Qt::PenStyle style) {
-            if (!std::isfinite(v))
-                return;
-            painter->setPen(QPen(c, 1, style));
-            painter->drawLine(QPointF(area.left(), y(v)), QPointF(area.right(), y(v)));
-        };
-        line(row.UCL, Qt::red, Qt::SolidLine);
-        line(row.LCL, Qt::red, Qt::SolidLine);
-        if (row.HasWarningLimits) {
-            line(row.UCL_P, QColor(220, 150, 0), Qt::DashLine);
-            line(row.LCL_P, QColor(220, 150, 0), Qt::DashLine);
-        }
-        line(row.CL, Qt::darkGreen, Qt::DotLine);
-        const qsizetype n = qsizetype(row.Recent.size());
-        const double step = n > 1 ? area.width() / double(n - 1) : 0;
-        QPainterPath path;
-        bool started = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            const double v = row.Recent[std::size_t(i)];
-            if (!std::isfinite(v))
-                continue;
-            const QPointF p(area.left() + step * double(i), y(v));
-            if (started)
-                path.lineTo(p);
-            else
-                path.moveTo(p);
-            started = true;
-        }
-        painter->setPen(QPen(option.palette.color(QPalette::Text), 1));
-        painter->drawPath(path);
-        // The latest point, in the colour of the card's state.
-        const double last = row.Recent.back();
-        if (std::isfinite(last)) {
-            painter->setBrush(TCardOverviewWindow::StateColor(row.State));
-            painter->drawEllipse(QPointF(area.left() + step * double(n - 1), y(last)), 2.5, 2.5);
-        }
-        painter->restore();
+        PaintMiniChart(*painter, QRectF(option.rect).adjusted(4, 3, -4, -3), m_rows[std::size_t(k)],
+                       option.palette.color(QPalette::Text));
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -138,6 +81,8 @@ TCardOverviewWindow::TCardOverviewWindow(TCardDataModule &ASettings, QWidget *pa
     m_removeButton->setObjectName(QStringLiteral("RemoveButton"));
     auto *refresh = new QPushButton(QStringLiteral("Обновить"), this);
     refresh->setObjectName(QStringLiteral("RefreshButton"));
+    auto *reportButton = new QPushButton(QStringLiteral("Отчёт…"), this);
+    reportButton->setObjectName(QStringLiteral("ReportButton"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("OverviewProgress"));
     m_progress->setMaximumWidth(200);
@@ -150,6 +95,7 @@ TCardOverviewWindow::TCardOverviewWindow(TCardDataModule &ASettings, QWidget *pa
     buttons->addWidget(addCards);
     buttons->addWidget(m_removeButton);
     buttons->addWidget(refresh);
+    buttons->addWidget(reportButton);
     buttons->addStretch();
     buttons->addWidget(m_status);
     buttons->addWidget(m_progress);
@@ -183,6 +129,7 @@ TCardOverviewWindow::TCardOverviewWindow(TCardDataModule &ASettings, QWidget *pa
     connect(addCards, &QPushButton::clicked, this, &TCardOverviewWindow::AddCards);
     connect(m_removeButton, &QPushButton::clicked, this, &TCardOverviewWindow::RemoveSelected);
     connect(refresh, &QPushButton::clicked, this, &TCardOverviewWindow::Refresh);
+    connect(reportButton, &QPushButton::clicked, this, &TCardOverviewWindow::WriteReport);
     connect(m_table, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { RowLookedAt(row); });
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -205,21 +152,7 @@ TCardOverviewWindow::~TCardOverviewWindow() = default;
 
 QColor TCardOverviewWindow::StateColor(TOverviewState AState)
 {
-    switch (AState) {
-    case TOverviewState::Error:
-        return QColor(170, 60, 170);
-    case TOverviewState::Action:
-        return QColor(230, 70, 60);
-    case TOverviewState::SpecialCauses:
-        return QColor(240, 140, 40);
-    case TOverviewState::Warning:
-        return QColor(245, 215, 60);
-    case TOverviewState::FewData:
-        return QColor(180, 180, 180);
-    case TOverviewState::Normal:
-        break;
-    }
-    return QColor(110, 190, 110);
+    return OverviewStateColor(AState);
 }
 
 void TCardOverviewWindow::SetSources(const QStringList &ASources)
@@ -269,6 +202,26 @@ void TCardOverviewWindow::RemoveSelected()
         });
     }
     SetSources(sources);
+}
+
+bool TCardOverviewWindow::WriteReport()
+{
+    const QString file =
+        ChooseReportFile ? ChooseReportFile(this)
+                         : QFileDialog::getSaveFileName(this, QStringLiteral("Отчёт обзора карт"),
+                                                        QString(), QStringLiteral("PDF (*.pdf)"));
+    if (file.isEmpty())
+        return false;
+    const TExportMod exporter;
+    const std::optional<TExportFormat> format = exporter.FormatForFileName(file);
+    QString error = QStringLiteral("неизвестный формат файла");
+    if (!format || !exporter.Export(report::OverviewReport(m_rows, QDateTime::currentDateTime()),
+                                    *format, file, &error)) {
+        m_status->setText(QStringLiteral("Отчёт не записан: %1").arg(error));
+        return false;
+    }
+    m_status->setText(QStringLiteral("Отчёт записан: %1").arg(QDir::toNativeSeparators(file)));
+    return true;
 }
 
 void TCardOverviewWindow::Refresh()

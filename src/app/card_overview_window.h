@@ -50,10 +50,14 @@ public:
     // The folder and card questions; unset: QFileDialog. Tests answer them.
     std::function<QString(QWidget *parent)> ChooseFolder;
     std::function<QStringList(QWidget *parent)> ChooseCards;
+    // The report's file; unset: QFileDialog. The format follows the suffix (TExportMod).
+    std::function<QString(QWidget *parent)> ChooseReportFile;
 
     void AddFolder();
     void AddCards();
     void RemoveSelected();
+    // Writes the report of the rows shown; false (the reason in the status line) on failure.
+    bool WriteReport();
     // Starts a pass over the cards unless one is running.
     void Refresh();
     bool IsBusy() const { return m_busy; }

@@ -1,10 +1,20 @@
-// shewhart-cli status FOLDER|CARD… [--json] [--criteria]: the state of many cards at a glance,
-// read-only (card_overview.h), worst first.
+// shewhart-cli status FOLDER|CARD… [--json] [--criteria] [-o OUT.pdf]: the state of many cards
+// at a glance, read-only (card_overview.h), worst first; -o writes the overview's report.
 
 #include "card/card_overview.h"
 #include "card/date_time.h"
 #include "cli/cli_common.h"
 #include "cli/cli_criteria.h"
+
+#ifdef SHEWHART_CLI_REPORTS
+#include "reports/export_module.h"
+#include "reports/overview_report.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#endif
+
+#include <cstring>
 
 namespace {
 
@@ -73,15 +83,44 @@ QString rowsText(const std::vector<TOverviewRow> &rows)
     return cli::textTable(lines);
 }
 
+bool isOutputOption(const QString &arg)
+{
+    return arg == QLatin1String("-o") || arg == QLatin1String("--output");
+}
+
+// The report needs a GUI application (offscreen without a display); the table alone does not.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+#ifdef SHEWHART_CLI_REPORTS
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "-o") == 0 || std::strcmp(argv[k], "--output") == 0 ||
+            std::strncmp(argv[k], "--output=", 9) == 0) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QApplication>(argc, argv);
+        }
+    }
+#endif
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 int runStatus(const QStringList &args)
 {
     // Any number of cards and folders: the positionals are counted here, not by the parser.
     QStringList flags;
     QStringList positionals;
+    QString output;
     bool onlyPositionals = false;
-    for (const QString &arg : args) {
+    for (qsizetype k = 0; k < args.size(); ++k) {
+        const QString &arg = args.at(k);
         if (!onlyPositionals && arg == QLatin1String("--")) {
             onlyPositionals = true;
+        } else if (!onlyPositionals && arg.startsWith(QLatin1String("--output="))) {
+            output = arg.mid(9);
+        } else if (!onlyPositionals && isOutputOption(arg)) {
+            if (k + 1 >= args.size())
+                return cli::usageError(QStringLiteral("status: после %1 нужно значение").arg(arg));
+            output = args.at(++k);
         } else if (!onlyPositionals && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             if (arg != QLatin1String("--json") && arg != QLatin1String("--criteria"))
                 return cli::usageError(QStringLiteral("status: неизвестный параметр %1").arg(arg));
@@ -92,6 +131,19 @@ int runStatus(const QStringList &args)
     }
     if (positionals.isEmpty())
         return cli::usageError(QStringLiteral("status: не указаны карты или папки"));
+#ifdef SHEWHART_CLI_REPORTS
+    const TExportMod exporter;
+    std::optional<TExportFormat> format;
+    if (!output.isEmpty()) {
+        format = exporter.FormatForFileName(output);
+        if (!format)
+            return cli::usageError(QStringLiteral("status: неизвестный формат файла %1")
+                                       .arg(QFileInfo(output).fileName()));
+    }
+#else
+    if (!output.isEmpty())
+        return cli::usageError(QStringLiteral("status: отчёт (-o) недоступен в этой сборке"));
+#endif
 
     TCardOverview overview;
     const cli::CriteriaChoice criteria = flags.contains(QStringLiteral("--criteria"))
@@ -111,6 +163,16 @@ int runStatus(const QStringList &args)
         cli::out() << rowsText(rows);
     cli::out().flush();
 
+#ifdef SHEWHART_CLI_REPORTS
+    if (format) {
+        QString error;
+        if (!exporter.Export(report::OverviewReport(rows, QDateTime::currentDateTime()), *format,
+                             output, &error))
+            return cli::fileError(
+                QStringLiteral("Не удалось записать отчёт в файл %1: %2").arg(output, error));
+    }
+#endif
+
     bool error = false;
     bool attention = false;
     for (const TOverviewRow &r : rows) {
@@ -124,12 +186,13 @@ int runStatus(const QStringList &args)
 
 const cli::CommandRegistration registration({
     QStringLiteral("status"),
-    QStringLiteral("FOLDER|CARD… [--json] [--criteria]"),
-    QStringLiteral("состояние карт (папки — с вложенными папками) без записи чего-либо: худшие "
-                   "первыми; код 3, если карта требует внимания, 2 — если карта не читается"),
+    QStringLiteral("FOLDER|CARD… [--json] [--criteria] [-o ОТЧЁТ.pdf]"),
+    QStringLiteral("состояние карт (папки — с вложенными папками), только чтение: худшие первыми; "
+                   "-o: и отчёт в файл; код 3, если карта требует внимания, 2 — если карта не "
+                   "читается"),
     35,
     runStatus,
-    {},
+    makeApplication,
 });
 
 } // namespace

@@ -116,6 +116,11 @@ private slots:
         QVERIFY(t->item(0, TCardOverviewWindow::ColState)->background().color() !=
                 t->item(1, TCardOverviewWindow::ColState)->background().color());
         QCOMPARE(o->Rows().front().Recent.size(), std::size_t(9));
+        // The report of what is shown.
+        const QString pdf = path("overview.pdf");
+        o->ChooseReportFile = [&pdf](QWidget *) { return pdf; };
+        QVERIFY(o->WriteReport());
+        QVERIFY(testutil::readFile(pdf).startsWith("%PDF"));
         QVERIFY(!o->findChild<QProgressBar *>(QStringLiteral("OverviewProgress"))->isVisible());
         // The list is the program's setting, written with the others.
         QCOMPARE(f->Card->OverviewSources, QStringList{path("cards")});
