@@ -147,6 +147,7 @@ private slots:
         QVERIFY(o->RefreshTimer()->isActive());
         o->RefreshTimer()->setInterval(20);
         QTRY_VERIFY(refreshed.count() >= 1 && !o->IsBusy());
+        o->RefreshTimer()->setInterval(600000); // no pass while the rows are read below
         const int row = rowOf(*o, moving);
         QVERIFY(o->IsMarked(moving));
         QVERIFY(!o->IsMarked(path("cards/ok.crd2")));
