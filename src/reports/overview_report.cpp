@@ -46,11 +46,11 @@ Document OverviewReport(const std::vector<TOverviewRow> &ARows, const QDateTime 
                                    width, Style::None));
 
     const QList<Column> columns{
-        {QStringLiteral("Состояние"), 0.09},  {QStringLiteral("Параметр"), 0.17},
+        {QStringLiteral("Состояние"), 0.10},  {QStringLiteral("Параметр"), 0.17},
         {QStringLiteral("Компонент"), 0.08},  {QStringLiteral("Тип карты"), 0.11},
-        {QStringLiteral("Лаборатория"), 0.1}, {QStringLiteral("Подгрупп"), 0.06},
-        {QStringLiteral("Последнее"), 0.07},  {QStringLiteral("Дата-время"), 0.08},
-        {QStringLiteral("Причина"), 0.24},
+        {QStringLiteral("Лаборатория"), 0.1}, {QStringLiteral("Подгрупп"), 0.07},
+        {QStringLiteral("Последнее"), 0.08},  {QStringLiteral("Дата-время"), 0.09},
+        {QStringLiteral("Причина"), 0.20},
     };
     const double rest = width - kChartWidth;
     Band header;
