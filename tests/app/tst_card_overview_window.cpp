@@ -104,6 +104,11 @@ private slots:
         QVERIFY(o->isVisible());
         o->ChooseFolder = [this](QWidget *) { return path("cards"); };
         o->AddFolder();
+        // The cards are looked at between events, with the progress shown meanwhile.
+        auto *progress = o->findChild<QProgressBar *>(QStringLiteral("OverviewProgress"));
+        QVERIFY(o->IsBusy());
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->maximum(), 2);
         QTRY_VERIFY(!o->IsBusy() && o->Rows().size() == 2);
         QTableWidget *t = o->Table();
         QCOMPARE(t->rowCount(), 2);
@@ -121,12 +126,19 @@ private slots:
         o->ChooseReportFile = [&pdf](QWidget *) { return pdf; };
         QVERIFY(o->WriteReport());
         QVERIFY(testutil::readFile(pdf).startsWith("%PDF"));
-        QVERIFY(!o->findChild<QProgressBar *>(QStringLiteral("OverviewProgress"))->isVisible());
+        QVERIFY(!progress->isVisible());
         // The list is the program's setting, written with the others.
         QCOMPARE(f->Card->OverviewSources, QStringList{path("cards")});
         f->Card->WriteProgramSettings();
         auto again = TWindowFixture::MakeCard(path("settings.ini"));
         QCOMPARE(again->OverviewSources, QStringList{path("cards")});
+
+        // A card found in a folder leaves the overview with its folder.
+        t->selectRow(0);
+        o->RemoveSelected();
+        QVERIFY(f->Card->OverviewSources.isEmpty());
+        QTRY_VERIFY(!o->IsBusy() && o->Rows().empty());
+        QCOMPARE(t->rowCount(), 0);
     }
 
     void changedStateMarkedUntilLookedAt()
