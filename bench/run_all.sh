@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-bench}
 
 BUILD_DIR=$BUILD_DIR ./scripts/configure.sh bench
-benches=(bench_fill bench_timer bench_chrom_read bench_recalc bench_report)
+benches=(bench_fill bench_timer bench_chrom_read bench_recalc bench_report bench_overview)
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${benches[@]}"
 
 logs=$BUILD_DIR/bench-logs
@@ -55,4 +55,6 @@ echo "idle program over a folder with files the card does not take (target < 2 %
 pick bench_idle 'idle' | sed 's/^/  /'
 echo "report of 1000 subgroups vs Calc:"
 pick bench_report '(Calc|report|PDF)' | sed 's/^/  /'
+echo "card overview of 100 cards: first pass, unchanged, one new chromatogram:"
+pick bench_overview '(first pass|unchanged|one new)' | sed 's/^/  /'
 exit $status

@@ -15,6 +15,7 @@
 #include "card/card_types.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@ class QTimer;
 class QToolBar;
 class SettingsStore;
 class TCardChart;
+class TCardOverviewWindow;
 class TCardDataModule;
 struct TChromFileRow;
 class TChartView;
@@ -143,6 +145,9 @@ public:
     bool ImportV1File(const QString &fileName);
     // Opens a card file and puts it first in "Недавние карты" (asks about unsaved changes first).
     void OpenRecentCard(const QString &fileName);
+    // "Обзор карт": shows the overview window (made once, kept while the main window lives).
+    void ShowCardOverview();
+    TCardOverviewWindow *OverviewWindow() const;
     // Whether the card holds changes of the analyst's that are not saved ("*" in the title).
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified);
@@ -215,6 +220,7 @@ public:
     QAction *SaveCardAction = nullptr;
     QAction *SaveAsAction = nullptr;
     QAction *ImportAction = nullptr;
+    QAction *OverviewAction = nullptr; // "Обзор карт…"
     QAction *SettingsAction = nullptr; // the menu entry "Настройки" (N18)
     QAction *PreviewAction = nullptr;
     QAction *PrintAction = nullptr;
@@ -320,6 +326,7 @@ private:
     TSourceTable *m_sourceGrid = nullptr;
     QMenu *m_popupMenu1 = nullptr;
     QMenu *m_recentMenu = nullptr;
+    QPointer<TCardOverviewWindow> m_overviewWindow;
     QTabWidget *m_pageControl = nullptr;
     TCardChart *m_chart = nullptr;
     TChartView *m_chartView = nullptr;

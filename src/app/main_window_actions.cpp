@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 
+#include "app/card_overview_window.h"
 #include "card/card_data_module.h"
 
 #include <QAction>
@@ -45,6 +46,9 @@ void TControlMain::BuildActions()
                               QStringLiteral("save_as"));
     ImportAction = makeAction(this, "ImportAction", QStringLiteral("Импорт карты v.1(*.crd)"),
                               QStringLiteral("import"));
+    OverviewAction =
+        makeAction(this, "OverviewAction", QStringLiteral("Обзор карт…"), QStringLiteral("open"),
+                   {}, QStringLiteral("Состояние многих карт в одной таблице"));
     SettingsAction =
         makeAction(this, "N18", QStringLiteral("Настройки"), QStringLiteral("settings"));
     PreviewAction = makeAction(this, "PreviewAction", QStringLiteral("Предварительный просмотр"),
@@ -85,6 +89,7 @@ void TControlMain::BuildActions()
     connect(SaveCardAction, &QAction::triggered, this, &TControlMain::onSaveCardRequested);
     connect(SaveAsAction, &QAction::triggered, this, &TControlMain::onSaveAsRequested);
     connect(ImportAction, &QAction::triggered, this, &TControlMain::onImportRequested);
+    connect(OverviewAction, &QAction::triggered, this, &TControlMain::ShowCardOverview);
     connect(SettingsAction, &QAction::triggered, this, &TControlMain::onSettingsRequested);
     connect(PreviewAction, &QAction::triggered, this, &TControlMain::onPreviewRequested);
     connect(PrintAction, &QAction::triggered, this, &TControlMain::onPrintRequested);
@@ -113,6 +118,7 @@ void TControlMain::BuildMenusAndToolbar()
     m_recentMenu->setObjectName(QStringLiteral("RecentCardsMenu"));
     m_recentMenu->menuAction()->setObjectName(QStringLiteral("RecentCardsMenu"));
     UpdateRecentMenu();
+    file->addAction(OverviewAction);
     file->addSeparator();
     file->addAction(SettingsAction);
     file->addSeparator();
@@ -198,4 +204,26 @@ void TControlMain::UpdateRecentMenu()
     }
     m_recentMenu->setToolTipsVisible(true);
     m_recentMenu->setEnabled(!cards.isEmpty());
+}
+
+void TControlMain::ShowCardOverview()
+{
+    if (!m_overviewWindow) {
+        m_overviewWindow = new TCardOverviewWindow(m_card, this);
+        // The main window's own open path: it asks about unsaved changes first.
+        connect(m_overviewWindow, &TCardOverviewWindow::openCardRequested, this,
+                [this](const QString &file) {
+                    OpenRecentCard(file);
+                    raise();
+                    activateWindow();
+                });
+    }
+    m_overviewWindow->show();
+    m_overviewWindow->raise();
+    m_overviewWindow->activateWindow();
+}
+
+TCardOverviewWindow *TControlMain::OverviewWindow() const
+{
+    return m_overviewWindow;
 }

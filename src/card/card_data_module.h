@@ -208,6 +208,8 @@ public:
     // Whether switching a subgroup off asks for a reason ("AskExcludeReason", on by default).
     bool AskExcludeReason = true;
     void AddRecentCard(const QString &AFileName);
+    // "Обзор карт": the card files and folders it looks over ("OverviewSources", one per line).
+    QStringList OverviewSources;
     // True when the settings store held no program settings before this run (first start).
     bool FirstStart = false;
 

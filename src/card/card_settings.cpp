@@ -121,6 +121,12 @@ QString TCardDataModule::ReadProgramSettings()
         if (ok)
             AskExcludeReason = ask;
     }
+    if (Reg->ValueExists(QStringLiteral("OverviewSources"))) {
+        bool ok = false;
+        const QString text = Reg->ReadString(QStringLiteral("OverviewSources"), &ok);
+        if (ok)
+            OverviewSources = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
     Reg->CloseKey();
     return error;
 }
@@ -141,6 +147,7 @@ void TCardDataModule::WriteProgramSettings()
     Reg->WriteInteger(QStringLiteral("SpecialCauseCriteria"), SpecialCauseMask);
     Reg->WriteString(QStringLiteral("RecentCards"), RecentCards.join(QLatin1Char('\n')));
     Reg->WriteBool(QStringLiteral("AskExcludeReason"), AskExcludeReason);
+    Reg->WriteString(QStringLiteral("OverviewSources"), OverviewSources.join(QLatin1Char('\n')));
     Reg->CloseKey();
 }
 

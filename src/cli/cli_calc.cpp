@@ -66,31 +66,6 @@ QByteArray resultsJson(const TCardDataModule &card)
     return json.toJson(true);
 }
 
-// Columns padded to the widest cell; the last column is left as it is.
-QString table(const QList<QStringList> &rows)
-{
-    QList<qsizetype> widths;
-    for (const QStringList &row : rows) {
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            if (widths.size() <= c)
-                widths.append(0);
-            widths[c] = std::max(widths[c], row.at(c).size());
-        }
-    }
-    QString text;
-    for (const QStringList &row : rows) {
-        QString line;
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            const bool last = c + 1 == row.size();
-            line += last ? row.at(c) : row.at(c).leftJustified(widths.at(c) + 2);
-        }
-        while (line.endsWith(QLatin1Char(' ')))
-            line.chop(1);
-        text += line + QLatin1Char('\n');
-    }
-    return text;
-}
-
 QString resultsSummary(const TCardDataModule &card, const QString &fileName)
 {
     const TMeasure &data = card.CalcData;
@@ -162,7 +137,7 @@ QString resultsSummary(const TCardDataModule &card, const QString &fileName)
               << QStringList{QStringLiteral("Средний относительный размах / d2, %:"),
                              v(card.O_StdDev)};
     }
-    QString text = table(lines);
+    QString text = cli::textTable(lines);
 
     // Per subgroup: the figures the card type charts and reports.
     QStringList header{QStringLiteral("№")};
@@ -190,7 +165,7 @@ QString resultsSummary(const TCardDataModule &card, const QString &fileName)
             row << column(card.ResultData[k]);
         rows << (row << card.GetPrim(k));
     }
-    text += QLatin1Char('\n') + table(rows);
+    text += QLatin1Char('\n') + cli::textTable(rows);
     if (gas && data.StandartWithDiapason)
         text += QStringLiteral("* — подгруппа из диапазона для оценки средней линии и СКО\n");
     if (card.CheckSpecialCauses)

@@ -1,5 +1,6 @@
 #include "cli/cli_common.h"
 
+#include "card/memory_settings_store.h"
 #include "card/settings_store.h"
 
 #include <QLocale>
@@ -56,7 +57,7 @@ QString usageText()
     }
     text += QStringLiteral("  %1 --help | --version\n").arg(kProgram);
     text += QStringLiteral("Коды завершения: 0 — успешно, 1 — неверный вызов, 2 — файл не удалось "
-                           "прочитать или записать.\n");
+                           "прочитать или записать, 3 — (status) карта требует внимания.\n");
     return text;
 }
 
@@ -142,50 +143,6 @@ bool parseArguments(const QString &command, const QStringList &args, int positio
     return true;
 }
 
-namespace {
-
-// Settings that live as long as the run: the tool writes nothing of them anywhere, and a killed
-// run leaves nothing behind.
-class MemorySettingsStore : public SettingsStore
-{
-public:
-    MemorySettingsStore() : SettingsStore(ProgramSettingsKey()) {}
-    bool OpenKey(bool) override { return true; }
-    void CloseKey() override {}
-    bool ValueExists(const QString &name) const override { return m_values.contains(name); }
-    int ReadInteger(const QString &name, bool *ok) const override
-    {
-        const QVariant v = m_values.value(name);
-        *ok = v.typeId() == QMetaType::Int;
-        return *ok ? v.toInt() : 0;
-    }
-    bool ReadBool(const QString &name, bool *ok) const override
-    {
-        const int v = ReadInteger(name, ok);
-        return *ok && v != 0;
-    }
-    QString ReadString(const QString &name, bool *ok) const override
-    {
-        const QVariant v = m_values.value(name);
-        *ok = v.typeId() == QMetaType::QString;
-        return *ok ? v.toString() : QString();
-    }
-    void WriteInteger(const QString &name, int value) override { m_values.insert(name, value); }
-    void WriteBool(const QString &name, bool value) override
-    {
-        m_values.insert(name, value ? 1 : 0);
-    }
-    void WriteString(const QString &name, const QString &value) override
-    {
-        m_values.insert(name, value);
-    }
-
-private:
-    QVariantMap m_values;
-};
-
-} // namespace
-
 std::unique_ptr<Module> Module::create(QString *)
 {
     std::unique_ptr<Module> module(new Module);
@@ -222,6 +179,30 @@ int userFloatFormat()
     if (!ok || value < -1 || value > 10)
         return fallback;
     return value;
+}
+
+QString textTable(const QList<QStringList> &rows)
+{
+    QList<qsizetype> widths;
+    for (const QStringList &row : rows) {
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c)
+                widths.append(0);
+            widths[c] = std::max(widths[c], row.at(c).size());
+        }
+    }
+    QString text;
+    for (const QStringList &row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const bool last = c + 1 == row.size();
+            line += last ? row.at(c) : row.at(c).leftJustified(widths.at(c) + 2);
+        }
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        text += line + QLatin1Char('\n');
+    }
+    return text;
 }
 
 QByteArray jsonNumber(double value)

@@ -24,6 +24,7 @@ enum ExitCode
     ExitOk = 0,
     ExitUsage = 1,     // wrong call: the usage goes to standard error
     ExitFileError = 2, // a file could not be read or written: the message goes to standard error
+    ExitAttention = 3, // status: a card needs attention
 };
 
 struct Command
@@ -93,6 +94,9 @@ private:
 // "FloatFormat" of the user's program settings, read without writing anything; 2 when it is
 // missing, of the wrong type or not a format code.
 int userFloatFormat();
+
+// Columns padded to the widest cell; the last column is left as it is.
+QString textTable(const QList<QStringList> &rows);
 
 // ---- JSON with the keys in the order given ----
 QByteArray jsonNumber(double value); // shortest round-trip form; null when not finite

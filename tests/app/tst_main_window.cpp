@@ -189,10 +189,12 @@ private slots:
         QCOMPARE(menus[3]->text(), QStringLiteral("?"));
         QCOMPARE(actionNames(menus[0]->menu()->actions()).join(u' '),
                  QStringLiteral("NewCardAction SetCardTypeAction OpenCardAction SaveCardAction "
-                                "SaveAsAction ImportAction RecentCardsMenu | N18 | PreviewAction "
+                                "SaveAsAction ImportAction RecentCardsMenu OverviewAction | N18 | "
+                                "PreviewAction "
                                 "PrintAction | CloseAction"));
         QCOMPARE(menus[0]->menu()->actions()[6]->text(), QStringLiteral("Недавние карты"));
-        QCOMPARE(menus[0]->menu()->actions()[8]->text(), QStringLiteral("Настройки"));
+        QCOMPARE(menus[0]->menu()->actions()[7]->text(), QStringLiteral("Обзор карт…"));
+        QCOMPARE(menus[0]->menu()->actions()[9]->text(), QStringLiteral("Настройки"));
         QCOMPARE(
             actionNames(menus[1]->menu()->actions()).join(u' '),
             QStringLiteral("PasteConcAction CopyConcAction ConcFromChromAction ClearSelectAction"));

@@ -1,0 +1,340 @@
+#include "card/card_overview.h"
+
+#include "card/card_data_module.h"
+#include "card/memory_settings_store.h"
+#include "card/special_causes.h"
+#include "chrom/chrom_module.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kCardPattern = QStringLiteral("*.crd2");
+
+// What a look at a file tells of a change: its size and time of last writing.
+QString fileStamp(const QString &APath)
+{
+    const QFileInfo info(APath);
+    if (!info.exists())
+        return QStringLiteral("-");
+    return QStringLiteral("%1/%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+// The chromatogram entries of a folder with their stamps: equal when nothing came, went or
+// was rewritten since.
+QString folderStamp(const QString &AFolder)
+{
+    const QFileInfo folder(AFolder);
+    if (!folder.isDir())
+        return QStringLiteral("-");
+    QString stamp;
+    const QFileInfoList entries = QDir(AFolder).entryInfoList(
+        {QStringLiteral("*.chr*")},
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &e : entries) {
+        stamp += e.fileName() + QLatin1Char('\t') + QString::number(e.size()) + QLatin1Char('\t') +
+                 QString::number(e.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n');
+    }
+    return stamp;
+}
+
+// The value the card's chart shows for subgroup k of the calculation.
+double chartedValue(const TCardDataModule &ACard, int k)
+{
+    const TSubGroupResult &r = ACard.ResultData[k];
+    switch (ACard.CalcData.CardType) {
+    case TCardType::cardttypeR:
+        return ACard.CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason;
+    case TCardType::cardttypeS:
+        return r.Calc_StdDev;
+    case TCardType::cardttypeRSpirt:
+        return r.Calc_DiapasonPer;
+    default:
+        return r.Calc_Average;
+    }
+}
+
+bool sameOptions(const TCardOverview::Options &a, const TCardOverview::Options &b)
+{
+    return a.CheckSpecialCauses == b.CheckSpecialCauses &&
+           a.SpecialCauseMask == b.SpecialCauseMask && a.FloatFormat == b.FloatFormat;
+}
+
+} // namespace
+
+QString OverviewStateText(TOverviewState AState)
+{
+    switch (AState) {
+    case TOverviewState::Error:
+        return QStringLiteral("Ошибка");
+    case TOverviewState::Action:
+        return QStringLiteral("Вне границ");
+    case TOverviewState::SpecialCauses:
+        return QStringLiteral("Особые причины");
+    case TOverviewState::Warning:
+        return QStringLiteral("Предупреждение");
+    case TOverviewState::FewData:
+        return QStringLiteral("Мало данных");
+    case TOverviewState::Normal:
+        break;
+    }
+    return QStringLiteral("В норме");
+}
+
+QString OverviewStateKey(TOverviewState AState)
+{
+    switch (AState) {
+    case TOverviewState::Error:
+        return QStringLiteral("error");
+    case TOverviewState::Action:
+        return QStringLiteral("action");
+    case TOverviewState::SpecialCauses:
+        return QStringLiteral("special-causes");
+    case TOverviewState::Warning:
+        return QStringLiteral("warning");
+    case TOverviewState::FewData:
+        return QStringLiteral("few-data");
+    case TOverviewState::Normal:
+        break;
+    }
+    return QStringLiteral("normal");
+}
+
+bool OverviewRowBefore(const TOverviewRow &a, const TOverviewRow &b)
+{
+    if (a.State != b.State)
+        return int(a.State) < int(b.State);
+    if (const int c = QString::localeAwareCompare(a.Parametr, b.Parametr); c != 0)
+        return c < 0;
+    return a.CardFile < b.CardFile;
+}
+
+struct TCardOverview::TEntry
+{
+    QString CardFile;
+    QString CardStamp;
+    QString FolderStamp;
+    Options Used;
+    bool Looked = false;
+    QString LoadError;
+    // The card module reads through the chromatogram module: it goes first.
+    std::unique_ptr<TChromModule> Chrom;
+    std::unique_ptr<TCardDataModule> Card;
+    TOverviewRow Row;
+};
+
+TCardOverview::TCardOverview() = default;
+TCardOverview::~TCardOverview() = default;
+
+void TCardOverview::SetSources(const QStringList &ASources)
+{
+    m_sources = ASources;
+}
+
+QStringList TCardOverview::CardFiles() const
+{
+    QStringList files;
+    for (const QString &source : m_sources) {
+        if (QFileInfo(source).isDir()) {
+            QDirIterator it(source, {kCardPattern}, QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+            while (it.hasNext())
+                files << QDir::cleanPath(it.next());
+        } else {
+            files << QDir::cleanPath(source);
+        }
+    }
+    files.sort();
+    files.removeDuplicates();
+    return files;
+}
+
+TCardOverview::TEntry &TCardOverview::EntryFor(const QString &ACardFile)
+{
+    for (const auto &e : m_entries) {
+        if (e->CardFile == ACardFile)
+            return *e;
+    }
+    m_entries.push_back(std::make_unique<TEntry>());
+    m_entries.back()->CardFile = ACardFile;
+    return *m_entries.back();
+}
+
+TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
+{
+    TEntry &e = EntryFor(ACardFile);
+    const QString cardStamp = fileStamp(ACardFile);
+    const bool reload = !e.Looked || cardStamp != e.CardStamp;
+    if (reload) {
+        e.Looked = true;
+        e.CardStamp = cardStamp;
+        e.FolderStamp.clear();
+        e.LoadError.clear();
+        e.Card.reset();
+        e.Chrom = std::make_unique<TChromModule>();
+        e.Chrom->AllowErrorMessages = false;
+        auto card = std::make_unique<TCardDataModule>(std::make_unique<MemorySettingsStore>());
+        card->setChromModule(e.Chrom.get());
+        if (!QFileInfo(ACardFile).isFile()) {
+            e.LoadError = QStringLiteral("Файл карты не найден: %1").arg(ACardFile);
+        } else if (!card->LoadXMLFile(ACardFile, &e.LoadError)) {
+            if (e.LoadError.isEmpty())
+                e.LoadError = QStringLiteral("Ошибка при загрузке файла карты %1").arg(ACardFile);
+        } else {
+            e.Card = std::move(card);
+        }
+    }
+
+    TOverviewRow &row = e.Row;
+    if (!e.Card) {
+        row = TOverviewRow();
+        row.CardFile = ACardFile;
+        row.State = TOverviewState::Error;
+        row.Reason = e.LoadError;
+        return row;
+    }
+    TCardDataModule &card = *e.Card;
+    const bool follows = card.PaspData.DataInputType == 1;
+    const QString stamp = follows ? folderStamp(card.PaspData.ChromDir) : QString();
+    // An unchanged card over an unchanged folder: the look above was all it cost.
+    if (!reload && stamp == e.FolderStamp && sameOptions(Settings, e.Used))
+        return row;
+    e.FolderStamp = stamp;
+    e.Used = Settings;
+
+    row = TOverviewRow();
+    row.CardFile = ACardFile;
+    row.Parametr = card.PaspData.PaspParametr;
+    row.CompName = card.PaspData.CompName;
+    row.CardType = card.SourceData.CardType;
+    row.CardTypeName = TCardDataModule::DecodeCardType(card.SourceData.CardType);
+    row.Laboratory = card.PaspData.PaspLaboratory;
+    row.Method = card.PaspData.PaspMethod;
+
+    card.FloatFormat = Settings.FloatFormat;
+    card.CheckSpecialCauses = Settings.CheckSpecialCauses;
+    card.SpecialCauseMask = Settings.SpecialCauseMask;
+    card.ErrorMessagesList.clear();
+    card.CardIsAccept = true;
+    card.CardIsLoaded = true;
+    bool tooFew = false;
+    if (follows) {
+        const QFileInfo folder(card.PaspData.ChromDir);
+        if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable()) {
+            row.State = TOverviewState::Error;
+            row.Reason = folder.isDir() ? QStringLiteral("Папка хроматограмм не читается: %1")
+                                              .arg(card.PaspData.ChromDir)
+                                        : QStringLiteral("Папка хроматограмм не найдена: %1")
+                                              .arg(card.PaspData.ChromDir);
+            return row;
+        }
+        // Only the folder read: the automatic deletion of surplus chromatograms belongs to the
+        // card's own window, never to a look over the cards.
+        card.WaitingForChroms = false;
+        card.LoadSourceFromDirectory();
+        tooFew = !card.CardIsAccept;
+    }
+    card.FillSubGroupIndex();
+    card.Calc();
+
+    const TMeasure &data = card.CalcData;
+    const int count = std::clamp(data.SubGroupCount, 0, MaxSubGroups);
+    row.SubGroupCount = count;
+    row.CL = card.CL;
+    row.UCL = card.UCL;
+    row.LCL = card.LCL;
+    row.UCL_P = card.UCL_P;
+    row.LCL_P = card.LCL_P;
+    row.HasWarningLimits = card.UCL_P != 0 || card.LCL_P != 0;
+    const int m = std::clamp(data.MeasureCount, 0, MaxMeasures);
+    for (int k = std::max(1, count - TOverviewRow::RecentCount + 1); k <= count; ++k)
+        row.Recent.push_back(chartedValue(card, k));
+    for (int k = 1; k <= count; ++k) {
+        for (int j = 1; j <= m; ++j) {
+            if (!IsNoValue(data.Data[k].Source[j]))
+                row.LastDateTime = std::max(row.LastDateTime, data.Data[k].SourceDateTime[j]);
+        }
+    }
+    if (count > 0) {
+        row.LastValue = chartedValue(card, count);
+        row.LastValueText =
+            std::isfinite(row.LastValue) ? card.FormatValue(row.LastValue) : QString();
+    }
+
+    const bool limits = card.CalcMessage.isEmpty() && std::isfinite(card.UCL) &&
+                        std::isfinite(card.LCL) && card.UCL > card.LCL;
+    if (tooFew) {
+        row.State = TOverviewState::FewData;
+        row.Reason = QStringLiteral("Хроматограмм в папке недостаточно для карты");
+        return row;
+    }
+    if (count < 2 || !limits) {
+        row.State = TOverviewState::FewData;
+        row.Reason = !card.CalcMessage.isEmpty() ? card.CalcMessage
+                     : count < 2 ? QStringLiteral("В расчёте меньше двух подгрупп")
+                                 : QStringLiteral("Границы не рассчитываются");
+        return row;
+    }
+    const QString prim = card.GetPrim(count);
+    if (prim.endsWith(QStringLiteral("предела действия"))) {
+        row.State = TOverviewState::Action;
+        row.Reason = QStringLiteral("Подгруппа %1: %2").arg(data.SubGroupIndex[count]).arg(prim);
+        return row;
+    }
+    if (card.CheckSpecialCauses) {
+        QStringList found;
+        for (const SpecialCauseFinding &f : CardSpecialCauses(card)) {
+            if (f.Last == count) {
+                found << QStringLiteral("критерий %1: подгруппы %2–%3")
+                             .arg(f.Criterion)
+                             .arg(data.SubGroupIndex[std::clamp(f.First, 1, count)])
+                             .arg(data.SubGroupIndex[count]);
+            }
+        }
+        if (!found.isEmpty()) {
+            row.State = TOverviewState::SpecialCauses;
+            row.Reason = found.join(QStringLiteral("; "));
+            return row;
+        }
+    }
+    if (!prim.isEmpty()) {
+        row.State = TOverviewState::Warning;
+        row.Reason = QStringLiteral("Подгруппа %1: %2").arg(data.SubGroupIndex[count]).arg(prim);
+        return row;
+    }
+    row.State = TOverviewState::Normal;
+    return row;
+}
+
+std::vector<TOverviewRow> TCardOverview::Refresh()
+{
+    const QStringList files = CardFiles();
+    Forget(files);
+    std::vector<TOverviewRow> rows;
+    rows.reserve(std::size_t(files.size()));
+    for (const QString &file : files)
+        rows.push_back(RefreshCard(file));
+    std::stable_sort(rows.begin(), rows.end(), OverviewRowBefore);
+    return rows;
+}
+
+void TCardOverview::Forget(const QStringList &AKeep)
+{
+    std::erase_if(m_entries,
+                  [&](const std::unique_ptr<TEntry> &e) { return !AKeep.contains(e->CardFile); });
+}
+
+int TCardOverview::ChromFileReads() const
+{
+    int reads = 0;
+    for (const auto &e : m_entries) {
+        if (e->Card)
+            reads += e->Card->ChromFileReads;
+    }
+    return reads;
+}

@@ -1,0 +1,245 @@
+// The card overview: read-only (nothing deleted, the card file unchanged), a refresh reads only
+// what changed, the cards of a folder tree, the states and their order.
+
+#include "card/card_overview.h"
+#include "card/date_time.h"
+#include "fixtures/overview_cards.h"
+#include "test_common.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+Q_DECLARE_METATYPE(TOverviewState)
+
+namespace {
+
+QByteArray fileBytes(const QString &APath)
+{
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList folderNames(const QString &AFolder)
+{
+    return QDir(AFolder).entryList(QDir::Files, QDir::Name);
+}
+
+// A chromatogram written a while ago: settled, as the folder's files are in use.
+void ageFile(const QString &APath)
+{
+    QFile f(APath);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                      QFileDevice::FileModificationTime);
+}
+
+void ageFiles(const QString &AFolder)
+{
+    for (const QString &name : folderNames(AFolder))
+        ageFile(QDir(AFolder).filePath(name));
+}
+
+QList<double> steady(int ACount)
+{
+    QList<double> values;
+    for (int k = 0; k < ACount; ++k)
+        values << (k % 2 == 0 ? 9.7 : 10.3);
+    return values;
+}
+
+} // namespace
+
+class TestCardOverview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void autoDeleteCardIsOnlyRead();
+    void refreshReadsOnlyWhatChanged();
+    void cardsOfAFolderTreeWorstFirst();
+    void latestPointDecides_data();
+    void latestPointDecides();
+    void changedCardFileIsLoadedAgain();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCardOverview::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestCardOverview::autoDeleteCardIsOnlyRead()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("autodelete/chroms"));
+    // 3 subgroups of 2 keep 6 chromatograms; the folder holds 10.
+    QVERIFY(fixtures::writeOverviewFolder(folder, steady(10)));
+    ageFiles(folder);
+    const QString cardFile = m_dir.filePath(QStringLiteral("autodelete/card.crd2"));
+    QVERIFY(fixtures::writeOverviewAutoDeleteCard(cardFile, folder, 3));
+    const QByteArray before = fileBytes(cardFile);
+    const QStringList namesBefore = folderNames(folder);
+    QCOMPARE(namesBefore.size(), 10);
+
+    TCardOverview overview;
+    overview.SetSources({cardFile});
+    const std::vector<TOverviewRow> rows = overview.Refresh();
+    QCOMPARE(rows.size(), std::size_t(1));
+    QVERIFY2(rows.front().State != TOverviewState::Error, qPrintable(rows.front().Reason));
+    QCOMPARE(rows.front().SubGroupCount, 3);
+    QVERIFY(overview.ChromFileReads() >= 10);
+
+    QCOMPARE(folderNames(folder), namesBefore);
+    QCOMPARE(fileBytes(cardFile), before);
+    // Nothing else appeared beside the card (no settings, no copy).
+    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("autodelete"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("card.crd2")});
+}
+
+void TestCardOverview::refreshReadsOnlyWhatChanged()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("reads/chroms"));
+    QVERIFY(fixtures::writeOverviewFolder(folder, steady(8)));
+    ageFiles(folder);
+    const QString cardFile = m_dir.filePath(QStringLiteral("reads/card.crd2"));
+    QVERIFY(fixtures::writeOverviewGasCard(cardFile, folder, 10, 1));
+
+    TCardOverview overview;
+    overview.SetSources({cardFile});
+    QCOMPARE(overview.Refresh().front().SubGroupCount, 8);
+    const int first = overview.ChromFileReads();
+    QCOMPARE(first, 8);
+
+    // An unchanged folder: nothing read.
+    QCOMPARE(overview.Refresh().front().SubGroupCount, 8);
+    QCOMPARE(overview.ChromFileReads(), first);
+
+    // One new chromatogram: that file alone is read, and it is the newest value.
+    const QString added = QDir(folder).filePath(QStringLiteral("c9.chr"));
+    QVERIFY(fixtures::writeOverviewChrom(added, 10.1, 9));
+    ageFile(added);
+    const TOverviewRow row = overview.Refresh().front();
+    QCOMPARE(row.SubGroupCount, 9);
+    QCOMPARE(overview.ChromFileReads(), first + 1);
+    QCOMPARE(row.LastValue, 10.1);
+    QCOMPARE(cardtime::ToDateTime(row.LastDateTime),
+             cardtime::ToDateTime(fixtures::overviewChromDays(9)));
+}
+
+void TestCardOverview::cardsOfAFolderTreeWorstFirst()
+{
+    const QString root = m_dir.filePath(QStringLiteral("tree"));
+    const QString okFolder = root + QStringLiteral("/a/chroms_ok");
+    const QString outFolder = root + QStringLiteral("/b/deep/chroms_out");
+    QVERIFY(fixtures::writeOverviewFolder(okFolder, steady(6)));
+    QVERIFY(fixtures::writeOverviewFolder(outFolder, steady(6) << 15.0));
+    QVERIFY(fixtures::writeOverviewGasCard(root + QStringLiteral("/a/ok.crd2"), okFolder, 10, 1,
+                                           QStringLiteral("А")));
+    QVERIFY(fixtures::writeOverviewGasCard(root + QStringLiteral("/b/deep/out.crd2"), outFolder, 10,
+                                           1, QStringLiteral("Б")));
+    QFile bad(root + QStringLiteral("/b/bad.crd2"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a card");
+    bad.close();
+    QFile other(root + QStringLiteral("/a/notes.txt"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    TCardOverview overview;
+    overview.SetSources({root});
+    QCOMPARE(overview.CardFiles().size(), 3);
+    const std::vector<TOverviewRow> rows = overview.Refresh();
+    QCOMPARE(rows.size(), std::size_t(3));
+    QCOMPARE(rows[0].State, TOverviewState::Error);
+    QVERIFY(rows[0].CardFile.endsWith(QStringLiteral("bad.crd2")));
+    QVERIFY(!rows[0].Reason.isEmpty());
+    QCOMPARE(rows[1].State, TOverviewState::Action);
+    QCOMPARE(rows[1].Parametr, QStringLiteral("Б"));
+    QCOMPARE(rows[2].State, TOverviewState::Normal);
+    QCOMPARE(rows[2].Laboratory, QStringLiteral("Лаборатория 1"));
+    QCOMPARE(rows[2].CompName, fixtures::kOverviewComp);
+    QVERIFY(std::is_sorted(rows.begin(), rows.end(), OverviewRowBefore));
+
+    // A source that is gone shows as an error row, not as nothing.
+    overview.SetSources({root + QStringLiteral("/gone.crd2")});
+    const std::vector<TOverviewRow> gone = overview.Refresh();
+    QCOMPARE(gone.size(), std::size_t(1));
+    QCOMPARE(gone.front().State, TOverviewState::Error);
+}
+
+void TestCardOverview::latestPointDecides_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<bool>("criteria");
+    QTest::addColumn<TOverviewState>("state");
+    QTest::addColumn<int>("recent");
+
+    QTest::newRow("steady") << steady(12) << true << TOverviewState::Normal << 12;
+    // An earlier point beyond a limit is history: only the latest counts.
+    QTest::newRow("earlier point out")
+        << (QList<double>{15.0} << steady(8)) << false << TOverviewState::Normal << 9;
+    QTest::newRow("warning") << (steady(10) << 12.5) << false << TOverviewState::Warning << 11;
+    QTest::newRow("action above") << (steady(10) << 13.5) << false << TOverviewState::Action << 11;
+    QTest::newRow("action below") << (steady(10) << 6.5) << false << TOverviewState::Action << 11;
+    // Nine in a row above the centre line, ending at the latest point.
+    const QList<double> run = steady(6) << QList<double>(9, 10.4);
+    QTest::newRow("run, checked") << run << true << TOverviewState::SpecialCauses << 15;
+    QTest::newRow("run, not checked") << run << false << TOverviewState::Normal << 15;
+    QTest::newRow("too few chromatograms")
+        << QList<double>{10.0, 10.1} << false << TOverviewState::FewData << 0;
+    QList<double> many = steady(40);
+    QTest::newRow("last 30 for the small chart") << many << false << TOverviewState::Normal << 30;
+}
+
+void TestCardOverview::latestPointDecides()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(bool, criteria);
+    QFETCH(TOverviewState, state);
+    QFETCH(int, recent);
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString folder = m_dir.filePath(QStringLiteral("latest/") + name);
+    QVERIFY(fixtures::writeOverviewFolder(folder, values));
+    const QString cardFile = folder + QStringLiteral(".crd2");
+    QVERIFY(fixtures::writeOverviewGasCard(cardFile, folder, 10, 1));
+
+    TCardOverview overview;
+    overview.Settings.CheckSpecialCauses = criteria;
+    overview.SetSources({cardFile});
+    const TOverviewRow row = overview.Refresh().front();
+    QVERIFY2(row.State == state, qPrintable(OverviewStateText(row.State) + ": " + row.Reason));
+    QCOMPARE(int(row.Recent.size()), recent);
+    QCOMPARE(row.State == TOverviewState::Normal, row.Reason.isEmpty());
+    if (recent > 0) {
+        QCOMPARE(row.LastValue, values.last());
+        QCOMPARE(row.Recent.back(), values.last());
+        QVERIFY(row.UCL > row.CL && row.CL > row.LCL);
+    }
+}
+
+void TestCardOverview::changedCardFileIsLoadedAgain()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("changed/chroms"));
+    QVERIFY(fixtures::writeOverviewFolder(folder, steady(6) << 12.5));
+    const QString cardFile = m_dir.filePath(QStringLiteral("changed/card.crd2"));
+    QVERIFY(fixtures::writeOverviewGasCard(cardFile, folder, 10, 1));
+    TCardOverview overview;
+    overview.SetSources({cardFile});
+    QCOMPARE(overview.Refresh().front().State, TOverviewState::Warning);
+    // A wider σ0 saved into the card: the same point is now within the limits.
+    QVERIFY(fixtures::writeOverviewGasCard(cardFile, folder, 10, 2));
+    QFile f(cardFile);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60),
+                          QFileDevice::FileModificationTime));
+    f.close();
+    QCOMPARE(overview.Refresh().front().State, TOverviewState::Normal);
+}
+
+QTEST_GUILESS_MAIN(TestCardOverview)
+#include "tst_card_overview.moc"

@@ -1,0 +1,247 @@
+// shewhart-cli status: the state of each card, the exit codes, the JSON rows, and that it
+// writes nothing (a card that deletes surplus chromatograms deletes none here).
+
+#include "card/date_time.h"
+#include "fixtures/overview_cards.h"
+#include "test_common.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+QList<double> steady(int ACount)
+{
+    QList<double> values;
+    for (int k = 0; k < ACount; ++k)
+        values << (k % 2 == 0 ? 9.7 : 10.3);
+    return values;
+}
+
+} // namespace
+
+class TestCliStatus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void stateOfOneCard_data();
+    void stateOfOneCard();
+    void errors_data();
+    void errors();
+    void folderWorstFirstAsText();
+    void autoDeleteCardDeletesNothing();
+    void wrongCalls_data();
+    void wrongCalls();
+
+private:
+    Run run(const QStringList &AArgs);
+    QString gasCard(const QString &AName, const QList<double> &AValues);
+
+    QTemporaryDir m_dir;
+};
+
+void TestCliStatus::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+Run TestCliStatus::run(const QStringList &AArgs)
+{
+    QProcess p;
+    // The user's settings: a folder of our own, with the special-cause check off.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SHEWHART_CLI_PATH), AArgs);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString TestCliStatus::gasCard(const QString &AName, const QList<double> &AValues)
+{
+    const QString folder = m_dir.filePath(AName);
+    if (!fixtures::writeOverviewFolder(folder, AValues))
+        return {};
+    const QString card = folder + QStringLiteral(".crd2");
+    return fixtures::writeOverviewGasCard(card, folder, 10, 1) ? card : QString();
+}
+
+void TestCliStatus::stateOfOneCard_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<bool>("criteria");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("status");
+
+    // Centre line 10, warning limits 10 ± 2, action limits 10 ± 3 (σ0 = 1).
+    QTest::newRow("normal") << steady(12) << true << QStringLiteral("В норме")
+                            << QStringLiteral("normal") << 0;
+    QTest::newRow("warning") << (steady(10) << 12.5) << false << QStringLiteral("Предупреждение")
+                             << QStringLiteral("warning") << 3;
+    QTest::newRow("action") << (steady(10) << 13.5) << false << QStringLiteral("Вне границ")
+                            << QStringLiteral("action") << 3;
+    QTest::newRow("special causes")
+        << (steady(6) << QList<double>(9, 10.4)) << true << QStringLiteral("Особые причины")
+        << QStringLiteral("special-causes") << 3;
+    QTest::newRow("few data") << QList<double>{10.0, 10.2} << false << QStringLiteral("Мало данных")
+                              << QStringLiteral("few-data") << 3;
+}
+
+void TestCliStatus::stateOfOneCard()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(bool, criteria);
+    QFETCH(QString, state);
+    QFETCH(QString, key);
+    QFETCH(int, status);
+    const QString card =
+        gasCard(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'), values);
+    QVERIFY(!card.isEmpty());
+    QStringList args{QStringLiteral("status"), card, QStringLiteral("--json")};
+    if (criteria)
+        args << QStringLiteral("--criteria");
+    const Run r = run(args);
+    QVERIFY2(r.status == status, qPrintable(r.out + r.err));
+
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QVERIFY(doc.isArray());
+    QCOMPARE(doc.array().size(), 1);
+    const QJsonObject row = doc.array().first().toObject();
+    QCOMPARE(row.keys(), (QStringList{"CardType", "CardTypeName", "CompName", "File", "Laboratory",
+                                      "LastDateTime", "LastValue", "Method", "Parametr", "Reason",
+                                      "State", "StateKey", "SubGroupCount"}));
+    QCOMPARE(row.value("State").toString(), state);
+    QCOMPARE(row.value("StateKey").toString(), key);
+    QCOMPARE(row.value("File").toString(), card);
+    QCOMPARE(row.value("CompName").toString(), fixtures::kOverviewComp);
+    QCOMPARE(row.value("CardType").toInt(), 4);
+    QCOMPARE(row.value("Reason").toString().isEmpty(), key == QLatin1String("normal"));
+    if (key != QLatin1String("few-data")) {
+        QCOMPARE(row.value("SubGroupCount").toInt(), int(values.size()));
+        QCOMPARE(row.value("LastValue").toDouble(), values.last());
+        QCOMPARE(row.value("LastDateTime").toString(),
+                 cardtime::ToDateTime(fixtures::overviewChromDays(int(values.size())))
+                     .toString(Qt::ISODate));
+    }
+
+    // The text table says the same.
+    QStringList textArgs = args;
+    textArgs.removeAll(QStringLiteral("--json"));
+    const Run text = run(textArgs);
+    QCOMPARE(text.status, status);
+    QVERIFY(text.out.contains(card));
+    QVERIFY(text.out.split(QLatin1Char('\n')).value(1).startsWith(state));
+}
+
+void TestCliStatus::errors_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a card") << QStringLiteral("garbage") << QStringLiteral("Ошибка");
+    QTest::newRow("no such file") << QStringLiteral("missing") << QStringLiteral("не найден");
+    QTest::newRow("folder gone") << QStringLiteral("folder") << QStringLiteral("Папка");
+}
+
+void TestCliStatus::errors()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QString card = m_dir.filePath(QStringLiteral("error_") + kind + QStringLiteral(".crd2"));
+    if (kind == QLatin1String("garbage")) {
+        QVERIFY(testutil::writeFile(card, "<?xml version=\"1.0\"?><nothing"));
+    } else if (kind == QLatin1String("folder")) {
+        card = gasCard(QStringLiteral("error_folder"), steady(6));
+        QVERIFY(QDir(m_dir.filePath(QStringLiteral("error_folder"))).removeRecursively());
+    }
+    // With a card in order beside it: the error decides the exit status.
+    const QString good = gasCard(QStringLiteral("error_good_") + kind, steady(6));
+    const Run r = run({QStringLiteral("status"), good, card, QStringLiteral("--json")});
+    QCOMPARE(r.status, 2);
+    const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QCOMPARE(rows.size(), 2);
+    const QJsonObject first = rows.at(0).toObject();
+    QCOMPARE(first.value("StateKey").toString(), QStringLiteral("error"));
+    QCOMPARE(first.value("File").toString(), card);
+    QVERIFY2(first.value("Reason").toString().contains(reason),
+             qPrintable(first.value("Reason").toString()));
+    QCOMPARE(rows.at(1).toObject().value("StateKey").toString(), QStringLiteral("normal"));
+}
+
+void TestCliStatus::folderWorstFirstAsText()
+{
+    const QString root = m_dir.filePath(QStringLiteral("tree"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/sub")));
+    QVERIFY(fixtures::writeOverviewFolder(root + QStringLiteral("/ok"), steady(6)));
+    QVERIFY(fixtures::writeOverviewFolder(root + QStringLiteral("/sub/out"), steady(6) << 14.0));
+    QVERIFY(fixtures::writeOverviewGasCard(root + QStringLiteral("/ok.crd2"),
+                                           root + QStringLiteral("/ok"), 10, 1));
+    QVERIFY(fixtures::writeOverviewGasCard(root + QStringLiteral("/sub/out.crd2"),
+                                           root + QStringLiteral("/sub/out"), 10, 1));
+    const Run r = run({QStringLiteral("status"), root});
+    QCOMPARE(r.status, 3);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("Состояние")));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("Вне границ")));
+    QVERIFY(lines.at(1).contains(QStringLiteral("out.crd2")));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("В норме")));
+}
+
+void TestCliStatus::autoDeleteCardDeletesNothing()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("autodelete/chroms"));
+    QVERIFY(fixtures::writeOverviewFolder(folder, steady(12)));
+    const QString card = m_dir.filePath(QStringLiteral("autodelete/card.crd2"));
+    QVERIFY(fixtures::writeOverviewAutoDeleteCard(card, folder, 3));
+    const QByteArray before = testutil::readFile(card);
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 12);
+
+    const Run r = run({QStringLiteral("status"), card});
+    QVERIFY2(r.status == 0 || r.status == 3, qPrintable(r.out + r.err));
+    QVERIFY(!r.out.contains(QStringLiteral("Ошибка")));
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), names);
+    QCOMPARE(testutil::readFile(card), before);
+    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("autodelete"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("card.crd2")});
+}
+
+void TestCliStatus::wrongCalls_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing named") << QStringList{QStringLiteral("status")};
+    QTest::newRow("only an option") << QStringList{QStringLiteral("status"), "--json"};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("status"), "--pdf", "x"};
+}
+
+void TestCliStatus::wrongCalls()
+{
+    QFETCH(QStringList, args);
+    const Run r = run(args);
+    QCOMPARE(r.status, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.err.contains(QStringLiteral("status")));
+}
+
+QTEST_GUILESS_MAIN(TestCliStatus)
+#include "tst_cli_status.moc"
