@@ -94,32 +94,12 @@ QString optionalText(const std::optional<double> &value)
     return value ? number(*value) : QStringLiteral("—");
 }
 
-// Columns padded to the widest cell; the last one left as it is.
-QString table(const QList<QStringList> &rows)
-{
-    QList<qsizetype> widths;
-    for (const QStringList &row : rows)
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            if (widths.size() <= c)
-                widths.append(0);
-            widths[c] = std::max(widths[c], row.at(c).size());
-        }
-    QString text;
-    for (const QStringList &row : rows) {
-        QString line;
-        for (qsizetype c = 0; c < row.size(); ++c)
-            line += c + 1 == row.size() ? row.at(c) : row.at(c).leftJustified(widths.at(c) + 2);
-        text += line + QLatin1Char('\n');
-    }
-    return text;
-}
-
 QString fileText(const TChromModule &chrom, const QString &path)
 {
     const auto yesNo = [](bool b) { return b ? QStringLiteral("да") : QStringLiteral("нет"); };
     const double days = chrom.Chrom.dtDateTime();
     const QString iso = isoDateTime(days);
-    QString text = table({
+    QString text = cli::textTable({
         {QStringLiteral("Файл:"), path},
         {QStringLiteral("Версия формата:"), QString::number(chrom.Chrom.bChrom_Version())},
         {QStringLiteral("Устаревший:"), yesNo(chrom.OldChrom)},
@@ -142,7 +122,7 @@ QString fileText(const TChromModule &chrom, const QString &path)
                             optionalText(r.Area),
                             optionalText(r.Height),
                             optionalText(r.RetTime)};
-    return text + QLatin1Char('\n') + table(rows);
+    return text + QLatin1Char('\n') + cli::textTable(rows);
 }
 
 int runChrom(const QStringList &args)
