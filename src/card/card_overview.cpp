@@ -1,15 +1,24 @@
 #include "card/card_overview.h"
 
 #include "card/card_data_module.h"
+#include "card/folder_changes.h"
 #include "card/memory_settings_store.h"
 #include "card/special_causes.h"
 #include "chrom/chrom_module.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 #include <cmath>
 
 namespace {
@@ -19,6 +28,15 @@ const QString kCardPattern = QStringLiteral("*.crd2");
 // What a look at a file tells of a change: its size and time of last writing.
 QString fileStamp(const QString &APath)
 {
+#ifdef Q_OS_LINUX
+    struct stat st;
+    if (::stat(QFile::encodeName(APath).constData(), &st) != 0)
+        return QStringLiteral("-");
+    return QStringLiteral("%1/%2.%3")
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec));
+#endif
     const QFileInfo info(APath);
     if (!info.exists())
         return QStringLiteral("-");
@@ -29,6 +47,29 @@ QString fileStamp(const QString &APath)
 // was rewritten since.
 QString folderStamp(const QString &AFolder)
 {
+#ifdef Q_OS_LINUX
+    // Straight from the file system: Qt's file times go through the local time zone, which
+    // costs more than the look itself in a folder of hundreds of files. The order is the file
+    // system's, the same for an unchanged folder.
+    DIR *dir = ::opendir(QFile::encodeName(AFolder).constData());
+    if (!dir)
+        return QStringLiteral("-");
+    const int fd = ::dirfd(dir);
+    QByteArray stamp;
+    while (const dirent *d = ::readdir(dir)) {
+        if (!::strcasestr(d->d_name, ".chr"))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        stamp += d->d_name;
+        stamp += '\t' + QByteArray::number(qint64(st.st_size)) + '\t' +
+                 QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+                 QByteArray::number(qint64(st.st_mtim.tv_nsec)) + '\n';
+    }
+    ::closedir(dir);
+    return QString::fromLatin1(stamp);
+#else
     const QFileInfo folder(AFolder);
     if (!folder.isDir())
         return QStringLiteral("-");
@@ -41,6 +82,7 @@ QString folderStamp(const QString &AFolder)
                  QString::number(e.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n');
     }
     return stamp;
+#endif
 }
 
 // The value the card's chart shows for subgroup k of the calculation.
@@ -119,6 +161,12 @@ struct TCardOverview::TEntry
     QString CardFile;
     QString CardStamp;
     QString FolderStamp;
+    // The system's notices for the card's folder, where it gives them: an unchanged folder then
+    // costs one empty read of the notices instead of a look at every file (folders it cannot
+    // watch, or beyond the system's number of watches, are looked at every time).
+    std::unique_ptr<TFolderChanges> Changes;
+    QString WatchedFolder;
+    bool Watching = false;
     Options Used;
     bool Looked = false;
     QString LoadError;
@@ -200,7 +248,23 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
     }
     TCardDataModule &card = *e.Card;
     const bool follows = card.PaspData.DataInputType == 1;
-    const QString stamp = follows ? folderStamp(card.PaspData.ChromDir) : QString();
+    bool folderUnchanged = false;
+    if (follows) {
+        if (!e.Changes)
+            e.Changes = MakeFolderChanges();
+        if (e.WatchedFolder != card.PaspData.ChromDir || !e.Watching) {
+            e.WatchedFolder = card.PaspData.ChromDir;
+            e.Watching = e.Changes->Watch(e.WatchedFolder);
+            e.FolderStamp.clear();
+        }
+        if (e.Watching) {
+            const TFolderChanges::TTaken taken = e.Changes->Take();
+            folderUnchanged = !taken.All && taken.Names.isEmpty() && !e.FolderStamp.isEmpty();
+        }
+    }
+    const QString stamp = !follows          ? QString()
+                          : folderUnchanged ? e.FolderStamp
+                                            : folderStamp(card.PaspData.ChromDir);
     // An unchanged card over an unchanged folder: the look above was all it cost.
     if (!reload && stamp == e.FolderStamp && sameOptions(Settings, e.Used))
         return row;
