@@ -914,6 +914,18 @@ QString TCardDataModule::GetChromFileList(const QString &AChromDir) const
     return names.join(kLineBreak);
 }
 
+QString TCardDataModule::ChromFolderStamp(const QString &AChromDir)
+{
+    if (!QFileInfo(AChromDir).isDir())
+        return QStringLiteral("-");
+    QString stamp;
+    for (const TDirEntry &e : listChromDir(AChromDir, true, false)) {
+        stamp += e.Name + QLatin1Char('\t') + QString::number(e.Stamp.Size) + QLatin1Char('\t') +
+                 QString::number(e.Stamp.Modified) + QLatin1Char('\n');
+    }
+    return stamp;
+}
+
 void TCardDataModule::LoadChromList(const QString &AChromDir, const QString &ACompName,
                                     int AConcIndex)
 {

@@ -108,6 +108,9 @@ public:
     // --- chromatogram selection (card_chrom_select.cpp) ---
     // The names (without folder) of a folder's "*.chr*" entries, one per line.
     QString GetChromFileList(const QString &AChromDir) const;
+    // The folder's chromatogram entries (as the card takes them) with their sizes and times, as
+    // one text: equal while nothing came, went or was rewritten; "-" for no folder.
+    static QString ChromFolderStamp(const QString &AChromDir);
     void LoadChromList(const QString &AChromDir, const QString &ACompName, int AConcIndex);
     void LoadSourceFromDirectory();
     void LoadChromListManual(const QStringList &AFileList, const QString &ACompName,

@@ -12,13 +12,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
-
-#ifdef Q_OS_LINUX
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#endif
 #include <cmath>
 
 namespace {
@@ -28,61 +21,10 @@ const QString kCardPattern = QStringLiteral("*.crd2");
 // What a look at a file tells of a change: its size and time of last writing.
 QString fileStamp(const QString &APath)
 {
-#ifdef Q_OS_LINUX
-    struct stat st;
-    if (::stat(QFile::encodeName(APath).constData(), &st) != 0)
-        return QStringLiteral("-");
-    return QStringLiteral("%1/%2.%3")
-        .arg(qint64(st.st_size))
-        .arg(qint64(st.st_mtim.tv_sec))
-        .arg(qint64(st.st_mtim.tv_nsec));
-#endif
     const QFileInfo info(APath);
     if (!info.exists())
         return QStringLiteral("-");
     return QStringLiteral("%1/%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
-}
-
-// The chromatogram entries of a folder with their stamps: equal when nothing came, went or
-// was rewritten since.
-QString folderStamp(const QString &AFolder)
-{
-#ifdef Q_OS_LINUX
-    // Straight from the file system: Qt's file times go through the local time zone, which
-    // costs more than the look itself in a folder of hundreds of files. The order is the file
-    // system's, the same for an unchanged folder.
-    DIR *dir = ::opendir(QFile::encodeName(AFolder).constData());
-    if (!dir)
-        return QStringLiteral("-");
-    const int fd = ::dirfd(dir);
-    QByteArray stamp;
-    while (const dirent *d = ::readdir(dir)) {
-        if (!::strcasestr(d->d_name, ".chr"))
-            continue;
-        struct stat st;
-        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        stamp += d->d_name;
-        stamp += '\t' + QByteArray::number(qint64(st.st_size)) + '\t' +
-                 QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
-                 QByteArray::number(qint64(st.st_mtim.tv_nsec)) + '\n';
-    }
-    ::closedir(dir);
-    return QString::fromLatin1(stamp);
-#else
-    const QFileInfo folder(AFolder);
-    if (!folder.isDir())
-        return QStringLiteral("-");
-    QString stamp;
-    const QFileInfoList entries = QDir(AFolder).entryInfoList(
-        {QStringLiteral("*.chr*")},
-        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &e : entries) {
-        stamp += e.fileName() + QLatin1Char('\t') + QString::number(e.size()) + QLatin1Char('\t') +
-                 QString::number(e.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n');
-    }
-    return stamp;
-#endif
 }
 
 // The value the card's chart shows for subgroup k of the calculation.
@@ -262,9 +204,10 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
             folderUnchanged = !taken.All && taken.Names.isEmpty() && !e.FolderStamp.isEmpty();
         }
     }
-    const QString stamp = !follows          ? QString()
-                          : folderUnchanged ? e.FolderStamp
-                                            : folderStamp(card.PaspData.ChromDir);
+    const QString stamp = !follows ? QString()
+                          : folderUnchanged
+                              ? e.FolderStamp
+                              : TCardDataModule::ChromFolderStamp(card.PaspData.ChromDir);
     // An unchanged card over an unchanged folder: the look above was all it cost.
     if (!reload && stamp == e.FolderStamp && sameOptions(Settings, e.Used))
         return row;

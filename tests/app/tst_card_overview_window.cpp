@@ -15,14 +15,6 @@
 
 namespace {
 
-QList<double> steady(int ACount)
-{
-    QList<double> values;
-    for (int k = 0; k < ACount; ++k)
-        values << (k % 2 == 0 ? 9.7 : 10.3);
-    return values;
-}
-
 QAction *menuAction(QMenuBar *bar, const QString &menu, const QString &name)
 {
     for (QAction *m : bar->actions()) {
@@ -50,8 +42,9 @@ private:
     // Two cards in a folder tree: one in order, one whose folder we change.
     void makeCards()
     {
-        QVERIFY(fixtures::writeOverviewFolder(path("cards/ok"), steady(8)));
-        QVERIFY(fixtures::writeOverviewFolder(path("cards/sub/moving"), steady(8)));
+        QVERIFY(fixtures::writeOverviewFolder(path("cards/ok"), fixtures::steadyOverviewValues(8)));
+        QVERIFY(fixtures::writeOverviewFolder(path("cards/sub/moving"),
+                                              fixtures::steadyOverviewValues(8)));
         QVERIFY(fixtures::writeOverviewGasCard(path("cards/ok.crd2"), path("cards/ok"), 10, 1,
                                                QStringLiteral("Первая")));
         QVERIFY(fixtures::writeOverviewGasCard(path("cards/sub/moving.crd2"),

@@ -42,14 +42,6 @@ void ageFiles(const QString &AFolder)
         ageFile(QDir(AFolder).filePath(name));
 }
 
-QList<double> steady(int ACount)
-{
-    QList<double> values;
-    for (int k = 0; k < ACount; ++k)
-        values << (k % 2 == 0 ? 9.7 : 10.3);
-    return values;
-}
-
 } // namespace
 
 class TestCardOverview : public QObject
@@ -78,7 +70,7 @@ void TestCardOverview::autoDeleteCardIsOnlyRead()
 {
     const QString folder = m_dir.filePath(QStringLiteral("autodelete/chroms"));
     // 3 subgroups of 2 keep 6 chromatograms; the folder holds 10.
-    QVERIFY(fixtures::writeOverviewFolder(folder, steady(10)));
+    QVERIFY(fixtures::writeOverviewFolder(folder, fixtures::steadyOverviewValues(10)));
     ageFiles(folder);
     const QString cardFile = m_dir.filePath(QStringLiteral("autodelete/card.crd2"));
     QVERIFY(fixtures::writeOverviewAutoDeleteCard(cardFile, folder, 3));
@@ -104,7 +96,7 @@ void TestCardOverview::autoDeleteCardIsOnlyRead()
 void TestCardOverview::refreshReadsOnlyWhatChanged()
 {
     const QString folder = m_dir.filePath(QStringLiteral("reads/chroms"));
-    QVERIFY(fixtures::writeOverviewFolder(folder, steady(8)));
+    QVERIFY(fixtures::writeOverviewFolder(folder, fixtures::steadyOverviewValues(8)));
     ageFiles(folder);
     const QString cardFile = m_dir.filePath(QStringLiteral("reads/card.crd2"));
     QVERIFY(fixtures::writeOverviewGasCard(cardFile, folder, 10, 1));
@@ -136,8 +128,8 @@ void TestCardOverview::cardsOfAFolderTreeWorstFirst()
     const QString root = m_dir.filePath(QStringLiteral("tree"));
     const QString okFolder = root + QStringLiteral("/a/chroms_ok");
     const QString outFolder = root + QStringLiteral("/b/deep/chroms_out");
-    QVERIFY(fixtures::writeOverviewFolder(okFolder, steady(6)));
-    QVERIFY(fixtures::writeOverviewFolder(outFolder, steady(6) << 15.0));
+    QVERIFY(fixtures::writeOverviewFolder(okFolder, fixtures::steadyOverviewValues(6)));
+    QVERIFY(fixtures::writeOverviewFolder(outFolder, fixtures::steadyOverviewValues(6) << 15.0));
     QVERIFY(fixtures::writeOverviewGasCard(root + QStringLiteral("/a/ok.crd2"), okFolder, 10, 1,
                                            QStringLiteral("А")));
     QVERIFY(fixtures::writeOverviewGasCard(root + QStringLiteral("/b/deep/out.crd2"), outFolder, 10,
@@ -179,20 +171,24 @@ void TestCardOverview::latestPointDecides_data()
     QTest::addColumn<TOverviewState>("state");
     QTest::addColumn<int>("recent");
 
-    QTest::newRow("steady") << steady(12) << true << TOverviewState::Normal << 12;
+    QTest::newRow("steady") << fixtures::steadyOverviewValues(12) << true << TOverviewState::Normal
+                            << 12;
     // An earlier point beyond a limit is history: only the latest counts.
-    QTest::newRow("earlier point out")
-        << (QList<double>{15.0} << steady(8)) << false << TOverviewState::Normal << 9;
-    QTest::newRow("warning") << (steady(10) << 12.5) << false << TOverviewState::Warning << 11;
-    QTest::newRow("action above") << (steady(10) << 13.5) << false << TOverviewState::Action << 11;
-    QTest::newRow("action below") << (steady(10) << 6.5) << false << TOverviewState::Action << 11;
+    QTest::newRow("earlier point out") << (QList<double>{15.0} << fixtures::steadyOverviewValues(8))
+                                       << false << TOverviewState::Normal << 9;
+    QTest::newRow("warning") << (fixtures::steadyOverviewValues(10) << 12.5) << false
+                             << TOverviewState::Warning << 11;
+    QTest::newRow("action above") << (fixtures::steadyOverviewValues(10) << 13.5) << false
+                                  << TOverviewState::Action << 11;
+    QTest::newRow("action below") << (fixtures::steadyOverviewValues(10) << 6.5) << false
+                                  << TOverviewState::Action << 11;
     // Nine in a row above the centre line, ending at the latest point.
-    const QList<double> run = steady(6) << QList<double>(9, 10.4);
+    const QList<double> run = fixtures::steadyOverviewValues(6) << QList<double>(9, 10.4);
     QTest::newRow("run, checked") << run << true << TOverviewState::SpecialCauses << 15;
     QTest::newRow("run, not checked") << run << false << TOverviewState::Normal << 15;
     QTest::newRow("too few chromatograms")
         << QList<double>{10.0, 10.1} << false << TOverviewState::FewData << 0;
-    QList<double> many = steady(40);
+    QList<double> many = fixtures::steadyOverviewValues(40);
     QTest::newRow("last 30 for the small chart") << many << false << TOverviewState::Normal << 30;
 }
 
@@ -225,7 +221,7 @@ void TestCardOverview::latestPointDecides()
 void TestCardOverview::changedCardFileIsLoadedAgain()
 {
     const QString folder = m_dir.filePath(QStringLiteral("changed/chroms"));
-    QVERIFY(fixtures::writeOverviewFolder(folder, steady(6) << 12.5));
+    QVERIFY(fixtures::writeOverviewFolder(folder, fixtures::steadyOverviewValues(6) << 12.5));
     const QString cardFile = m_dir.filePath(QStringLiteral("changed/card.crd2"));
     QVERIFY(fixtures::writeOverviewGasCard(cardFile, folder, 10, 1));
     TCardOverview overview;

@@ -21,14 +21,6 @@ struct Run
     QString err;
 };
 
-QList<double> steady(int ACount)
-{
-    QList<double> values;
-    for (int k = 0; k < ACount; ++k)
-        values << (k % 2 == 0 ? 9.7 : 10.3);
-    return values;
-}
-
 } // namespace
 
 class TestCliStatus : public QObject
@@ -92,15 +84,15 @@ void TestCliStatus::stateOfOneCard_data()
     QTest::addColumn<int>("status");
 
     // Centre line 10, warning limits 10 ± 2, action limits 10 ± 3 (σ0 = 1).
-    QTest::newRow("normal") << steady(12) << true << QStringLiteral("В норме")
-                            << QStringLiteral("normal") << 0;
-    QTest::newRow("warning") << (steady(10) << 12.5) << false << QStringLiteral("Предупреждение")
-                             << QStringLiteral("warning") << 3;
-    QTest::newRow("action") << (steady(10) << 13.5) << false << QStringLiteral("Вне границ")
-                            << QStringLiteral("action") << 3;
+    QTest::newRow("normal") << fixtures::steadyOverviewValues(12) << true
+                            << QStringLiteral("В норме") << QStringLiteral("normal") << 0;
+    QTest::newRow("warning") << (fixtures::steadyOverviewValues(10) << 12.5) << false
+                             << QStringLiteral("Предупреждение") << QStringLiteral("warning") << 3;
+    QTest::newRow("action") << (fixtures::steadyOverviewValues(10) << 13.5) << false
+                            << QStringLiteral("Вне границ") << QStringLiteral("action") << 3;
     QTest::newRow("special causes")
-        << (steady(6) << QList<double>(9, 10.4)) << true << QStringLiteral("Особые причины")
-        << QStringLiteral("special-causes") << 3;
+        << (fixtures::steadyOverviewValues(6) << QList<double>(9, 10.4)) << true
+        << QStringLiteral("Особые причины") << QStringLiteral("special-causes") << 3;
     QTest::newRow("few data") << QList<double>{10.0, 10.2} << false << QStringLiteral("Мало данных")
                               << QStringLiteral("few-data") << 3;
 }
@@ -170,11 +162,12 @@ void TestCliStatus::errors()
     if (kind == QLatin1String("garbage")) {
         QVERIFY(testutil::writeFile(card, "<?xml version=\"1.0\"?><nothing"));
     } else if (kind == QLatin1String("folder")) {
-        card = gasCard(QStringLiteral("error_folder"), steady(6));
+        card = gasCard(QStringLiteral("error_folder"), fixtures::steadyOverviewValues(6));
         QVERIFY(QDir(m_dir.filePath(QStringLiteral("error_folder"))).removeRecursively());
     }
     // With a card in order beside it: the error decides the exit status.
-    const QString good = gasCard(QStringLiteral("error_good_") + kind, steady(6));
+    const QString good =
+        gasCard(QStringLiteral("error_good_") + kind, fixtures::steadyOverviewValues(6));
     const Run r = run({QStringLiteral("status"), good, card, QStringLiteral("--json")});
     QCOMPARE(r.status, 2);
     const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
@@ -191,8 +184,10 @@ void TestCliStatus::folderWorstFirstAsText()
 {
     const QString root = m_dir.filePath(QStringLiteral("tree"));
     QVERIFY(QDir().mkpath(root + QStringLiteral("/sub")));
-    QVERIFY(fixtures::writeOverviewFolder(root + QStringLiteral("/ok"), steady(6)));
-    QVERIFY(fixtures::writeOverviewFolder(root + QStringLiteral("/sub/out"), steady(6) << 14.0));
+    QVERIFY(fixtures::writeOverviewFolder(root + QStringLiteral("/ok"),
+                                          fixtures::steadyOverviewValues(6)));
+    QVERIFY(fixtures::writeOverviewFolder(root + QStringLiteral("/sub/out"),
+                                          fixtures::steadyOverviewValues(6) << 14.0));
     QVERIFY(fixtures::writeOverviewGasCard(root + QStringLiteral("/ok.crd2"),
                                            root + QStringLiteral("/ok"), 10, 1));
     QVERIFY(fixtures::writeOverviewGasCard(root + QStringLiteral("/sub/out.crd2"),
@@ -210,7 +205,7 @@ void TestCliStatus::folderWorstFirstAsText()
 void TestCliStatus::autoDeleteCardDeletesNothing()
 {
     const QString folder = m_dir.filePath(QStringLiteral("autodelete/chroms"));
-    QVERIFY(fixtures::writeOverviewFolder(folder, steady(12)));
+    QVERIFY(fixtures::writeOverviewFolder(folder, fixtures::steadyOverviewValues(12)));
     const QString card = m_dir.filePath(QStringLiteral("autodelete/card.crd2"));
     QVERIFY(fixtures::writeOverviewAutoDeleteCard(card, folder, 3));
     const QByteArray before = testutil::readFile(card);
