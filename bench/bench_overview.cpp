@@ -10,7 +10,10 @@
 // The folders are generated in the system's temporary folder and removed at the end.
 
 #include "bench_common.h"
+#include "card/card_data_module.h"
 #include "card/card_overview.h"
+#include "card/memory_settings_store.h"
+#include "chrom/chrom_module.h"
 #include "fixtures/overview_cards.h"
 
 #include <QCoreApplication>
@@ -29,6 +32,24 @@ void ageFile(const QString &APath)
     if (f.open(QIODevice::ReadWrite))
         f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
                       QFileDevice::FileModificationTime);
+}
+
+// The same cards filled one by one, each in a card module of its own, as opening each card
+// would: the card file loaded, then its folder read (LoadSourceFromDirectory).
+int fillOneByOne(const QStringList &ACards)
+{
+    int reads = 0;
+    for (const QString &file : ACards) {
+        TChromModule chrom;
+        chrom.AllowErrorMessages = false;
+        TCardDataModule card(std::make_unique<MemorySettingsStore>());
+        card.setChromModule(&chrom);
+        if (!card.LoadXMLFile(file))
+            continue;
+        card.LoadSourceFromDirectory();
+        reads += card.ChromFileReads;
+    }
+    return reads;
 }
 
 } // namespace
@@ -60,14 +81,28 @@ int main(int argc, char **argv)
             ageFile(QDir(folder).filePath(name));
     }
 
+    QStringList cardFiles;
+    for (int c = 1; c <= cards; ++c)
+        cardFiles << dir.filePath(QStringLiteral("card%1.crd2").arg(c));
+
+    std::vector<double> oneByOne;
+    std::vector<double> oneByOneCpu; // processor time, ms
+    std::vector<double> firstCpu;
     std::vector<double> first;
     std::vector<double> unchanged;
     std::vector<double> oneNew;
     int reads[3] = {0, 0, 0};
+    int oneByOneReads = 0;
     for (int run = 0; run < runs; ++run) {
+        double cpu = bench::cpuMs();
+        oneByOne.push_back(
+            bench::medianSeconds(1, [&] { oneByOneReads = fillOneByOne(cardFiles); }));
+        oneByOneCpu.push_back(bench::cpuMs() - cpu);
         TCardOverview overview;
         overview.SetSources({dir.path()});
+        cpu = bench::cpuMs();
         first.push_back(bench::medianSeconds(1, [&] { overview.Refresh(); }));
+        firstCpu.push_back(bench::cpuMs() - cpu);
         reads[0] = overview.ChromFileReads();
         unchanged.push_back(bench::medianSeconds(1, [&] { overview.Refresh(); }));
         reads[1] = overview.ChromFileReads() - reads[0];
@@ -79,6 +114,9 @@ int main(int argc, char **argv)
         oneNew.push_back(bench::medianSeconds(1, [&] { overview.Refresh(); }));
         reads[2] = overview.ChromFileReads() - reads[0] - reads[1];
     }
+    const double s = bench::median(oneByOne);
+    const double sCpu = bench::median(oneByOneCpu);
+    const double aCpu = bench::median(firstCpu);
     const double a = bench::median(first);
     const double b = bench::median(unchanged);
     const double c = bench::median(oneNew);
@@ -86,9 +124,17 @@ int main(int argc, char **argv)
                  .arg(cards)
                  .arg(files)
                  .arg(runs);
-    out() << QStringLiteral("  first pass:          %1 ms (%2 files read)\n")
+    out() << QStringLiteral("  one by one:          %1 ms (%2 files read)\n")
+                 .arg(s * 1e3, 0, 'f', 1)
+                 .arg(oneByOneReads);
+    out() << QStringLiteral("  first pass:          %1 ms (%2 files read), %3 × one by one\n")
                  .arg(a * 1e3, 0, 'f', 1)
-                 .arg(reads[0]);
+                 .arg(reads[0])
+                 .arg(s > 0 ? a / s : 0, 0, 'f', 2);
+    out() << QStringLiteral("  processor time:      one by one %1 ms, first pass %2 ms: %3 ×\n")
+                 .arg(sCpu, 0, 'f', 1)
+                 .arg(aCpu, 0, 'f', 1)
+                 .arg(sCpu > 0 ? aCpu / sCpu : 0, 0, 'f', 2);
     out() << QStringLiteral("  unchanged:           %1 ms (%2 files read), %3 % of the first\n")
                  .arg(b * 1e3, 0, 'f', 1)
                  .arg(reads[1])

@@ -56,5 +56,5 @@ pick bench_idle 'idle' | sed 's/^/  /'
 echo "report of 1000 subgroups vs Calc:"
 pick bench_report '(Calc|report|PDF)' | sed 's/^/  /'
 echo "card overview of 100 cards: first pass, unchanged, one new chromatogram:"
-pick bench_overview '(first pass|unchanged|one new)' | sed 's/^/  /'
+pick bench_overview '(one by one|first pass|processor time|unchanged|one new)' | sed 's/^/  /'
 exit $status

@@ -10,13 +10,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <time.h>
+#endif
 
 namespace {
-
-const QString kCardPattern = QStringLiteral("*.crd2");
 
 // What a look at a file tells of a change: its size and time of last writing.
 QString fileStamp(const QString &APath)
@@ -109,6 +115,7 @@ struct TCardOverview::TEntry
     std::unique_ptr<TFolderChanges> Changes;
     QString WatchedFolder;
     bool Watching = false;
+    qint64 NoticedChanges = 0;
     Options Used;
     bool Looked = false;
     QString LoadError;
@@ -118,7 +125,8 @@ struct TCardOverview::TEntry
     TOverviewRow Row;
 };
 
-TCardOverview::TCardOverview() = default;
+TCardOverview::TCardOverview() : m_walk(std::make_unique<TFolderWalk>()) {}
+
 TCardOverview::~TCardOverview() = default;
 
 void TCardOverview::SetSources(const QStringList &ASources)
@@ -126,19 +134,121 @@ void TCardOverview::SetSources(const QStringList &ASources)
     m_sources = ASources;
 }
 
+// The walk of the source folders for card files, remembered per folder. A folder is listed
+// again only when its own stamp (device, inode, times of change) moved: adding, removing or
+// renaming an entry changes it, while a chromatogram written inside does not. A folder changed
+// within the last two seconds is listed at every walk until it settles, since its time may not
+// move for an entry made within the same tick of the file system's clock.
+struct TCardOverview::TFolderWalk
+{
+    struct TFolder
+    {
+        QByteArray Stamp;
+        bool Settled = false;
+        QStringList Cards;   // full paths
+        QStringList Folders; // full paths, symbolic links to folders included
+        bool Seen = false;
+    };
+    QHash<QString, TFolder> Folders;
+    QSet<QByteArray> Visited; // device and inode of the folders of this walk: no loop, no repeat
+
+    static QByteArray stampOf(const QString &APath, QByteArray *AIdentity, bool *ASettled)
+    {
+#ifdef Q_OS_UNIX
+        struct stat st = {};
+        if (::stat(QFile::encodeName(APath).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return {};
+        *AIdentity = QByteArray::number(qulonglong(st.st_dev)) + ':' +
+                     QByteArray::number(qulonglong(st.st_ino));
+        const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+        const qint64 changed = std::max(ns(st.st_mtim), ns(st.st_ctim));
+        timespec now = {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        *ASettled = std::llabs(ns(now) - changed) >= 2000000000LL;
+        return *AIdentity + '/' + QByteArray::number(ns(st.st_mtim)) + '/' +
+               QByteArray::number(ns(st.st_ctim));
+#else
+        const QFileInfo info(APath);
+        if (!info.isDir())
+            return {};
+        const QString canonical = info.canonicalFilePath();
+        *AIdentity = canonical.toUtf8();
+        const QDateTime changed = info.lastModified();
+        *ASettled = std::llabs(changed.msecsTo(QDateTime::currentDateTime())) >= 2000;
+        return *AIdentity + '/' + QByteArray::number(changed.toMSecsSinceEpoch());
+#endif
+    }
+
+    void list(const QString &APath, TFolder &AFolder)
+    {
+        AFolder.Cards.clear();
+        AFolder.Folders.clear();
+        QDirIterator it(APath, QDir::AllDirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info = it.fileInfo();
+            if (info.isDir())
+                AFolder.Folders << path;
+            else if (info.isFile() &&
+                     info.fileName().endsWith(QStringLiteral(".crd2"), Qt::CaseInsensitive))
+                AFolder.Cards << QDir::cleanPath(path);
+        }
+    }
+
+    void walk(const QString &APath, QStringList &ACards)
+    {
+        QByteArray identity;
+        bool settled = false;
+        const QByteArray stamp = stampOf(APath, &identity, &settled);
+        if (stamp.isEmpty() || Visited.contains(identity))
+            return;
+        Visited.insert(identity);
+        TFolder &folder = Folders[APath];
+        if (folder.Stamp != stamp || !folder.Settled) {
+            list(APath, folder);
+            folder.Stamp = stamp;
+            folder.Settled = settled;
+        }
+        folder.Seen = true;
+        ACards += folder.Cards;
+        // Copied: the walk below may add to the table and move its values.
+        const QStringList subfolders = folder.Folders;
+        for (const QString &sub : subfolders)
+            walk(sub, ACards);
+    }
+
+    QStringList cards(const QString &ASource)
+    {
+        QStringList found;
+        Visited.clear();
+        walk(QDir::cleanPath(ASource), found);
+        return found;
+    }
+
+    // Forgets folders no walk reached since the last call.
+    void sweep()
+    {
+        for (auto it = Folders.begin(); it != Folders.end();) {
+            if (!it->Seen) {
+                it = Folders.erase(it);
+            } else {
+                it->Seen = false;
+                ++it;
+            }
+        }
+    }
+};
+
 QStringList TCardOverview::CardFiles() const
 {
     QStringList files;
     for (const QString &source : m_sources) {
-        if (QFileInfo(source).isDir()) {
-            QDirIterator it(source, {kCardPattern}, QDir::Files | QDir::Hidden,
-                            QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-            while (it.hasNext())
-                files << QDir::cleanPath(it.next());
-        } else {
+        if (QFileInfo(source).isDir())
+            files += m_walk->cards(source);
+        else
             files << QDir::cleanPath(source);
-        }
     }
+    m_walk->sweep();
     files.sort();
     files.removeDuplicates();
     return files;
@@ -204,10 +314,15 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
             folderUnchanged = !taken.All && taken.Names.isEmpty() && !e.FolderStamp.isEmpty();
         }
     }
-    const QString stamp = !follows ? QString()
-                          : folderUnchanged
-                              ? e.FolderStamp
-                              : TCardDataModule::ChromFolderStamp(card.PaspData.ChromDir);
+    // A watched folder needs no stamp of its own: its notices tell whether anything changed, and
+    // a change they name is read (the reading cache keeps that to the new files).
+    QString stamp;
+    if (follows && folderUnchanged)
+        stamp = e.FolderStamp;
+    else if (follows && e.Watching)
+        stamp = QStringLiteral("notices %1").arg(++e.NoticedChanges);
+    else if (follows)
+        stamp = TCardDataModule::ChromFolderStamp(card.PaspData.ChromDir);
     // An unchanged card over an unchanged folder: the look above was all it cost.
     if (!reload && stamp == e.FolderStamp && sameOptions(Settings, e.Used))
         return row;

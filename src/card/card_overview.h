@@ -108,7 +108,12 @@ public:
 
 private:
     struct TEntry;
+    struct TFolderWalk;
     QStringList m_sources;
+    // What the last walk of the source folders found, per folder: a folder whose own stamp is
+    // unchanged is not listed again, so a refresh costs a look at each folder, not at each of
+    // the chromatograms beside the cards.
+    std::unique_ptr<TFolderWalk> m_walk;
     std::vector<std::unique_ptr<TEntry>> m_entries;
     TEntry &EntryFor(const QString &ACardFile);
 };

@@ -7,10 +7,15 @@
 #include "test_common.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(TOverviewState)
 
@@ -36,6 +41,34 @@ void ageFile(const QString &APath)
                       QFileDevice::FileModificationTime);
 }
 
+// Every folder of the tree settled an hour ago, so that a walk may keep its listing.
+void ageFolders(const QString &ARoot)
+{
+    QStringList folders{ARoot};
+    QDirIterator it(ARoot, QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << it.next();
+    const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    for (const QString &folder : folders)
+        ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), old, 0);
+}
+
+bool touch(const QString &APath)
+{
+    QDir().mkpath(QFileInfo(APath).path());
+    QFile f(APath);
+    return f.open(QIODevice::WriteOnly);
+}
+
+QStringList relativeTo(const QString &ARoot, const QStringList &APaths)
+{
+    QStringList names;
+    for (const QString &path : APaths)
+        names << QDir(ARoot).relativeFilePath(path);
+    return names;
+}
+
 void ageFiles(const QString &AFolder)
 {
     for (const QString &name : folderNames(AFolder))
@@ -53,6 +86,7 @@ private slots:
     void autoDeleteCardIsOnlyRead();
     void refreshReadsOnlyWhatChanged();
     void cardsOfAFolderTreeWorstFirst();
+    void cardFilesFollowSettledFolders();
     void latestPointDecides_data();
     void latestPointDecides();
     void changedCardFileIsLoadedAgain();
@@ -162,6 +196,48 @@ void TestCardOverview::cardsOfAFolderTreeWorstFirst()
     const std::vector<TOverviewRow> gone = overview.Refresh();
     QCOMPARE(gone.size(), std::size_t(1));
     QCOMPARE(gone.front().State, TOverviewState::Error);
+}
+
+// The walk for card files keeps the listing of folders that did not change; every change below
+// is made to folders settled long ago, whose listing the walk before kept.
+void TestCardOverview::cardFilesFollowSettledFolders()
+{
+    const QString root = m_dir.filePath(QStringLiteral("walk"));
+    QVERIFY(touch(root + QStringLiteral("/a/one.crd2")));
+    QVERIFY(touch(root + QStringLiteral("/b/c/two.CRD2")));
+    QVERIFY(touch(root + QStringLiteral("/chroms/x.chr")));
+    QVERIFY(touch(root + QStringLiteral("/.hidden/three.crd2")));
+    ageFolders(root);
+    TCardOverview overview;
+    overview.SetSources({root});
+    QCOMPARE(relativeTo(root, overview.CardFiles()),
+             QStringList({".hidden/three.crd2", "a/one.crd2", "b/c/two.CRD2"}));
+
+    QVERIFY(touch(root + QStringLiteral("/b/c/four.crd2")));
+    QVERIFY(QFile::remove(root + QStringLiteral("/a/one.crd2")));
+    QCOMPARE(relativeTo(root, overview.CardFiles()),
+             QStringList({".hidden/three.crd2", "b/c/four.crd2", "b/c/two.CRD2"}));
+
+    ageFolders(root);
+    QVERIFY(overview.CardFiles().size() == 3);
+    QVERIFY(touch(root + QStringLiteral("/d/e/five.crd2")));
+    QVERIFY(QDir(root).rename(QStringLiteral("b"), QStringLiteral("bb")));
+    QCOMPARE(
+        relativeTo(root, overview.CardFiles()),
+        QStringList({".hidden/three.crd2", "bb/c/four.crd2", "bb/c/two.CRD2", "d/e/five.crd2"}));
+
+    // A link back up the tree neither loops nor repeats a card.
+    ageFolders(root);
+    QVERIFY(overview.CardFiles().size() == 4);
+    QVERIFY(QFile::link(root, root + QStringLiteral("/d/up")));
+    QCOMPARE(overview.CardFiles().size(), 4);
+
+    // A folder renamed inside a settled folder: the old path is no longer listed.
+    ageFolders(root);
+    QVERIFY(overview.CardFiles().size() == 4);
+    QVERIFY(QDir(root + QStringLiteral("/d")).rename(QStringLiteral("e"), QStringLiteral("f")));
+    QVERIFY(relativeTo(root, overview.CardFiles()).contains(QStringLiteral("d/f/five.crd2")));
+    QVERIFY(!relativeTo(root, overview.CardFiles()).contains(QStringLiteral("d/e/five.crd2")));
 }
 
 void TestCardOverview::latestPointDecides_data()
