@@ -6,6 +6,7 @@
 #include "reports/export_module.h"
 #include "reports/overview_report.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -87,6 +88,11 @@ TCardOverviewWindow::TCardOverviewWindow(TCardDataModule &ASettings, QWidget *pa
     m_progress->setObjectName(QStringLiteral("OverviewProgress"));
     m_progress->setMaximumWidth(200);
     m_progress->hide();
+    m_atStartBox = new QCheckBox(QStringLiteral("Открывать при запуске"), this);
+    m_atStartBox->setObjectName(QStringLiteral("OverviewAtStartBox"));
+    m_atStartBox->setChecked(m_settings.OverviewAtStart);
+    connect(m_atStartBox, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.OverviewAtStart = on; });
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("OverviewStatus"));
 
@@ -96,6 +102,7 @@ TCardOverviewWindow::TCardOverviewWindow(TCardDataModule &ASettings, QWidget *pa
     buttons->addWidget(m_removeButton);
     buttons->addWidget(refresh);
     buttons->addWidget(reportButton);
+    buttons->addWidget(m_atStartBox);
     buttons->addStretch();
     buttons->addWidget(m_status);
     buttons->addWidget(m_progress);

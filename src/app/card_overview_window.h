@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -88,6 +89,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_removeButton = nullptr;
+    QCheckBox *m_atStartBox = nullptr;
     QTimer *m_timer = nullptr;
     QTimer *m_slice = nullptr;
     bool m_busy = false;

@@ -115,6 +115,8 @@ void TControlMain::RunStartStep()
         if (last.isFile())
             m_cardOpenDialog.FileName = last.absoluteFilePath();
     }
+    if (m_card.OverviewAtStart)
+        ShowCardOverview();
     switch (m_card.StartAction) {
     case 1:
         if (!m_card.LastCardFileName.isEmpty() && last.isFile()) {

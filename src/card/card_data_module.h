@@ -213,6 +213,8 @@ public:
     void AddRecentCard(const QString &AFileName);
     // "Обзор карт": the card files and folders it looks over ("OverviewSources", one per line).
     QStringList OverviewSources;
+    // Whether the program opens "Обзор карт" when it starts ("OverviewAtStart", off by default).
+    bool OverviewAtStart = false;
     // True when the settings store held no program settings before this run (first start).
     bool FirstStart = false;
 

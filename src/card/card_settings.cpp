@@ -127,6 +127,12 @@ QString TCardDataModule::ReadProgramSettings()
         if (ok)
             OverviewSources = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    if (Reg->ValueExists(QStringLiteral("OverviewAtStart"))) {
+        bool ok = false;
+        const bool atStart = Reg->ReadBool(QStringLiteral("OverviewAtStart"), &ok);
+        if (ok)
+            OverviewAtStart = atStart;
+    }
     Reg->CloseKey();
     return error;
 }
@@ -148,6 +154,7 @@ void TCardDataModule::WriteProgramSettings()
     Reg->WriteString(QStringLiteral("RecentCards"), RecentCards.join(QLatin1Char('\n')));
     Reg->WriteBool(QStringLiteral("AskExcludeReason"), AskExcludeReason);
     Reg->WriteString(QStringLiteral("OverviewSources"), OverviewSources.join(QLatin1Char('\n')));
+    Reg->WriteBool(QStringLiteral("OverviewAtStart"), OverviewAtStart);
     Reg->CloseKey();
 }
 

@@ -8,6 +8,7 @@
 #include "test_common.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -132,6 +133,35 @@ private slots:
         QVERIFY(f->Card->OverviewSources.isEmpty());
         QTRY_VERIFY(!o->IsBusy() && o->Rows().empty());
         QCOMPARE(t->rowCount(), 0);
+    }
+
+    // "Открывать при запуске" is a setting of the program: the next start opens the overview.
+    void openedAtStartWhenSet_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("not ticked") << false;
+    }
+    void openedAtStartWhenSet()
+    {
+        QFETCH(bool, atStart);
+        TCardOverviewWindow *o = openOverview();
+        QVERIFY(o);
+        auto *box = o->findChild<QCheckBox *>(QStringLiteral("OverviewAtStartBox"));
+        QVERIFY(box);
+        QVERIFY(!box->isChecked());
+        box->setChecked(atStart);
+        f->Card->WriteProgramSettings();
+        f.reset();
+
+        f = std::make_unique<TWindowFixture>(m_tmp->path());
+        f->Card->ReadProgramSettings();
+        QCOMPARE(f->Card->OverviewAtStart, atStart);
+        f->Card->StartAction = 0;
+        f->Card->FirstStart = false;
+        TControlMain &w = f->Window();
+        w.RunStartStep();
+        QCOMPARE(w.OverviewWindow() != nullptr && w.OverviewWindow()->isVisible(), atStart);
     }
 
     void changedStateMarkedUntilLookedAt()

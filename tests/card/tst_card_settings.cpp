@@ -382,14 +382,15 @@ void TestCardSettings::specialCauseSettings()
     QCOMPARE(m->SpecialCauseMask, mask);
     if (store.isEmpty()) {
         // Created at the first start after the seven, with their defaults.
-        QCOMPARE(m_log.mid(m_log.size() - 8),
+        QCOMPARE(m_log.mid(m_log.size() - 9),
                  (QStringList{QStringLiteral("exists CheckSpecialCauses"),
                               QStringLiteral("write CheckSpecialCauses=0"),
                               QStringLiteral("exists SpecialCauseCriteria"),
                               QStringLiteral("write SpecialCauseCriteria=255"),
                               QStringLiteral("exists RecentCards"),
                               QStringLiteral("exists AskExcludeReason"),
-                              QStringLiteral("exists OverviewSources"), QStringLiteral("close")}));
+                              QStringLiteral("exists OverviewSources"),
+                              QStringLiteral("exists OverviewAtStart"), QStringLiteral("close")}));
     }
 
     // What the analyst chose is written at exit, after the five, and read at the next start.
@@ -397,12 +398,13 @@ void TestCardSettings::specialCauseSettings()
     m->SpecialCauseMask = 0x81;
     m_log.clear();
     m.reset();
-    QCOMPARE(m_log.mid(m_log.size() - 6),
+    QCOMPARE(m_log.mid(m_log.size() - 7),
              (QStringList{QStringLiteral("write CheckSpecialCauses=%1").arg(check ? 0 : 1),
                           QStringLiteral("write SpecialCauseCriteria=129"),
                           QStringLiteral("write RecentCards=\"\""),
                           QStringLiteral("write AskExcludeReason=1"),
-                          QStringLiteral("write OverviewSources=\"\""), QStringLiteral("close")}));
+                          QStringLiteral("write OverviewSources=\"\""),
+                          QStringLiteral("write OverviewAtStart=0"), QStringLiteral("close")}));
     auto next = makeModule();
     QVERIFY(next->SettingsReadError.isEmpty());
     QCOMPARE(next->CheckSpecialCauses, !check);
