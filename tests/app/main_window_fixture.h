@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
+#include "fixtures/card_module.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -47,8 +48,7 @@ struct TWindowFixture
 
     static std::unique_ptr<TCardDataModule> MakeCard(const QString &ini)
     {
-        auto card = std::make_unique<TCardDataModule>(
-            std::make_unique<SettingsStore>(QStringLiteral("Software\\Tallyrix"), ini));
+        auto card = fixtures::cardModuleOn(ini);
         card->FormatLocale = QLocale::c();
         return card;
     }

@@ -2,8 +2,8 @@
 // file errors with their exit status, the old-format conversion.
 
 #include "card/card_data_module.h"
-#include "card/settings_store.h"
 #include "cli/cli_runner.h"
+#include "fixtures/card_module.h"
 #include "fixtures/old_card_writer.h"
 #include "test_common.h"
 
@@ -107,11 +107,7 @@ private slots:
 
 private:
     CliResult run(const QStringList &args, const QString &locale = QStringLiteral("C.UTF-8")) const;
-    std::unique_ptr<TCardDataModule> makeModule() const
-    {
-        return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-            QStringLiteral("Software\\Tallyrix"), m_dir->filePath(QStringLiteral("s.ini"))));
-    }
+    std::unique_ptr<TCardDataModule> makeModule() const { return fixtures::cardModuleIn(*m_dir); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_config; // the tool's user settings folder

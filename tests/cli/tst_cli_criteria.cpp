@@ -2,9 +2,9 @@
 // summary lines, from --criteria or from the user's settings, against the engine in process.
 
 #include "card/card_data_module.h"
-#include "card/settings_store.h"
 #include "card/special_causes.h"
 #include "cli/cli_runner.h"
+#include "fixtures/card_module.h"
 #include "test_common.h"
 
 #include <QJsonArray>
@@ -28,11 +28,7 @@ private slots:
 
 private:
     CliResult run(const QStringList &args) const;
-    std::unique_ptr<TCardDataModule> makeModule() const
-    {
-        return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-            QStringLiteral("Software\\Tallyrix"), m_dir->filePath(QStringLiteral("s.ini"))));
-    }
+    std::unique_ptr<TCardDataModule> makeModule() const { return fixtures::cardModuleIn(*m_dir); }
     // A gas card (X0 = 0, σ0 = 1): card positions 2 … 12 above the centre line but for the
     // switched-off 7th, and one value beyond the limits at 14.
     QString writeRunCard() const;

@@ -1,8 +1,8 @@
 // shewhart-cli fill: a card filled from a chromatogram folder, its messages and exit codes.
 
 #include "card/card_data_module.h"
-#include "card/settings_store.h"
 #include "cli/cli_runner.h"
+#include "fixtures/card_module.h"
 #include "fixtures/chrom_writer.h"
 #include "fixtures/tiny_disk.h"
 #include "test_common.h"
@@ -26,12 +26,6 @@ using clitest::CliResult;
 namespace {
 
 const QString kComp = QStringLiteral("Метан");
-
-std::unique_ptr<TCardDataModule> makeModule(const QTemporaryDir &ADir)
-{
-    return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-        QStringLiteral("Software\\Tallyrix"), ADir.filePath(QStringLiteral("s.ini"))));
-}
 
 bool writeChrom(const QString &APath, double AConc, double AHours)
 {
@@ -96,7 +90,7 @@ CliResult TestCliFill::run(const QStringList &AArgs)
 QString TestCliFill::makeCard(const QString &AName, const QString &AFolder)
 {
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     card->SourceData.CardType = TCardType::cardttypeX;
     card->SourceData.MeasureCount = 2;
     card->SourceData.SubGroupCount = 3;
@@ -136,7 +130,7 @@ void TestCliFill::fillsFromTheCardsFolder()
     QCOMPARE(r.errText(), QString());
     QVERIFY(r.outText().contains(QStringLiteral("хроматограмм 7")));
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QString error;
     QVERIFY2(card->LoadXMLFile(out, &error), qPrintable(error));
     QCOMPARE(card->SourceData.SubGroupCount, 3);
@@ -156,7 +150,7 @@ void TestCliFill::switchedOffSubgroupSurvivesRefills()
     const QString first = m_dir.filePath(QStringLiteral("refills-1.crd2"));
     QCOMPARE(run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), first}).exitCode, 0);
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QString error;
     QVERIFY2(card->LoadXMLFile(first, &error), qPrintable(error));
     card->SourceData.Data[2].Exclude = true;
@@ -194,7 +188,7 @@ void TestCliFill::fillsFromAnotherFolder()
 
     QCOMPARE(r.exitCode, 0);
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QVERIFY(card->LoadXMLFile(out));
     QCOMPARE(card->SourceData.Data[3].Source[2], 9.0);
     // The card keeps the folder it names.
@@ -215,7 +209,7 @@ void TestCliFill::tooFewChromatograms()
              QStringLiteral("Недостаточное количество хроматограмм для заполнения карты в "
                             "выбранной папке удовлетворяющих заданным условиям\n"));
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QVERIFY(card->LoadXMLFile(out));
     QCOMPARE(card->SourceData.Data[3].Source[1], 7.5);
 }
@@ -288,7 +282,7 @@ void TestCliFill::fullDiskKeepsTheOldCard()
     QVERIFY(QFile::copy(cardPath, out));
     const QByteArray old = testutil::readFile(out);
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QVERIFY(card->LoadXMLFile(cardPath));
     card->PaspData.SubGroupCountOnChroms = true;
     QVERIFY(card->SaveXMLFile(cardPath));
@@ -325,7 +319,7 @@ void TestCliFill::killedFillLeavesTheOldOrTheNewCard()
     const QString cardPath = makeCard(QStringLiteral("kill.crd2"), folders.first());
     {
         QTemporaryDir settings;
-        auto card = makeModule(settings);
+        auto card = fixtures::cardModuleIn(settings);
         QVERIFY(card->LoadXMLFile(cardPath));
         card->SourceData.MeasureCount = 6;
         card->PaspData.SubGroupCountOnChroms = true;
@@ -411,7 +405,7 @@ void TestCliFill::skippedEntriesAreNamed()
                                       path),
                  r.err.constData());
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QVERIFY(card->LoadXMLFile(out));
     for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 2; ++j) {
