@@ -46,7 +46,7 @@ artifacts=$BUILD_DIR/fuzz-artifacts
 mkdir -p "$out" "$artifacts"
 seeds_chrom=$BUILD_DIR/fuzz-seeds/chrom
 rm -rf "$seeds_chrom"
-"$BUILD_DIR/bench/gen_chroms" --seeds "$seeds_chrom" >/dev/null
+"$BUILD_DIR/tools/gen_chroms" --seeds "$seeds_chrom" >/dev/null
 
 nice_cmd=()
 if [ "${FUZZ_NICE:-0}" = 1 ]; then

@@ -2,7 +2,7 @@
 # Makes the demo kept in examples/demo/: 60 chromatograms from the project's generator with a
 # fixed seed, and one card of each of the five types that reads them.
 #
-#   scripts/make_demo.sh [BUILD_DIR]      (BUILD_DIR defaults to build; gen_chroms is built there)
+#   scripts/make_demo.sh [BUILD_DIR]      (BUILD_DIR defaults to build; tools/gen_chroms is built there)
 #
 # The signals are short (2 channels of 2000 points instead of the usual 20 000-100 000), so that
 # the folder stays small in the repository; the method, the results and the times of the runs are
@@ -21,7 +21,7 @@ rm -f "$DEMO"/chroms/*.chr
 # side of the centre line).
 plant="30:1.3"
 for k in $(seq 40 60); do plant="$plant,$k:1.02"; done
-"$BUILD_DIR"/bench/gen_chroms "$DEMO/chroms" 60 2024 "Этанол" --points=2000-2000 --plant="$plant"
+"$BUILD_DIR"/tools/gen_chroms "$DEMO/chroms" 60 2024 "Этанол" --points=2000-2000 --plant="$plant"
 
 # card FILE TYPE MEASURES PARAMETER [EXTRA ELEMENTS]
 card() {

@@ -1,13 +1,16 @@
 #pragma once
 // Shared set-up of the main-window tests: a card module on a temporary settings file, a window
-// on it with answered file dialogs and recorded message boxes, and small card files.
+// on it with answered file dialogs and recorded message boxes, the base of the window tests
+// (a fresh temporary home for each test function), and small card files.
 
 #include "app/main_window.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
+#include "fixtures/card_module.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <deque>
 #include <memory>
@@ -47,8 +50,7 @@ struct TWindowFixture
 
     static std::unique_ptr<TCardDataModule> MakeCard(const QString &ini)
     {
-        auto card = std::make_unique<TCardDataModule>(
-            std::make_unique<SettingsStore>(QStringLiteral("Software\\Tallyrix"), ini));
+        auto card = fixtures::cardModuleOn(ini);
         card->FormatLocale = QLocale::c();
         return card;
     }
@@ -120,6 +122,44 @@ struct TWindowFixture
     // Run while the question is open (as a timer tick would be).
     std::function<void()> WhileAsked;
     std::unique_ptr<TControlMain> Main;
+};
+
+// The base of the window tests: each test function gets a temporary folder of its own (the
+// program's folder, the settings, the placement and the test's files) and a window fixture in
+// it. The test's init() calls setUpWindow() and its cleanup() tearDownWindow().
+class TWindowTest : public QObject
+{
+protected:
+    // AQuietStart: the window runs no start step of its own (StartAction 0).
+    void setUpWindow(bool AQuietStart)
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_tmp->isValid());
+        f = std::make_unique<TWindowFixture>(m_tmp->path());
+        if (AQuietStart)
+            f->Card->StartAction = 0;
+    }
+    void tearDownWindow()
+    {
+        f.reset();
+        m_tmp.reset();
+    }
+
+    QString path(const QString &name) const { return m_tmp->filePath(name); }
+
+    // Opens a card file through "Открыть карту" in the window, shown first.
+    void openShown(const QString &file)
+    {
+        TControlMain &w = f->Window();
+        if (!w.isVisible()) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+        }
+        f->OpenCard(file);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<TWindowFixture> f;
 };
 
 // A card file of `values` (one list per subgroup) written by the card module itself.

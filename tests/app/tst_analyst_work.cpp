@@ -65,16 +65,11 @@ bool writeFolder(const QString &dir, int first, int count)
 
 } // namespace
 
-class TstAnalystWork : public QObject
+class TstAnalystWork : public TWindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<TWindowFixture> f;
-
-    QString path(const QString &name) const { return m_tmp->filePath(name); }
-
     // A mean card of subgroups of 2 following `dir` (as many subgroups as the folder gives).
     QString folderCard(const QString &dir, TCardType type = TCardType::cardttypeX, int m = 2)
     {
@@ -91,16 +86,6 @@ private:
                              });
     }
 
-    void openShown(const QString &file)
-    {
-        TControlMain &w = f->Window();
-        if (!w.isVisible()) {
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-        }
-        f->OpenCard(file);
-    }
-
     // The program closed and started again on the same files: a new card module and window.
     void restart()
     {
@@ -109,17 +94,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_tmp->isValid());
-        f = std::make_unique<TWindowFixture>(m_tmp->path());
-    }
-    void cleanup()
-    {
-        f.reset();
-        m_tmp.reset();
-    }
+    void init() { setUpWindow(false); }
+    void cleanup() { tearDownWindow(); }
 
     // "Выкл" and its note stay with the subgroup while its chromatograms stay the same: after a
     // refill for a new file, after a save and a restart, and after "Автоввод данных".

@@ -89,35 +89,21 @@ template <typename T> T *child(const QWidget *parent, const char *name)
 
 } // namespace
 
-class TstAutoInput : public QObject
+class TstAutoInput : public TWindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<TWindowFixture> f;
     std::unique_ptr<TChromModule> m_chrom;
-
-    QString path(const QString &name) const { return m_tmp->filePath(name); }
-
-    void openThroughAction(const QString &file)
-    {
-        TControlMain &w = f->Window();
-        if (!w.isVisible()) {
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-        }
-        f->OpenCard(file);
-    }
 
     // A folder card file on `dir`, opened in the window.
     void openFolderCard(const QString &dir, int m, bool autoAdd)
     {
-        openThroughAction(WriteCardFile(path(QStringLiteral("folder.crd2")), TCardType::cardttypeX,
-                                        {{0.0, 0.0}, {0.0, 0.0}}, [&](TCardDataModule &c) {
-                                            c.SourceData.SubGroupCount = 3;
-                                            followFolder(c, dir, m, autoAdd);
-                                        }));
+        openShown(WriteCardFile(path(QStringLiteral("folder.crd2")), TCardType::cardttypeX,
+                                {{0.0, 0.0}, {0.0, 0.0}}, [&](TCardDataModule &c) {
+                                    c.SourceData.SubGroupCount = 3;
+                                    followFolder(c, dir, m, autoAdd);
+                                }));
     }
 
     // The card dialog set up for an X card of subgroups of 3 on the folder `dir`, following
@@ -146,19 +132,16 @@ private:
 private slots:
     void init()
     {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_tmp->isValid());
-        f = std::make_unique<TWindowFixture>(m_tmp->path());
-        f->Card->StartAction = 0;
+        setUpWindow(true);
         m_chrom = std::make_unique<TChromModule>();
         m_chrom->AllowErrorMessages = false;
         f->Card->setChromModule(m_chrom.get());
     }
     void cleanup()
     {
-        f.reset();
+        f.reset(); // before the chromatogram module its card uses
         m_chrom.reset();
-        m_tmp.reset();
+        tearDownWindow();
     }
 
     void timerRunsFromCreation()
@@ -270,8 +253,8 @@ private slots:
     {
         QFETCH(bool, autoCalc);
         f->Card->AutoCalc = autoCalc;
-        openThroughAction(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
-                                        {{1, 1}, {1, 1}, {1, 1}, {1, 1}}));
+        openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                {{1, 1}, {1, 1}, {1, 1}, {1, 1}}));
         TControlMain &w = f->Window();
         const double clBefore = f->Card->CL;
         // Names against the date order: b is analysed first.
@@ -304,13 +287,13 @@ private slots:
         const QString b = path(QStringLiteral("b.chr"));
         QVERIFY(writeChrom(a, 2.0, 1));
         QVERIFY(writeChrom(b, 3.0, 2));
-        openThroughAction(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
-                                        {{2, 3}, {4, 4}, {5, 5}}, [&](TCardDataModule &c) {
-                                            c.SourceData.Data[1].SourceFileNames[1] = a;
-                                            c.SourceData.Data[1].SourceFileNames[2] = b;
-                                            c.SourceData.Data[3].SourceFileNames[2] =
-                                                path(QStringLiteral("gone.chr"));
-                                        }));
+        openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                {{2, 3}, {4, 4}, {5, 5}}, [&](TCardDataModule &c) {
+                                    c.SourceData.Data[1].SourceFileNames[1] = a;
+                                    c.SourceData.Data[1].SourceFileNames[2] = b;
+                                    c.SourceData.Data[3].SourceFileNames[2] =
+                                        path(QStringLiteral("gone.chr"));
+                                }));
         TControlMain &w = f->Window();
         QCOMPARE(w.AutoLoadAction->toolTip(),
                  QStringLiteral("Повторно ввести данные из хроматограмм"));

@@ -2,10 +2,10 @@
 // set by hand here so that the chart is tested apart from the calculation.
 
 #include "card/card_data_module.h"
-#include "card/settings_store.h"
 #include "chart/card_chart.h"
 #include "chart/chart_image.h"
 #include "chart/chart_texts.h"
+#include "fixtures/card_module.h"
 #include "test_common.h"
 
 #include <QApplication>
@@ -20,8 +20,7 @@ private:
 
     std::unique_ptr<TCardDataModule> makeCard()
     {
-        auto card = std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-            QStringLiteral("Software\\Tallyrix"), m_dir.filePath(QStringLiteral("s.ini"))));
+        auto card = fixtures::cardModuleIn(m_dir);
         card->FormatLocale = QLocale::c();
         return card;
     }

@@ -31,15 +31,11 @@ QAction *menuAction(QMenuBar *bar, const QString &menu, const QString &name)
 
 } // namespace
 
-class TstCardOverviewWindow : public QObject
+class TstCardOverviewWindow : public TWindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<TWindowFixture> f;
-    QString path(const QString &name) const { return m_tmp->filePath(name); }
-
     // Two cards in a folder tree: one in order, one whose folder we change.
     void makeCards()
     {
@@ -75,19 +71,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_tmp->isValid());
-        f = std::make_unique<TWindowFixture>(m_tmp->path());
-        f->Card->StartAction = 0;
-    }
-
-    void cleanup()
-    {
-        f.reset();
-        m_tmp.reset();
-    }
+    void init() { setUpWindow(true); }
+    void cleanup() { tearDownWindow(); }
 
     void folderShownWorstFirstAndKept()
     {

@@ -83,24 +83,13 @@ QStringList menuTexts(const QMenu *menu)
 
 } // namespace
 
-class TstDailyUse : public QObject
+class TstDailyUse : public TWindowTest
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<TWindowFixture> f;
-
-    QString path(const QString &name) const { return m_tmp->filePath(name); }
-
 private slots:
-    void init()
-    {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_tmp->isValid());
-        f = std::make_unique<TWindowFixture>(m_tmp->path());
-    }
-    void cleanup() { f.reset(); }
+    void init() { setUpWindow(false); }
+    void cleanup() { tearDownWindow(); }
 
     // --- first start ---
 

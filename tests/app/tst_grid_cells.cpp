@@ -3,7 +3,7 @@
 
 #include "app/grid_cells.h"
 #include "card/card_data_module.h"
-#include "card/settings_store.h"
+#include "fixtures/card_module.h"
 #include "test_common.h"
 
 class TstGridCells : public QObject
@@ -98,11 +98,10 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, shown);
         QTemporaryDir dir;
-        TCardDataModule card(std::make_unique<SettingsStore>(
-            QStringLiteral("Software\\Tallyrix"), dir.filePath(QStringLiteral("s.ini"))));
-        card.FormatLocale = QLocale::c();
-        card.FloatFormat = floatFormat;
-        QCOMPARE(ReadableValueText(card, value), shown);
+        const auto card = fixtures::cardModuleIn(dir);
+        card->FormatLocale = QLocale::c();
+        card->FloatFormat = floatFormat;
+        QCOMPARE(ReadableValueText(*card, value), shown);
     }
 };
 

@@ -50,13 +50,9 @@ int FileCount(const QString &dir)
 
 } // namespace
 
-class TestInstalledProgram : public QObject
+class TestInstalledProgram : public TWindowTest
 {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<TWindowFixture> f;
-    QString path(const QString &rel) const { return m_tmp->filePath(rel); }
 
     // The installed layout: <root>/usr/bin is the program's folder, the demo in
     // <root>/usr/share/shewhart/demo with a folder of `chroms` analyses of "Этанол". The demo
@@ -99,13 +95,8 @@ class TestInstalledProgram : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_tmp->isValid());
-        f = std::make_unique<TWindowFixture>(m_tmp->path());
-    }
-    void cleanup() { f.reset(); }
+    void init() { setUpWindow(false); }
+    void cleanup() { tearDownWindow(); }
 
     // --- where the data is found ---
 

@@ -48,29 +48,13 @@ QStringList actionNames(const QList<QAction *> &actions)
 
 } // namespace
 
-class TstMainWindow : public QObject
+class TstMainWindow : public TWindowTest
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<TWindowFixture> f;
-
-    QString path(const QString &name) const { return m_tmp->filePath(name); }
-
 private slots:
-    void init()
-    {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_tmp->isValid());
-        f = std::make_unique<TWindowFixture>(m_tmp->path());
-        f->Card->StartAction = 0;
-    }
-    void cleanup()
-    {
-        f.reset();
-        m_tmp.reset();
-    }
+    void init() { setUpWindow(true); }
+    void cleanup() { tearDownWindow(); }
 
     void startsWithoutCard()
     {

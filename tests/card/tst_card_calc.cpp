@@ -4,7 +4,7 @@
 
 #include "card/card_data_module.h"
 #include "card/cochran_table.h"
-#include "card/settings_store.h"
+#include "fixtures/card_module.h"
 #include "test_common.h"
 
 #include <limits>
@@ -17,12 +17,6 @@ const QString kWarning = QStringLiteral("Выше предела предупр�
 const QString kAction = QStringLiteral("Выше предела действия");
 const QString kWarningBelow = QStringLiteral("Ниже предела предупреждения");
 const QString kActionBelow = QStringLiteral("Ниже предела действия");
-
-std::unique_ptr<TCardDataModule> makeModule(const QTemporaryDir &dir)
-{
-    return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-        QStringLiteral("Software\\Tallyrix"), dir.filePath(QStringLiteral("s.ini"))));
-}
 
 // Puts the values into the card (one inner list per subgroup) and numbers the subgroups.
 void setCard(TCardDataModule &dm, TCardType type, int n, const Rows &rows)
@@ -233,7 +227,7 @@ void TestCardCalc::limits()
     QFETCH(double, s0);
     QFETCH(bool, rInPercent);
     QFETCH(Rows, rows);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardDataModule::ConvertCardType(type), n, rows);
     dm->SourceData.StandartYes = known;
     dm->SourceData.Standart_X = x0;
@@ -263,7 +257,7 @@ void TestCardCalc::meanChartZones()
 {
     QFETCH(bool, known);
     const Rows rows = sampleRows(9, 5, 100.0, 1.5);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeX, 5, rows);
     dm->SourceData.StandartYes = known;
     dm->SourceData.Standart_X = 101.0;
@@ -287,7 +281,7 @@ void TestCardCalc::cardStatistics()
     // A mean card of 5 subgroups of 3, subgroup 2 switched off.
     const Rows all = {{1, 2, 4}, {100, 200, 300}, {2, 2, 5}, {3, 1, 2}, {4, 6, 5}};
     const Rows used = {all[0], all[2], all[3], all[4]};
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeX, 3, all);
     dm->SourceData.Data[2].Exclude = true;
     calc(*dm);
@@ -346,7 +340,7 @@ void TestCardCalc::spreadWithStandardValues()
 {
     QFETCH(double, x0);
     QFETCH(double, expectedOtn);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeXGas, 1, sampleRows(6, 1, 8.0, 0.3));
     dm->SourceData.StandartYes = true;
     dm->SourceData.Standart_X = x0;
@@ -358,7 +352,7 @@ void TestCardCalc::spreadWithStandardValues()
 
 void TestCardCalc::workingCopyLeavesTheCardAlone()
 {
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeRSpirt, 2, sampleRows(6, 2, 10.0, 0.2));
     dm->SourceData.Data[3].Exclude = true;
     dm->SourceData.Data[5].Etalon = true; // a stale flag is not carried into the copy
@@ -430,7 +424,7 @@ void TestCardCalc::spirit()
     Rows rows;
     for (int i = 0; i < w.size(); ++i)
         rows << pairWithRelRange(40.0 + 3 * i, w.at(i));
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeRSpirt, 2, rows);
     for (int i : excluded)
         dm->SourceData.Data[i].Exclude = true;
@@ -479,7 +473,7 @@ void TestCardCalc::spiritWithTypedSigma()
     Rows rows;
     for (int i = 0; i < w.size(); ++i)
         rows << pairWithRelRange(40.0 + 3 * i, w.at(i));
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeRSpirt, 2, rows);
     dm->SourceData.StandartYes = true;
     dm->SourceData.Standart_S = 0.8;
@@ -505,7 +499,7 @@ void TestCardCalc::spiritCochranRepeatsWithTheRemainingPairs()
     rows << pairWithRelRange(100.0, 10.0) << pairWithRelRange(100.0, std::sqrt(second));
     for (int i = 0; i < 18; ++i)
         rows << pairWithRelRange(100.0, 1.0);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeRSpirt, 2, rows);
     calc(*dm);
     FUZZY_COMPARE_TOL(dm->CalcData.Standart_S, std::sqrt((second + 18) / 38), 1e-6);
@@ -519,7 +513,7 @@ void TestCardCalc::spiritTwoSubgroupsRejectOnce()
     const auto triple = [](double centre, double w) {
         return QList<double>{centre * (1 - w / 200), centre, centre * (1 + w / 200)};
     };
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeRSpirt, 3, Rows{triple(30.0, 1.0), triple(50.0, 10.0)});
     calc(*dm);
     const double sigma = std::sqrt(1.0 / 2);
@@ -548,7 +542,7 @@ void TestCardCalc::gasNotes_data()
 // the limits come from the values there are.
 void TestCardCalc::missingValues()
 {
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeX, 2, Rows{{1, 2}, {3, NoValue}, {5, 6}, {NoValue, NoValue}});
     calc(*dm);
     QCOMPARE(dm->CalcData.SubGroupCount, 2);
@@ -558,7 +552,7 @@ void TestCardCalc::missingValues()
     for (int j = 1; j <= MaxMeasures; ++j)
         QVERIFY(std::isfinite(dm->GlobalMeasureX[j]));
     // A new card of 5 × 3 with nothing typed yet: nothing to compute, no limits below zero.
-    const auto empty = makeModule(m_dir);
+    const auto empty = fixtures::cardModuleIn(m_dir);
     empty->SourceData.CardType = TCardType::cardttypeX;
     empty->SourceData.SubGroupCount = 5;
     empty->SourceData.MeasureCount = 3;
@@ -572,7 +566,7 @@ void TestCardCalc::gasNotes()
 {
     QFETCH(double, value);
     QFETCH(QString, note);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeXGas, 1, Rows{{9.7}, {value}, {10.2}});
     dm->SourceData.StandartYes = true;
     dm->SourceData.Standart_X = 10.0;
@@ -623,7 +617,7 @@ void TestCardCalc::gasStandardRange()
     Rows rows;
     for (double v : values)
         rows << QList<double>{v};
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeXGas, 1, rows);
     for (int i : excluded)
         dm->SourceData.Data[i].Exclude = true;
@@ -681,7 +675,7 @@ void TestCardCalc::allSubgroupsExcluded_data()
 void TestCardCalc::allSubgroupsExcluded()
 {
     QFETCH(int, type);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     const int n = type == 4 ? 1 : 2;
     setCard(*dm, TCardDataModule::ConvertCardType(type), n, sampleRows(5, n, 7.0, 0.5));
     for (int i = 1; i <= 5; ++i)
@@ -730,7 +724,7 @@ void TestCardCalc::relativeRange()
     QFETCH(double, a);
     QFETCH(double, b);
     QFETCH(double, expected);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeR, 2, Rows{{a, b}});
     dm->SourceData.RInPercent = true;
     calc(*dm);
@@ -752,7 +746,7 @@ void TestCardCalc::unusedTypesKeepCentreLine()
 {
     QFETCH(int, type);
     const Rows rows = sampleRows(6, 3, 4.0, 0.2);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardDataModule::ConvertCardType(type), 3, rows);
     dm->CL = 42.0;
     dm->UCL = dm->LCL = dm->UCL_P = dm->LCL_P = 7.0;
@@ -769,7 +763,7 @@ void TestCardCalc::unusedTypesKeepCentreLine()
 
 void TestCardCalc::countsBeyondTheModelAreBounded()
 {
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     dm->SourceData.CardType = TCardType::cardttypeS;
     dm->SourceData.SubGroupCount = 5000;
     dm->SourceData.MeasureCount = 9;
@@ -832,7 +826,7 @@ void TestCardCalc::getPrim()
     QFETCH(double, range);
     QFETCH(double, rangePer);
     QFETCH(QString, note);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     dm->CalcData.CardType = TCardDataModule::ConvertCardType(type);
     dm->CalcData.RInPercent = rInPercent;
     dm->CalcData.SubGroupCount = 1;
@@ -863,7 +857,7 @@ void TestCardCalc::emptyStandardRange()
     Rows rows;
     for (double v : {10.1, 9.8, 10.6, 11.3, 10.9, 9.2, 10.0, 12.4})
         rows << QList<double>{v};
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeXGas, 1, rows);
     for (int i : excluded)
         dm->SourceData.Data[i].Exclude = true;
@@ -887,7 +881,7 @@ void TestCardCalc::emptyStandardRange()
 
 void TestCardCalc::getPrimOutsideTheCard()
 {
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     setCard(*dm, TCardType::cardttypeX, 2, Rows{{1, 100}, {2, 3}});
     dm->SourceData.StandartYes = true;
     dm->SourceData.Standart_X = 2.0;

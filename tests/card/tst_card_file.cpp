@@ -2,7 +2,7 @@
 
 #include "card/card_data_module.h"
 #include "card/date_time.h"
-#include "card/settings_store.h"
+#include "fixtures/card_module.h"
 #include "fixtures/old_card_writer.h"
 #include "test_common.h"
 
@@ -23,8 +23,7 @@ namespace {
 std::unique_ptr<TCardDataModule> makeModule(const QTemporaryDir &dir,
                                             const QLocale &locale = QLocale::c())
 {
-    auto module = std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-        QStringLiteral("Software\\Tallyrix"), dir.filePath(QStringLiteral("s.ini"))));
+    auto module = fixtures::cardModuleIn(dir);
     module->FormatLocale = locale;
     return module;
 }

@@ -3,19 +3,12 @@
 
 #include "card/card_data_module.h"
 #include "card/date_time.h"
-#include "card/settings_store.h"
+#include "fixtures/card_module.h"
 #include "test_common.h"
 
 #include <limits>
 
 namespace {
-
-// A module on a settings file of its own, so the user's settings are never touched.
-std::unique_ptr<TCardDataModule> makeModule(const QTemporaryDir &dir)
-{
-    return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-        QStringLiteral("Software\\Tallyrix"), dir.filePath(QStringLiteral("s.ini"))));
-}
 
 // Day count of a local date-time, counted here from the calendar.
 double dayCount(const QDate &date, const QTime &time)
@@ -37,7 +30,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_shared = makeModule(m_sharedDir);
+        m_shared = fixtures::cardModuleIn(m_sharedDir);
     }
     void init() { QVERIFY(m_dir.isValid()); }
 
@@ -68,7 +61,7 @@ private:
 void TestCardModel::defaultsWithoutStoredSettings()
 {
     const double before = cardtime::Now();
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     const double after = cardtime::Now();
     const TMeasure &s = dm->SourceData;
     QCOMPARE(s.CardType, TCardType::cardttypeRSpirt);
@@ -102,7 +95,7 @@ void TestCardModel::defaultsWithoutStoredSettings()
 
 void TestCardModel::setCardDefaultResetsTheCard()
 {
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     dm->SourceData.CardType = TCardType::cardttypeX;
     dm->SourceData.MeasureCount = 5;
     dm->SourceData.StandartYes = true;
@@ -143,7 +136,7 @@ void TestCardModel::fillSubGroupIndex()
     QFETCH(int, count);
     QFETCH(QList<int>, excluded);
     QFETCH(QList<int>, expected);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     dm->SourceData.SubGroupCount = count;
     dm->SourceData.MeasureCount = 1;
     for (int i = 1; i <= count; ++i)
@@ -238,7 +231,7 @@ void TestCardModel::getNameDate()
     QFETCH(QString, fileName);
     QFETCH(double, dateTime);
     QFETCH(QString, expected);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     dm->FormatLocale = commaLocale;
     // Put the file into the cell asked for when it is a cell of the model, else into 1, 1.
     const bool inModel = col >= 2 && col - 1 <= MaxMeasures && row >= 1 && row <= MaxSubGroups;
@@ -264,7 +257,7 @@ void TestCardModel::getPaspParametrString()
 {
     QFETCH(QString, parametr);
     QFETCH(QString, expected);
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     dm->PaspData.CompName = QStringLiteral("Метан");
     dm->PaspData.ConcList = QStringLiteral("Конц. 1\nКонц. 2\nПлощадь");
     dm->PaspData.ConcIndex = 1;
@@ -388,7 +381,7 @@ void TestCardModel::safeStrToFloat()
 
 void TestCardModel::fmfQuotesTheNumberText()
 {
-    const auto dm = makeModule(m_dir);
+    const auto dm = fixtures::cardModuleIn(m_dir);
     dm->FloatFormat = 2;
     dm->FormatLocale = commaLocale;
     QCOMPARE(dm->FmF(1.23456), QStringLiteral("'1,235'"));

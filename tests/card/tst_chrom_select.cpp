@@ -3,8 +3,8 @@
 
 #include "card/card_data_module.h"
 #include "card/folder_changes.h"
-#include "card/settings_store.h"
 #include "chrom/chrom_module.h"
+#include "fixtures/card_module.h"
 #include "fixtures/chrom_writer.h"
 #include "test_common.h"
 
@@ -99,21 +99,11 @@ QStringList sortedLines(const QString &AText)
     return lines;
 }
 
-// A card module on its own settings file with a chromatogram module of its own, and a folder
-// of chromatograms.
-struct Fixture
+// The card module fixture with an X card of 20 subgroups of 2 following its folder.
+struct Fixture : fixtures::CardModuleFixture
 {
-    QTemporaryDir settingsDir;
-    QTemporaryDir dir;
-    TChromModule chrom;
-    std::unique_ptr<TCardDataModule> card;
-
     Fixture()
     {
-        chrom.AllowErrorMessages = false;
-        card = std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-            QStringLiteral("Software\\Tallyrix"), settingsDir.filePath(QStringLiteral("s.ini"))));
-        card->setChromModule(&chrom);
         card->SourceData.CardType = TCardType::cardttypeX;
         card->SourceData.MeasureCount = 2;
         card->SourceData.SubGroupCount = 20;
@@ -125,10 +115,6 @@ struct Fixture
         card->CardIsAccept = true;
     }
 
-    QString path(const QString &AName) const
-    {
-        return QDir::toNativeSeparators(dir.filePath(AName));
-    }
     // Files c01.chr … with concentrations 1, 2, … and analysis times 1 h, 2 h, … apart; the
     // names run against the times when AReversed, so that listing order is not date order.
     void addSeries(int ACount, bool AReversed = false)

@@ -4,8 +4,8 @@
 // with the engine) that must agree with the engine on cards and on many random series.
 
 #include "card/card_data_module.h"
-#include "card/settings_store.h"
 #include "card/special_causes.h"
+#include "fixtures/card_module.h"
 #include "test_common.h"
 
 #include <QRandomGenerator>
@@ -220,12 +220,6 @@ Series repeat(const Series &pattern, int times)
     for (int i = 0; i < times; ++i)
         s += pattern;
     return s;
-}
-
-std::unique_ptr<TCardDataModule> makeModule(const QTemporaryDir &dir)
-{
-    return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-        QStringLiteral("Software\\Tallyrix"), dir.filePath(QStringLiteral("s.ini"))));
 }
 
 void setCard(TCardDataModule &dm, TCardType type, int n, const Rows &rows)
@@ -545,7 +539,7 @@ void TestSpecialCauses::zonesOfCards()
     QFETCH(double, centre);
     QFETCH(double, third);
     QTemporaryDir dir;
-    auto dm = makeModule(dir);
+    auto dm = fixtures::cardModuleIn(dir);
     const Rows rows =
         n == 1 ? Rows{{10}, {11}, {12}, {13}} : Rows{{9.5, 10.5}, {10, 12}, {11.5, 12.5}, {12, 14}};
     setCard(*dm, TCardDataModule::ConvertCardType(type), n, rows);
@@ -605,7 +599,7 @@ void TestSpecialCauses::referenceAgreesOnCards()
     const double unit = gas ? sigma : sigma / std::sqrt(double(n));
 
     QTemporaryDir dir;
-    auto dm = makeModule(dir);
+    auto dm = fixtures::cardModuleIn(dir);
     const Series means = patternedMeans(count, x0, unit, seed);
     const Rows rows = subgroupsAround(means, n, gas ? 0.0 : 2.0 * sigma, seed + 1);
     setCard(*dm, TCardDataModule::ConvertCardType(type), n, rows);
@@ -663,7 +657,7 @@ void TestSpecialCauses::excludedSubgroupsAreNotExamined()
     // Gas card with X0 = 0, σ0 = 1: ten values above the centre line but for the one at
     // position 5; with that one switched off the nine that take part make a run.
     QTemporaryDir dir;
-    auto dm = makeModule(dir);
+    auto dm = fixtures::cardModuleIn(dir);
     Rows rows;
     for (const double v : {-0.5, 0.5, 0.2, 0.6, -0.3, 0.2, 0.7, 0.3, 0.6, 0.2, 0.5, -0.5})
         rows << QList<double>{v};
@@ -688,7 +682,7 @@ void TestSpecialCauses::excludedSubgroupsAreNotExamined()
 void TestSpecialCauses::settingDecidesWhatTheProgramShows()
 {
     QTemporaryDir dir;
-    auto dm = makeModule(dir);
+    auto dm = fixtures::cardModuleIn(dir);
     QCOMPARE(dm->CheckSpecialCauses, false);
     QCOMPARE(dm->SpecialCauseMask, 0xFF);
     Rows rows;

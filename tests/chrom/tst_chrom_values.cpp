@@ -4,9 +4,9 @@
 
 #include "card/card_data_module.h"
 #include "card/card_value_kind.h"
-#include "card/settings_store.h"
 #include "chrom/chrom_module.h"
 #include "chrom/language_lines.h"
+#include "fixtures/card_module.h"
 #include "fixtures/chrom_writer.h"
 #include "test_common.h"
 
@@ -63,8 +63,7 @@ void TestChromValues::initTestCase()
 {
     m_chrom = std::make_unique<TChromModule>();
     m_chrom->AllowErrorMessages = false;
-    m_card = std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-        QStringLiteral("Software\\Tallyrix"), m_dir.filePath(QStringLiteral("s.ini"))));
+    m_card = fixtures::cardModuleIn(m_dir);
 }
 
 void TestChromValues::init()

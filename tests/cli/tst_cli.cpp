@@ -2,7 +2,8 @@
 // file errors with their exit status, the old-format conversion.
 
 #include "card/card_data_module.h"
-#include "card/settings_store.h"
+#include "cli/cli_runner.h"
+#include "fixtures/card_module.h"
 #include "fixtures/old_card_writer.h"
 #include "test_common.h"
 
@@ -10,23 +11,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+
+using clitest::CliResult;
+using clitest::exampleCard;
 
 namespace {
-
-const QString kCli = QStringLiteral(SHEWHART_CLI_PATH);
-
-QString example(const QString &name)
-{
-    return QStringLiteral(SHEWHART_SOURCE_DIR "/examples/") + name;
-}
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 const QStringList kNumberKeys{
     QStringLiteral("Standart_S"),
@@ -117,12 +106,8 @@ private slots:
     void importV1();
 
 private:
-    Run run(const QStringList &args, const QString &locale = QStringLiteral("C.UTF-8")) const;
-    std::unique_ptr<TCardDataModule> makeModule() const
-    {
-        return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-            QStringLiteral("Software\\Tallyrix"), m_dir->filePath(QStringLiteral("s.ini"))));
-    }
+    CliResult run(const QStringList &args, const QString &locale = QStringLiteral("C.UTF-8")) const;
+    std::unique_ptr<TCardDataModule> makeModule() const { return fixtures::cardModuleIn(*m_dir); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_config; // the tool's user settings folder
@@ -130,7 +115,8 @@ private:
 
 void TestCli::initTestCase()
 {
-    QVERIFY2(QFileInfo(kCli).isExecutable(), qPrintable(kCli));
+    const QString cli = clitest::CliOptions().program;
+    QVERIFY2(QFileInfo(cli).isExecutable(), qPrintable(cli));
 }
 
 void TestCli::init()
@@ -141,23 +127,13 @@ void TestCli::init()
     QVERIFY(QDir().mkpath(m_config));
 }
 
-Run TestCli::run(const QStringList &args, const QString &locale) const
+CliResult TestCli::run(const QStringList &args, const QString &locale) const
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
-    env.insert(QStringLiteral("HOME"), m_dir->path());
-    env.insert(QStringLiteral("LC_ALL"), locale);
-    env.insert(QStringLiteral("LANG"), locale);
-    process.setProcessEnvironment(env);
-    process.start(kCli, args);
-    Run result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    clitest::CliOptions options;
+    options.home = m_dir->path(); // m_config is its config folder
+    options.env.insert(QStringLiteral("LC_ALL"), locale);
+    options.env.insert(QStringLiteral("LANG"), locale);
+    return clitest::runCli(args, options);
 }
 
 void TestCli::calcJson_data()
@@ -167,9 +143,10 @@ void TestCli::calcJson_data()
     QTest::addColumn<int>("subGroups"); // taking part
     QTest::addColumn<int>("measures");
 
-    QTest::newRow("spirit card") << example(QStringLiteral("spirit.crd2")) << 3 << 20 << 2;
-    QTest::newRow("X card, one excluded") << example(QStringLiteral("xcard.crd2")) << 0 << 24 << 5;
-    QTest::newRow("gas card") << example(QStringLiteral("gas.crd2")) << 4 << 30 << 1;
+    QTest::newRow("spirit card") << exampleCard(QStringLiteral("spirit.crd2")) << 3 << 20 << 2;
+    QTest::newRow("X card, one excluded")
+        << exampleCard(QStringLiteral("xcard.crd2")) << 0 << 24 << 5;
+    QTest::newRow("gas card") << exampleCard(QStringLiteral("gas.crd2")) << 4 << 30 << 1;
 }
 
 void TestCli::calcJson()
@@ -179,7 +156,7 @@ void TestCli::calcJson()
     QFETCH(int, subGroups);
     QFETCH(int, measures);
 
-    const Run r = run({QStringLiteral("calc"), file, QStringLiteral("--json")});
+    const CliResult r = run({QStringLiteral("calc"), file, QStringLiteral("--json")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
     QJsonParseError parseError;
@@ -241,8 +218,8 @@ void TestCli::calcJson()
 
 void TestCli::calcText()
 {
-    const QString file = example(QStringLiteral("spirit.crd2"));
-    const Run r = run({QStringLiteral("calc"), file}, QStringLiteral("ru_RU.UTF-8"));
+    const QString file = exampleCard(QStringLiteral("spirit.crd2"));
+    const CliResult r = run({QStringLiteral("calc"), file}, QStringLiteral("ru_RU.UTF-8"));
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
     const QString text = QString::fromUtf8(r.out);
@@ -276,8 +253,8 @@ void TestCli::calcTextUsesUserFloatFormat()
     settings.close();
     const QDateTime modified = QFileInfo(ini).lastModified();
 
-    const QString file = example(QStringLiteral("gas.crd2"));
-    const Run r = run({QStringLiteral("calc"), file});
+    const QString file = exampleCard(QStringLiteral("gas.crd2"));
+    const CliResult r = run({QStringLiteral("calc"), file});
     QCOMPARE(r.exitCode, 0);
 
     auto m = makeModule();
@@ -299,7 +276,7 @@ void TestCli::calcTextUsesUserFloatFormat()
 
 void TestCli::help()
 {
-    const Run r = run({QStringLiteral("--help")});
+    const CliResult r = run({QStringLiteral("--help")});
     QCOMPARE(r.exitCode, 0);
     const QString text = QString::fromUtf8(r.out);
     QVERIFY(text.startsWith(QStringLiteral("Использование:")));
@@ -312,7 +289,7 @@ void TestCli::usageErrors_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("problem"); // the first line on standard error
 
-    const QString card = example(QStringLiteral("spirit.crd2"));
+    const QString card = exampleCard(QStringLiteral("spirit.crd2"));
     // clang-format off
     QTest::newRow("no command")        << QStringList{} << "Не указана команда.";
     QTest::newRow("unknown command")   << QStringList{"frobnicate"} << "Неизвестная команда: frobnicate";
@@ -330,7 +307,7 @@ void TestCli::usageErrors()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, problem);
-    const Run r = run(args);
+    const CliResult r = run(args);
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.out.isEmpty());
     const QString err = QString::fromUtf8(r.err);
@@ -384,7 +361,7 @@ void TestCli::fileErrors()
     const QString target = m_dir->filePath(QStringLiteral("new.crd2"));
     if (command == QLatin1String("import-v1"))
         args << QStringLiteral("-o") << target;
-    const Run r = run(args);
+    const CliResult r = run(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(QString::fromUtf8(r.err).startsWith(message.arg(path)), r.err.constData());
@@ -415,7 +392,7 @@ void TestCli::importV1()
     file.close();
 
     const QString target = m_dir->filePath(QStringLiteral("новая.crd2"));
-    Run r = run({QStringLiteral("import-v1"), source, QStringLiteral("-o"), target});
+    CliResult r = run({QStringLiteral("import-v1"), source, QStringLiteral("-o"), target});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
     QVERIFY(QString::fromUtf8(r.out).contains(target));

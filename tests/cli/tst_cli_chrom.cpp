@@ -1,24 +1,18 @@
 // shewhart-cli chrom: every file printed that could be read (outdated ones too), failures on
 // standard error with the program's messages, exit status 2 when any file failed.
 
+#include "cli/cli_runner.h"
 #include "fixtures/chrom_writer.h"
 #include "test_common.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
+using clitest::CliResult;
 using fixtures::ChromFileWriter;
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
 
 ChromFileWriter sample()
 {
@@ -46,7 +40,7 @@ private slots:
     void wrongCalls();
 
 private:
-    Run run(const QStringList &AArgs);
+    CliResult run(const QStringList &AArgs);
     QTemporaryDir m_dir;
     QString m_good, m_old, m_bad;
 };
@@ -67,28 +61,20 @@ void TestCliChrom::initTestCase()
     QVERIFY(bad.WriteTo(m_bad));
 }
 
-Run TestCliChrom::run(const QStringList &AArgs)
+CliResult TestCliChrom::run(const QStringList &AArgs)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SHEWHART_CLI_PATH), AArgs);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    clitest::CliOptions options;
+    options.home = m_dir.path();
+    options.env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    return clitest::runCli(AArgs, options);
 }
 
 void TestCliChrom::json()
 {
-    const Run r = run({QStringLiteral("chrom"), m_good, m_old, QStringLiteral("--json")});
-    QCOMPARE(r.status, 2); // the outdated file
+    const CliResult r = run({QStringLiteral("chrom"), m_good, m_old, QStringLiteral("--json")});
+    QCOMPARE(r.exitCode, 2); // the outdated file
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     const QJsonArray files = doc.array();
     QCOMPARE(files.size(), 2);
@@ -121,19 +107,20 @@ void TestCliChrom::json()
     QCOMPARE(old.value(QStringLiteral("Version")).toInt(), 13);
     QCOMPARE(old.value(QStringLiteral("Outdated")).toBool(), true);
     QCOMPARE(old.value(QStringLiteral("Calibration")).toBool(), true);
-    QCOMPARE(r.err, m_old + QStringLiteral("\nВерсия формата хроматограммы не совпадает(устарел), "
-                                           "необходима переобработка в Vantelor\n"));
+    QCOMPARE(r.errText(),
+             m_old + QStringLiteral("\nВерсия формата хроматограммы не совпадает(устарел), "
+                                    "необходима переобработка в Vantelor\n"));
 }
 
 void TestCliChrom::text()
 {
-    const Run r = run({QStringLiteral("chrom"), m_good});
-    QCOMPARE(r.status, 0);
-    QCOMPARE(r.err, QString());
-    QVERIFY(r.out.contains(QStringLiteral("Версия формата:        14\n")));
-    QVERIFY(r.out.contains(QStringLiteral("2024-03-01T13:00:00 (45352.541666666664)")));
-    QVERIFY(r.out.contains(QStringLiteral("Пиков:                 3\n")));
-    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    const CliResult r = run({QStringLiteral("chrom"), m_good});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.errText(), QString());
+    QVERIFY(r.outText().contains(QStringLiteral("Версия формата:        14\n")));
+    QVERIFY(r.outText().contains(QStringLiteral("2024-03-01T13:00:00 (45352.541666666664)")));
+    QVERIFY(r.outText().contains(QStringLiteral("Пиков:                 3\n")));
+    const QStringList lines = r.outText().split(QLatin1Char('\n'));
     const auto row = std::find_if(lines.begin(), lines.end(), [](const QString &l) {
         return l.startsWith(QStringLiteral("Этанол "));
     });
@@ -146,12 +133,13 @@ void TestCliChrom::text()
 void TestCliChrom::failuresGoToStandardError()
 {
     const QString missing = m_dir.filePath(QStringLiteral("missing.chr"));
-    const Run r = run({QStringLiteral("chrom"), missing, m_bad, m_good, QStringLiteral("--json")});
-    QCOMPARE(r.status, 2);
-    const QJsonArray files = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    const CliResult r =
+        run({QStringLiteral("chrom"), missing, m_bad, m_good, QStringLiteral("--json")});
+    QCOMPARE(r.exitCode, 2);
+    const QJsonArray files = QJsonDocument::fromJson(r.out).array();
     QCOMPARE(files.size(), 1);
     QCOMPARE(files.at(0).toObject().value(QStringLiteral("File")).toString(), m_good);
-    QCOMPARE(r.err,
+    QCOMPARE(r.errText(),
              QStringLiteral("Невозможно открыть файл ") + missing +
                  QStringLiteral(" Возможно он используется другой программой (VantelorWin)\n") +
                  m_bad + QStringLiteral("\nОшибка приема хроматограммы\n"));
@@ -159,8 +147,8 @@ void TestCliChrom::failuresGoToStandardError()
 
 void TestCliChrom::wrongCalls()
 {
-    QCOMPARE(run({QStringLiteral("chrom")}).status, 1);
-    QCOMPARE(run({QStringLiteral("chrom"), m_good, QStringLiteral("--xml")}).status, 1);
+    QCOMPARE(run({QStringLiteral("chrom")}).exitCode, 1);
+    QCOMPARE(run({QStringLiteral("chrom"), m_good, QStringLiteral("--xml")}).exitCode, 1);
 }
 
 QTEST_APPLESS_MAIN(TestCliChrom)

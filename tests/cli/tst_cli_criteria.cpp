@@ -2,32 +2,17 @@
 // summary lines, from --criteria or from the user's settings, against the engine in process.
 
 #include "card/card_data_module.h"
-#include "card/settings_store.h"
 #include "card/special_causes.h"
+#include "cli/cli_runner.h"
+#include "fixtures/card_module.h"
 #include "test_common.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
-namespace {
-
-const QString kCli = QStringLiteral(SHEWHART_CLI_PATH);
-
-QString example(const QString &name)
-{
-    return QStringLiteral(SHEWHART_SOURCE_DIR "/examples/") + name;
-}
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-} // namespace
+using clitest::CliResult;
+using clitest::exampleCard;
 
 class TestCliCriteria : public QObject
 {
@@ -42,12 +27,8 @@ private slots:
     void summaryLines();
 
 private:
-    Run run(const QStringList &args) const;
-    std::unique_ptr<TCardDataModule> makeModule() const
-    {
-        return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-            QStringLiteral("Software\\Tallyrix"), m_dir->filePath(QStringLiteral("s.ini"))));
-    }
+    CliResult run(const QStringList &args) const;
+    std::unique_ptr<TCardDataModule> makeModule() const { return fixtures::cardModuleIn(*m_dir); }
     // A gas card (X0 = 0, σ0 = 1): card positions 2 … 12 above the centre line but for the
     // switched-off 7th, and one value beyond the limits at 14.
     QString writeRunCard() const;
@@ -65,23 +46,13 @@ void TestCliCriteria::init()
     QVERIFY(QDir().mkpath(m_config));
 }
 
-Run TestCliCriteria::run(const QStringList &args) const
+CliResult TestCliCriteria::run(const QStringList &args) const
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
-    env.insert(QStringLiteral("HOME"), m_dir->path());
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(env);
-    process.start(kCli, args);
-    Run result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    clitest::CliOptions options;
+    options.home = m_dir->path(); // m_config is its config folder
+    options.env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    options.env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    return clitest::runCli(args, options);
 }
 
 QString TestCliCriteria::writeRunCard() const
@@ -118,9 +89,9 @@ void TestCliCriteria::writeUserSettings(const QByteArray &ini) const
 void TestCliCriteria::json_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::newRow("X card") << example(QStringLiteral("xcard.crd2"));
-    QTest::newRow("gas card") << example(QStringLiteral("gas.crd2"));
-    QTest::newRow("spirit card (not examined)") << example(QStringLiteral("spirit.crd2"));
+    QTest::newRow("X card") << exampleCard(QStringLiteral("xcard.crd2"));
+    QTest::newRow("gas card") << exampleCard(QStringLiteral("gas.crd2"));
+    QTest::newRow("spirit card (not examined)") << exampleCard(QStringLiteral("spirit.crd2"));
     QTest::newRow("run across a hole") << QString(); // writeRunCard
 }
 
@@ -129,7 +100,7 @@ void TestCliCriteria::json()
     QFETCH(QString, file);
     if (file.isEmpty())
         file = writeRunCard();
-    const Run r =
+    const CliResult r =
         run({QStringLiteral("calc"), file, QStringLiteral("--json"), QStringLiteral("--criteria")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
@@ -172,10 +143,10 @@ void TestCliCriteria::json()
 void TestCliCriteria::offLeavesTheOutputAlone()
 {
     const QString file = writeRunCard();
-    const Run r = run({QStringLiteral("calc"), file, QStringLiteral("--json")});
+    const CliResult r = run({QStringLiteral("calc"), file, QStringLiteral("--json")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(!QJsonDocument::fromJson(r.out).object().contains(QStringLiteral("criteria")));
-    const Run text = run({QStringLiteral("calc"), file});
+    const CliResult text = run({QStringLiteral("calc"), file});
     QVERIFY(!QString::fromUtf8(text.out).contains(QStringLiteral("Критери")));
 }
 
@@ -184,14 +155,14 @@ void TestCliCriteria::userSettingsTurnItOn()
     const QByteArray ini = "[General]\nCheckSpecialCauses=1\nSpecialCauseCriteria=2\n";
     writeUserSettings(ini);
     const QString file = writeRunCard();
-    const Run r = run({QStringLiteral("calc"), file, QStringLiteral("--json")});
+    const CliResult r = run({QStringLiteral("calc"), file, QStringLiteral("--json")});
     QCOMPARE(r.exitCode, 0);
     const QJsonArray criteria =
         QJsonDocument::fromJson(r.out).object().value(QStringLiteral("criteria")).toArray();
     QCOMPARE(criteria.size(), 1); // criterion 2 only, as chosen
     QCOMPARE(criteria.at(0).toObject().value(QStringLiteral("criterion")).toInt(), 2);
 
-    const Run text = run({QStringLiteral("calc"), file});
+    const CliResult text = run({QStringLiteral("calc"), file});
     QVERIFY2(QString::fromUtf8(text.out).contains(
                  QStringLiteral("Критерии особых причин (2):\n  Критерий 2: подгруппы 2–11\n")),
              text.out.constData());
@@ -204,7 +175,7 @@ void TestCliCriteria::userSettingsTurnItOn()
 
 void TestCliCriteria::summaryLines()
 {
-    const Run r = run({QStringLiteral("calc"), writeRunCard(), QStringLiteral("--criteria")});
+    const CliResult r = run({QStringLiteral("calc"), writeRunCard(), QStringLiteral("--criteria")});
     QCOMPARE(r.exitCode, 0);
     const QString text = QString::fromUtf8(r.out);
     QVERIFY2(text.contains(QStringLiteral("\nКритерии особых причин:\n"
@@ -212,8 +183,9 @@ void TestCliCriteria::summaryLines()
                                           "  Критерий 2: подгруппы 2–11\n")),
              qPrintable(text));
 
-    const Run spirit = run({QStringLiteral("calc"), example(QStringLiteral("spirit.crd2")),
-                            QStringLiteral("--criteria")});
+    const CliResult spirit =
+        run({QStringLiteral("calc"), exampleCard(QStringLiteral("spirit.crd2")),
+             QStringLiteral("--criteria")});
     QVERIFY(QString::fromUtf8(spirit.out)
                 .contains(QStringLiteral(
                     "Критерии особых причин: не проверяются для этого типа карты\n")));

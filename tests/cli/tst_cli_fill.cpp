@@ -1,7 +1,8 @@
 // shewhart-cli fill: a card filled from a chromatogram folder, its messages and exit codes.
 
 #include "card/card_data_module.h"
-#include "card/settings_store.h"
+#include "cli/cli_runner.h"
+#include "fixtures/card_module.h"
 #include "fixtures/chrom_writer.h"
 #include "fixtures/tiny_disk.h"
 #include "test_common.h"
@@ -20,22 +21,11 @@
 #include <sys/stat.h>
 #endif
 
+using clitest::CliResult;
+
 namespace {
 
 const QString kComp = QStringLiteral("Метан");
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-std::unique_ptr<TCardDataModule> makeModule(const QTemporaryDir &ADir)
-{
-    return std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-        QStringLiteral("Software\\Tallyrix"), ADir.filePath(QStringLiteral("s.ini"))));
-}
 
 bool writeChrom(const QString &APath, double AConc, double AHours)
 {
@@ -67,8 +57,8 @@ private slots:
     void skippedEntriesAreNamed();
 
 private:
-    Run run(const QStringList &AArgs);
-    QProcessEnvironment environment() const;
+    CliResult run(const QStringList &AArgs);
+    clitest::CliOptions options() const;
     // A card of M = 2, 3 subgroups, following AFolder; written to a file, whose path it returns.
     QString makeCard(const QString &AName, const QString &AFolder);
     QString chromFolder(const QString &AName, int ACount);
@@ -81,34 +71,26 @@ void TestCliFill::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-QProcessEnvironment TestCliFill::environment() const
+clitest::CliOptions TestCliFill::options() const
 {
     // The tool reads the user's number format; here the user is a folder of our own, and so is
     // the temporary folder, to see that the tool leaves nothing there.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    clitest::CliOptions options;
+    options.home = m_dir.path();
     QDir().mkpath(m_dir.filePath(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("TMPDIR"), m_dir.filePath(QStringLiteral("tmp")));
-    return env;
+    options.env.insert(QStringLiteral("TMPDIR"), m_dir.filePath(QStringLiteral("tmp")));
+    return options;
 }
 
-Run TestCliFill::run(const QStringList &AArgs)
+CliResult TestCliFill::run(const QStringList &AArgs)
 {
-    QProcess p;
-    p.setProcessEnvironment(environment());
-    p.start(QStringLiteral(SHEWHART_CLI_PATH), AArgs);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return clitest::runCli(AArgs, options());
 }
 
 QString TestCliFill::makeCard(const QString &AName, const QString &AFolder)
 {
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     card->SourceData.CardType = TCardType::cardttypeX;
     card->SourceData.MeasureCount = 2;
     card->SourceData.SubGroupCount = 3;
@@ -142,13 +124,13 @@ void TestCliFill::fillsFromTheCardsFolder()
     const QString cardPath = makeCard(QStringLiteral("own.crd2"), folder);
     const QString out = m_dir.filePath(QStringLiteral("own-out.crd2"));
 
-    const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
+    const CliResult r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
 
-    QCOMPARE(r.status, 0);
-    QCOMPARE(r.err, QString());
-    QVERIFY(r.out.contains(QStringLiteral("хроматограмм 7")));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.errText(), QString());
+    QVERIFY(r.outText().contains(QStringLiteral("хроматограмм 7")));
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QString error;
     QVERIFY2(card->LoadXMLFile(out, &error), qPrintable(error));
     QCOMPARE(card->SourceData.SubGroupCount, 3);
@@ -166,9 +148,9 @@ void TestCliFill::switchedOffSubgroupSurvivesRefills()
     const QString folder = chromFolder(QStringLiteral("refills"), 6);
     const QString cardPath = makeCard(QStringLiteral("refills.crd2"), folder);
     const QString first = m_dir.filePath(QStringLiteral("refills-1.crd2"));
-    QCOMPARE(run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), first}).status, 0);
+    QCOMPARE(run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), first}).exitCode, 0);
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QString error;
     QVERIFY2(card->LoadXMLFile(first, &error), qPrintable(error));
     card->SourceData.Data[2].Exclude = true;
@@ -177,11 +159,11 @@ void TestCliFill::switchedOffSubgroupSurvivesRefills()
     QVERIFY2(card->SaveXMLFile(first, &error), qPrintable(error));
 
     const QString second = m_dir.filePath(QStringLiteral("refills-2.crd2"));
-    QCOMPARE(run({QStringLiteral("fill"), first, QStringLiteral("-o"), second}).status, 0);
+    QCOMPARE(run({QStringLiteral("fill"), first, QStringLiteral("-o"), second}).exitCode, 0);
     QVERIFY(writeChrom(QDir(folder).filePath(QStringLiteral("n1.chr")), 20, 50));
     QVERIFY(writeChrom(QDir(folder).filePath(QStringLiteral("n2.chr")), 21, 51));
     const QString third = m_dir.filePath(QStringLiteral("refills-3.crd2"));
-    QCOMPARE(run({QStringLiteral("fill"), second, QStringLiteral("-o"), third}).status, 0);
+    QCOMPARE(run({QStringLiteral("fill"), second, QStringLiteral("-o"), third}).exitCode, 0);
 
     for (const QString &file : {second, third}) {
         QVERIFY2(card->LoadXMLFile(file, &error), qPrintable(error));
@@ -201,12 +183,12 @@ void TestCliFill::fillsFromAnotherFolder()
         makeCard(QStringLiteral("other.crd2"), m_dir.filePath(QStringLiteral("nowhere")));
     const QString out = m_dir.filePath(QStringLiteral("other-out.crd2"));
 
-    const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("--dir"), other,
-                       QStringLiteral("-o"), out});
+    const CliResult r = run({QStringLiteral("fill"), cardPath, QStringLiteral("--dir"), other,
+                             QStringLiteral("-o"), out});
 
-    QCOMPARE(r.status, 0);
+    QCOMPARE(r.exitCode, 0);
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QVERIFY(card->LoadXMLFile(out));
     QCOMPARE(card->SourceData.Data[3].Source[2], 9.0);
     // The card keeps the folder it names.
@@ -219,14 +201,15 @@ void TestCliFill::tooFewChromatograms()
     const QString cardPath = makeCard(QStringLiteral("few.crd2"), folder);
     const QString out = m_dir.filePath(QStringLiteral("few-out.crd2"));
 
-    const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
+    const CliResult r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
 
     // 5 of 3 × 2: the card is filled as far as they go and saved, and the status says so.
-    QCOMPARE(r.status, 2);
-    QCOMPARE(r.err, QStringLiteral("Недостаточное количество хроматограмм для заполнения карты в "
-                                   "выбранной папке удовлетворяющих заданным условиям\n"));
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.errText(),
+             QStringLiteral("Недостаточное количество хроматограмм для заполнения карты в "
+                            "выбранной папке удовлетворяющих заданным условиям\n"));
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QVERIFY(card->LoadXMLFile(out));
     QCOMPARE(card->SourceData.Data[3].Source[1], 7.5);
 }
@@ -271,8 +254,8 @@ void TestCliFill::wrongCalls()
         else if (a.startsWith(QLatin1Char('@')))
             a = m_dir.filePath(a.mid(1));
     }
-    const Run r = run(args);
-    QCOMPARE(r.status, status);
+    const CliResult r = run(args);
+    QCOMPARE(r.exitCode, status);
     QVERIFY(!r.err.isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out"))));
 }
@@ -299,17 +282,17 @@ void TestCliFill::fullDiskKeepsTheOldCard()
     QVERIFY(QFile::copy(cardPath, out));
     const QByteArray old = testutil::readFile(out);
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QVERIFY(card->LoadXMLFile(cardPath));
     card->PaspData.SubGroupCountOnChroms = true;
     QVERIFY(card->SaveXMLFile(cardPath));
     QVERIFY(disk.fillLeaving(freeBytes));
 
-    const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
+    const CliResult r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
 
-    QCOMPARE(r.status, 2);
-    QVERIFY2(r.err.contains(qt_error_string(ENOSPC)), qPrintable(r.err));
-    QVERIFY2(!r.out.contains(QStringLiteral("сохранена")), qPrintable(r.out));
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.errText().contains(qt_error_string(ENOSPC)), r.err.constData());
+    QVERIFY2(!r.outText().contains(QStringLiteral("сохранена")), r.out.constData());
     QCOMPARE(testutil::readFile(out), old);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{QStringLiteral("card.crd2"), QStringLiteral("filler")}));
@@ -336,7 +319,7 @@ void TestCliFill::killedFillLeavesTheOldOrTheNewCard()
     const QString cardPath = makeCard(QStringLiteral("kill.crd2"), folders.first());
     {
         QTemporaryDir settings;
-        auto card = makeModule(settings);
+        auto card = fixtures::cardModuleIn(settings);
         QVERIFY(card->LoadXMLFile(cardPath));
         card->SourceData.MeasureCount = 6;
         card->PaspData.SubGroupCountOnChroms = true;
@@ -349,9 +332,9 @@ void TestCliFill::killedFillLeavesTheOldOrTheNewCard()
     QElapsedTimer clock;
     clock.start();
     for (const QString &folder : folders) {
-        const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("--dir"), folder,
-                           QStringLiteral("-o"), out});
-        QCOMPARE(r.status, 0);
+        const CliResult r = run({QStringLiteral("fill"), cardPath, QStringLiteral("--dir"), folder,
+                                 QStringLiteral("-o"), out});
+        QCOMPARE(r.exitCode, 0);
         whole << testutil::readFile(out);
     }
     const qint64 runMs = std::max<qint64>(clock.elapsed() / 2, 50);
@@ -362,10 +345,10 @@ void TestCliFill::killedFillLeavesTheOldOrTheNewCard()
     int killedMidway = 0;
     for (int i = 0; i < kills; ++i) {
         QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(QStringLiteral(SHEWHART_CLI_PATH),
-                {QStringLiteral("fill"), cardPath, QStringLiteral("--dir"), folders.at(i % 2),
-                 QStringLiteral("-o"), out});
+        const clitest::CliOptions opts = options();
+        p.setProcessEnvironment(clitest::cliEnvironment(opts));
+        p.start(opts.program, {QStringLiteral("fill"), cardPath, QStringLiteral("--dir"),
+                               folders.at(i % 2), QStringLiteral("-o"), out});
         QVERIFY(p.waitForStarted());
         QThread::msleep(random.bounded(quint32(runMs * 12 / 10)));
         ::kill(pid_t(p.processId()), SIGKILL); // a run already done is not hurt
@@ -379,7 +362,7 @@ void TestCliFill::killedFillLeavesTheOldOrTheNewCard()
         QVERIFY(QDir(outDir).entryList(QDir::Files | QDir::Hidden).size() <= 2);
     }
     QVERIFY(killedMidway > 0);
-    QCOMPARE(run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out}).status, 0);
+    QCOMPARE(run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out}).exitCode, 0);
     QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList{"card.crd2"});
     QCOMPARE(QDir(m_dir.filePath(QStringLiteral("tmp")))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -414,15 +397,15 @@ void TestCliFill::skippedEntriesAreNamed()
     const QString cardPath = makeCard(QStringLiteral("skipped.crd2"), folder);
     const QString out = m_dir.filePath(QStringLiteral("skipped-out.crd2"));
 
-    const Run r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
+    const CliResult r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
 
-    QCOMPARE(r.status, 2);
+    QCOMPARE(r.exitCode, 2);
     for (const QString &path : named)
-        QVERIFY2(
-            r.err.contains(QStringLiteral("Файл в папке хроматограмм не использован: ") + path),
-            qPrintable(r.err));
+        QVERIFY2(r.errText().contains(QStringLiteral("Файл в папке хроматограмм не использован: ") +
+                                      path),
+                 r.err.constData());
     QTemporaryDir settings;
-    auto card = makeModule(settings);
+    auto card = fixtures::cardModuleIn(settings);
     QVERIFY(card->LoadXMLFile(out));
     for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 2; ++j) {

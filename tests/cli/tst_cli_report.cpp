@@ -1,38 +1,25 @@
 // shewhart-cli report: the card's report written to a file, run as a separate process.
 
+#include "cli/cli_runner.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using clitest::CliResult;
+using clitest::exampleCard;
+
 namespace {
 
-struct Run
+CliResult cli(const QStringList &args, bool offscreen = true)
 {
-    int status = -1;
-    QString err;
-};
-
-Run cli(const QStringList &args, bool offscreen = true)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    clitest::CliOptions options;
     if (offscreen)
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        options.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     else
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SHEWHART_CLI_PATH), args);
-    p.waitForFinished(120000);
-    Run r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString example(const char *name)
-{
-    return QStringLiteral(SHEWHART_SOURCE_DIR "/examples/") + QString::fromLatin1(name);
+        options.unsetEnv << QStringLiteral("QT_QPA_PLATFORM");
+    options.timeoutMs = 120000;
+    return clitest::runCli(args, options);
 }
 
 } // namespace
@@ -57,10 +44,10 @@ void TestCliReport::writesEachForm_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QByteArray>("magic");
     // clang-format off
-    QTest::newRow("card pdf")    << example("xcard.crd2")  << QStringLiteral("pdf")  << QByteArray("%PDF-");
-    QTest::newRow("spirit html") << example("spirit.crd2") << QStringLiteral("html") << QByteArray("<!DOCTYPE html>");
-    QTest::newRow("gas odt")     << example("gas.crd2")    << QStringLiteral("odt")  << QByteArray("PK\x03\x04");
-    QTest::newRow("card xml")    << example("xcard.crd2")  << QStringLiteral("xml")  << QByteArray("<?xml");
+    QTest::newRow("card pdf")    << exampleCard("xcard.crd2")  << QStringLiteral("pdf")  << QByteArray("%PDF-");
+    QTest::newRow("spirit html") << exampleCard("spirit.crd2") << QStringLiteral("html") << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("gas odt")     << exampleCard("gas.crd2")    << QStringLiteral("odt")  << QByteArray("PK\x03\x04");
+    QTest::newRow("card xml")    << exampleCard("xcard.crd2")  << QStringLiteral("xml")  << QByteArray("<?xml");
     // clang-format on
 }
 
@@ -71,8 +58,8 @@ void TestCliReport::writesEachForm()
     QFETCH(QByteArray, magic);
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("report.") + suffix);
-    const Run r = cli({QStringLiteral("report"), card, QStringLiteral("-o"), out});
-    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const CliResult r = cli({QStringLiteral("report"), card, QStringLiteral("-o"), out});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().startsWith(magic));
@@ -82,8 +69,9 @@ void TestCliReport::pageImages()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("page.png"));
-    const Run r = cli({QStringLiteral("report"), example("xcard.crd2"), QStringLiteral("-o"), out});
-    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const CliResult r =
+        cli({QStringLiteral("report"), exampleCard("xcard.crd2"), QStringLiteral("-o"), out});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
     // A PNG of an A4 page at 96 dpi: the size stands in the IHDR chunk.
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -102,18 +90,19 @@ void TestCliReport::withoutPlatformSet()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("r.pdf"));
-    const Run r =
-        cli({QStringLiteral("report"), example("gas.crd2"), QStringLiteral("-o"), out}, false);
-    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const CliResult r =
+        cli({QStringLiteral("report"), exampleCard("gas.crd2"), QStringLiteral("-o"), out}, false);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
     QVERIFY(QFile::exists(out));
 }
 
 void TestCliReport::wrongCalls_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("no output") << QStringList{QStringLiteral("report"), example("xcard.crd2")};
-    QTest::newRow("unknown suffix") << QStringList{QStringLiteral("report"), example("xcard.crd2"),
-                                                   QStringLiteral("-o"), QStringLiteral("r.rtf")};
+    QTest::newRow("no output") << QStringList{QStringLiteral("report"), exampleCard("xcard.crd2")};
+    QTest::newRow("unknown suffix")
+        << QStringList{QStringLiteral("report"), exampleCard("xcard.crd2"), QStringLiteral("-o"),
+                       QStringLiteral("r.rtf")};
     QTest::newRow("no card") << QStringList{QStringLiteral("report"), QStringLiteral("-o"),
                                             QStringLiteral("r.pdf")};
 }
@@ -121,8 +110,8 @@ void TestCliReport::wrongCalls_data()
 void TestCliReport::wrongCalls()
 {
     QFETCH(QStringList, args);
-    const Run r = cli(args);
-    QCOMPARE(r.status, 1);
+    const CliResult r = cli(args);
+    QCOMPARE(r.exitCode, 1);
     QVERIFY(!r.err.isEmpty());
 }
 
@@ -130,14 +119,14 @@ void TestCliReport::unreadableCard()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("r.pdf"));
-    Run r = cli({QStringLiteral("report"), dir.filePath(QStringLiteral("missing.crd2")),
-                 QStringLiteral("-o"), out});
-    QCOMPARE(r.status, 2);
+    CliResult r = cli({QStringLiteral("report"), dir.filePath(QStringLiteral("missing.crd2")),
+                       QStringLiteral("-o"), out});
+    QCOMPARE(r.exitCode, 2);
     QVERIFY(!QFile::exists(out));
-    r = cli({QStringLiteral("report"), example("xcard.crd2"), QStringLiteral("-o"),
+    r = cli({QStringLiteral("report"), exampleCard("xcard.crd2"), QStringLiteral("-o"),
              dir.filePath(QStringLiteral("no/folder/r.pdf"))});
-    QCOMPARE(r.status, 2);
-    QVERIFY(r.err.contains(QStringLiteral("Не удалось записать отчёт")));
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.errText().contains(QStringLiteral("Не удалось записать отчёт")));
 }
 
 QTEST_GUILESS_MAIN(TestCliReport)

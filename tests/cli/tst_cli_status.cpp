@@ -2,6 +2,7 @@
 // writes nothing (a card that deletes surplus chromatograms deletes none here).
 
 #include "card/date_time.h"
+#include "cli/cli_runner.h"
 #include "fixtures/overview_cards.h"
 #include "test_common.h"
 
@@ -10,18 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
-namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using clitest::CliResult;
 
 class TestCliStatus : public QObject
 {
@@ -39,7 +30,7 @@ private slots:
     void wrongCalls();
 
 private:
-    Run run(const QStringList &AArgs);
+    CliResult run(const QStringList &AArgs);
     QString gasCard(const QString &AName, const QList<double> &AValues);
 
     QTemporaryDir m_dir;
@@ -50,20 +41,12 @@ void TestCliStatus::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-Run TestCliStatus::run(const QStringList &AArgs)
+CliResult TestCliStatus::run(const QStringList &AArgs)
 {
-    QProcess p;
     // The user's settings: a folder of our own, with the special-cause check off.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SHEWHART_CLI_PATH), AArgs);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    clitest::CliOptions options;
+    options.home = m_dir.path();
+    return clitest::runCli(AArgs, options);
 }
 
 QString TestCliStatus::gasCard(const QString &AName, const QList<double> &AValues)
@@ -110,11 +93,11 @@ void TestCliStatus::stateOfOneCard()
     QStringList args{QStringLiteral("status"), card, QStringLiteral("--json")};
     if (criteria)
         args << QStringLiteral("--criteria");
-    const Run r = run(args);
-    QVERIFY2(r.status == status, qPrintable(r.out + r.err));
+    const CliResult r = run(args);
+    QVERIFY2(r.exitCode == status, qPrintable(r.outText() + r.errText()));
 
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     QVERIFY(doc.isArray());
     QCOMPARE(doc.array().size(), 1);
@@ -139,10 +122,10 @@ void TestCliStatus::stateOfOneCard()
     // The text table says the same.
     QStringList textArgs = args;
     textArgs.removeAll(QStringLiteral("--json"));
-    const Run text = run(textArgs);
-    QCOMPARE(text.status, status);
-    QVERIFY(text.out.contains(card));
-    QVERIFY(text.out.split(QLatin1Char('\n')).value(1).startsWith(state));
+    const CliResult text = run(textArgs);
+    QCOMPARE(text.exitCode, status);
+    QVERIFY(text.outText().contains(card));
+    QVERIFY(text.outText().split(QLatin1Char('\n')).value(1).startsWith(state));
 }
 
 void TestCliStatus::errors_data()
@@ -168,9 +151,9 @@ void TestCliStatus::errors()
     // With a card in order beside it: the error decides the exit status.
     const QString good =
         gasCard(QStringLiteral("error_good_") + kind, fixtures::steadyOverviewValues(6));
-    const Run r = run({QStringLiteral("status"), good, card, QStringLiteral("--json")});
-    QCOMPARE(r.status, 2);
-    const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    const CliResult r = run({QStringLiteral("status"), good, card, QStringLiteral("--json")});
+    QCOMPARE(r.exitCode, 2);
+    const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
     QCOMPARE(rows.size(), 2);
     const QJsonObject first = rows.at(0).toObject();
     QCOMPARE(first.value("StateKey").toString(), QStringLiteral("error"));
@@ -192,9 +175,9 @@ void TestCliStatus::folderWorstFirstAsText()
                                            root + QStringLiteral("/ok"), 10, 1));
     QVERIFY(fixtures::writeOverviewGasCard(root + QStringLiteral("/sub/out.crd2"),
                                            root + QStringLiteral("/sub/out"), 10, 1));
-    const Run r = run({QStringLiteral("status"), root});
-    QCOMPARE(r.status, 3);
-    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const CliResult r = run({QStringLiteral("status"), root});
+    QCOMPARE(r.exitCode, 3);
+    const QStringList lines = r.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines.at(0).startsWith(QStringLiteral("Состояние")));
     QVERIFY(lines.at(1).startsWith(QStringLiteral("Вне границ")));
@@ -212,9 +195,9 @@ void TestCliStatus::autoDeleteCardDeletesNothing()
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
     QCOMPARE(names.size(), 12);
 
-    const Run r = run({QStringLiteral("status"), card});
-    QVERIFY2(r.status == 0 || r.status == 3, qPrintable(r.out + r.err));
-    QVERIFY(!r.out.contains(QStringLiteral("Ошибка")));
+    const CliResult r = run({QStringLiteral("status"), card});
+    QVERIFY2(r.exitCode == 0 || r.exitCode == 3, qPrintable(r.outText() + r.errText()));
+    QVERIFY(!r.outText().contains(QStringLiteral("Ошибка")));
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), names);
     QCOMPARE(testutil::readFile(card), before);
     QCOMPARE(QDir(m_dir.filePath(QStringLiteral("autodelete"))).entryList(QDir::Files),
@@ -232,10 +215,10 @@ void TestCliStatus::wrongCalls_data()
 void TestCliStatus::wrongCalls()
 {
     QFETCH(QStringList, args);
-    const Run r = run(args);
-    QCOMPARE(r.status, 1);
+    const CliResult r = run(args);
+    QCOMPARE(r.exitCode, 1);
     QVERIFY(r.out.isEmpty());
-    QVERIFY(r.err.contains(QStringLiteral("status")));
+    QVERIFY(r.errText().contains(QStringLiteral("status")));
 }
 
 QTEST_GUILESS_MAIN(TestCliStatus)

@@ -1,11 +1,11 @@
 // shewhart-cli status -o: the overview's report written as a file beside the table, the exit
 // status still that of the cards; an unknown format is a wrong call and writes nothing.
 
+#include "cli/cli_runner.h"
 #include "fixtures/overview_cards.h"
 #include "test_common.h"
 
 #include <QDir>
-#include <QProcess>
 
 class TestCliStatusReport : public QObject
 {
@@ -36,21 +36,16 @@ private slots:
         QVERIFY(fixtures::writeOverviewGasCard(card, folder, 10, 1));
         const QString output = m_dir.filePath(name);
 
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(SHEWHART_CLI_PATH),
-                {QStringLiteral("status"), card, QStringLiteral("-o"), output});
-        QVERIFY(p.waitForFinished(60000));
-        QVERIFY2(p.exitCode() == status, p.readAllStandardError().constData());
+        clitest::CliOptions options;
+        options.home = m_dir.path();
+        const clitest::CliResult r = clitest::runCli(
+            {QStringLiteral("status"), card, QStringLiteral("-o"), output}, options);
+        QVERIFY2(r.exitCode == status, r.err.constData());
         const QByteArray written = testutil::readFile(output);
         QCOMPARE(QFileInfo::exists(output), !start.isEmpty());
         if (!start.isEmpty()) {
             QVERIFY(written.trimmed().startsWith(start));
-            QVERIFY(QString::fromUtf8(p.readAllStandardOutput())
-                        .contains(QStringLiteral("Вне границ")));
+            QVERIFY(r.outText().contains(QStringLiteral("Вне границ")));
         }
     }
 

@@ -1,9 +1,9 @@
 // Both programs print the project's one version number (project(VERSION) in CMake, through the
 // generated shewhart_version.h) for --version, as a package's scripts and users ask for it.
 
+#include "cli/cli_runner.h"
 #include "shewhart_version.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -30,17 +30,14 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
                     .match(QStringLiteral(SHEWHART_VERSION))
                     .hasMatch());
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        clitest::CliOptions options;
+        options.program = program;
         // No display at all: a package's scripts ask for the version anywhere.
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(QString::fromLatin1(name));
-        p.setProcessEnvironment(env);
-        p.start(program, {QStringLiteral("--version")});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), expected);
+        options.unsetEnv = QStringList{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"),
+                                       QStringLiteral("WAYLAND_DISPLAY")};
+        const clitest::CliResult r = clitest::runCli({QStringLiteral("--version")}, options);
+        QCOMPARE(r.exitCode, 0); // finished, not crashed, and succeeded
+        QCOMPARE(r.outText().trimmed(), expected);
     }
 };
 

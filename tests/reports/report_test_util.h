@@ -2,7 +2,7 @@
 // Cards and look-ups shared by the report tests.
 
 #include "card/card_data_module.h"
-#include "card/settings_store.h"
+#include "fixtures/card_module.h"
 #include "reports/card_reports.h"
 
 #include <QTemporaryDir>
@@ -19,8 +19,7 @@ struct Card
 
     explicit Card(TCardType type, int subgroups, int measures)
     {
-        module = std::make_unique<TCardDataModule>(std::make_unique<SettingsStore>(
-            QStringLiteral("Software\\Tallyrix"), dir.filePath(QStringLiteral("s.ini"))));
+        module = fixtures::cardModuleIn(dir);
         TCardDataModule &c = *module;
         c.FormatLocale = QLocale::c();
         c.FloatFormat = 2;
