@@ -462,6 +462,14 @@ struct TCardDataModule::TChromSelectState
     QElapsedTimer FullLookAge;
     // The folder test's listing is in name order (kept so with notices).
     bool SnapshotSorted = false;
+    // Since the look that wrote OldFileList the listing changed only from entry FirstChanged on
+    // (with notices, which name what changed): the text and stamps before it stay, so a new
+    // file in a big folder costs its own line, not the whole text again. Unknown after a whole
+    // look.
+    bool SeenPrefixKnown = false;
+    std::size_t FirstChanged = 0;
+
+    void ListingChangedFrom(std::size_t AIndex) { FirstChanged = std::min(FirstChanged, AIndex); }
 
     // The folder test's listing: names and stamps, the paths only when a reading needs them.
     const std::vector<TDirEntry> &TakeSnapshot(const QString &AChromDir)
@@ -473,6 +481,7 @@ struct TCardDataModule::TChromSelectState
         Snapshot = std::make_shared<std::vector<TDirEntry>>(
             listChromDir(AChromDir, true, false, previous, SnapshotSorted));
         SnapshotSorted = false;
+        SeenPrefixKnown = false;
         SnapshotFolder = AChromDir;
         SnapshotAge.start();
         return *Snapshot;
@@ -541,6 +550,7 @@ struct TCardDataModule::TChromSelectState
         if (!SnapshotSorted) {
             std::sort(entries.begin(), entries.end(), byRaw);
             SnapshotSorted = true;
+            SeenPrefixKnown = false;
         }
         const QDir folder(AChromDir);
         const QByteArray base = QFile::encodeName(AChromDir) + '/';
@@ -565,8 +575,10 @@ struct TCardDataModule::TChromSelectState
             // As the listing takes them: links left out, the stamp of what the name is.
             struct stat own;
             if (::lstat(path.constData(), &own) != 0 || S_ISLNK(own.st_mode)) {
-                if (at)
+                if (at) {
                     gone.push_back(*at);
+                    ListingChangedFrom(*at);
+                }
                 continue;
             }
             TFileStamp stamp;
@@ -574,6 +586,8 @@ struct TCardDataModule::TChromSelectState
             if (::stat(path.constData(), &st) == 0)
                 stamp = stampOf(st);
             if (at) {
+                if (!(entries[*at].Stamp == stamp))
+                    ListingChangedFrom(*at);
                 entries[*at].Stamp = stamp;
                 continue;
             }
@@ -593,6 +607,9 @@ struct TCardDataModule::TChromSelectState
         if (added > 0) {
             const auto middle = entries.end() - std::ptrdiff_t(added);
             std::sort(middle, entries.end(), byRaw);
+            // Where the first new name goes: the entries before it keep their places.
+            ListingChangedFrom(std::size_t(
+                std::upper_bound(entries.begin(), middle, *middle, byRaw) - entries.begin()));
             if (added > 16) {
                 std::inplace_merge(entries.begin(), middle, entries.end(), byRaw);
             } else {
@@ -605,6 +622,7 @@ struct TCardDataModule::TChromSelectState
         // Notices come on Linux only; elsewhere the folder is listed whole.
         Snapshot = std::make_shared<std::vector<TDirEntry>>(listChromDir(AChromDir, true, false));
         SnapshotSorted = false;
+        SeenPrefixKnown = false;
 #endif
     }
 
@@ -1213,6 +1231,7 @@ void TCardDataModule::ForgetFolderLook()
         return;
     m_chromSelect->SeenStamps.clear();
     m_chromSelect->SeenText.clear();
+    m_chromSelect->SeenPrefixKnown = false;
     m_chromSelect->FullLookDue = true;
 }
 
@@ -1264,8 +1283,59 @@ bool TCardDataModule::AutoLoad()
             same = same && seen.mid(at, name.size()) == name;
             at += name.size();
         }
-        if (same && at == seen.size())
+        if (same && at == seen.size()) {
+            if (s.SnapshotSorted && !s.SeenPrefixKnown) {
+                // The same names as the last look, and with notices the listing stays in
+                // their order: changes count from here. A name holding a line break would
+                // spoil the count.
+                s.SeenPrefixKnown =
+                    std::none_of(settled.begin(), settled.end(), [](const TDirEntry *e) {
+                        return e->Name.contains(QLatin1Char('\r'));
+                    });
+                s.FirstChanged = std::numeric_limits<std::size_t>::max();
+            }
             return false;
+        }
+    }
+    // With notices the lines before the first changed entry are those of the last look: only
+    // the rest of the text is compared and written again.
+    if (s.SeenPrefixKnown && OldFileList.constData() == s.SeenText.constData() &&
+        settled.size() == entries.size()) {
+        const std::size_t seenCount = s.SeenStamps.size();
+        const std::size_t keep = std::min({s.FirstChanged, seenCount, n});
+        // Where line `keep` of the last look's text starts (its line break included).
+        const QStringView seen(s.SeenText);
+        qsizetype cut = keep == 0 ? 0 : seen.size();
+        for (std::size_t line = seenCount; keep > 0 && line > keep && cut >= 0; --line)
+            cut = seen.first(cut).lastIndexOf(kLineBreak);
+        if (cut >= 0) {
+            QString tail;
+            bool lineBreakInName = false;
+            for (std::size_t k = keep; k < n; ++k) {
+                if (k > 0)
+                    tail += kLineBreak;
+                tail += settled[k]->Name;
+                lineBreakInName = lineBreakInName || settled[k]->Name.contains(QLatin1Char('\r'));
+            }
+            bool same = n == seenCount && SameTextLatin(tail, seen.mid(cut).toString());
+            for (std::size_t k = keep; same && k < n; ++k)
+                same = settled[k]->Stamp == s.SeenStamps[k];
+            // OldFileList and the last look's text share one buffer: let go of one, so that
+            // the other is changed in place.
+            QString text = std::move(s.SeenText);
+            s.SeenText = QString();
+            OldFileList = QString();
+            text.truncate(cut);
+            text += tail;
+            OldFileList = text;
+            s.SeenText = std::move(text);
+            s.SeenStamps.resize(keep);
+            for (std::size_t k = keep; k < n; ++k)
+                s.SeenStamps.push_back(settled[k]->Stamp);
+            s.FirstChanged = std::numeric_limits<std::size_t>::max();
+            s.SeenPrefixKnown = !lineBreakInName;
+            return !same;
+        }
     }
     qsizetype length = 0;
     for (const TDirEntry *e : settled)
@@ -1274,15 +1344,22 @@ bool TCardDataModule::AutoLoad()
     text.reserve(length);
     std::vector<TFileStamp> stamps;
     stamps.reserve(n);
+    // A name holding a line break would make the text's lines unaccountable (seldom, but a
+    // name may hold anything but '/').
+    bool lineBreakInName = false;
     for (std::size_t k = 0; k < n; ++k) {
         if (k > 0)
             text += kLineBreak;
         text += settled[k]->Name;
+        lineBreakInName = lineBreakInName || settled[k]->Name.contains(QLatin1Char('\r'));
         stamps.push_back(settled[k]->Stamp);
     }
     const bool changed = !(stamps == s.SeenStamps && SameTextLatin(text, OldFileList));
     OldFileList = text;
     s.SeenText = std::move(text);
     s.SeenStamps = std::move(stamps);
+    // From here on the notices' changes are counted from this look.
+    s.SeenPrefixKnown = s.SnapshotSorted && !lineBreakInName;
+    s.FirstChanged = std::numeric_limits<std::size_t>::max();
     return changed;
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -175,6 +176,8 @@ private slots:
     void burstOfNewFilesIsReadOnce_data();
     void burstOfNewFilesIsReadOnce();
     void slowWholeLookFindsWhatNoticesMissed();
+    void noticedListingEqualsAPolledOne_data();
+    void noticedListingEqualsAPolledOne();
 };
 
 void TestChromSelect::folderListing()
@@ -1406,3 +1409,78 @@ void TestChromSelect::slowWholeLookFindsWhatNoticesMissed()
 
 QTEST_APPLESS_MAIN(TestChromSelect)
 #include "tst_chrom_select.moc"
+
+// With notices the folder test writes again only the lines of the listing from the first
+// changed name on. After every change of a sequence its answer and OldFileList (in name order)
+// are those of a card that looks at the whole folder every time.
+void TestChromSelect::noticedListingEqualsAPolledOne_data()
+{
+    // "+name" a new file, "-name" removed, "~name" rewritten in place, "name>name" renamed.
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("new files at the end") << QStringList{"+c005.chr", "+c006.chr", "+c007.chr"};
+    QTest::newRow("new files in the middle and first")
+        << QStringList{"+c002a.chr", "+a000.chr", "+c003b.chr"};
+    QTest::newRow("removed last, first, middle")
+        << QStringList{"-c004.chr", "-c001.chr", "-c002.chr", "+c009.chr"};
+    QTest::newRow("rewritten in place") << QStringList{"~c002.chr", "~c004.chr", "+c005.chr"};
+    QTest::newRow("renamed, letter case only")
+        << QStringList{"c002.chr>C002.chr", "c004.chr>c000.chr", "+c005.chr"};
+    QTest::newRow("other files around")
+        << QStringList{"+notes.txt", "+c005.chr", "-notes.txt", "+c005.chr.part"};
+}
+
+void TestChromSelect::noticedListingEqualsAPolledOne()
+{
+    QFETCH(QStringList, changes);
+    Fixture f;
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.addSeries(4);
+    QTemporaryDir polledSettings;
+    auto polled = fixtures::cardModuleIn(polledSettings);
+    for (TCardDataModule *card : {f.card.get(), polled.get()}) {
+        card->ChromClock = [later] { return later; };
+        card->SourceData.CardType = TCardType::cardttypeX;
+        card->SourceData.MeasureCount = 1;
+        card->PaspData.CompName = kComp;
+        card->PaspData.ChromDir = f.dir.path();
+        card->PaspData.DataInputType = 1;
+        card->PaspData.SubGroupCountOnChroms = true;
+        card->PaspData.AutoAddChroms = true;
+    }
+    if (const QString kind = useChangeSource(*f.card, f.dir.path(), true); !kind.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("the test folder is on %1, which is polled").arg(kind)));
+    useChangeSource(*polled, f.dir.path(), false);
+    QVERIFY(f.card->AutoLoad());
+    QVERIFY(polled->AutoLoad());
+    // The same lines; with notices in name order.
+    QCOMPARE(f.card->OldFileList, sortedLines(polled->OldFileList).join(QStringLiteral("\r\n")));
+
+    double conc = 10;
+    for (const QString &change : changes) {
+        const QString name = change.mid(1);
+        if (change.startsWith(QLatin1Char('+'))) {
+            QVERIFY(writeChrom(f.path(name), {conc, conc}));
+        } else if (change.startsWith(QLatin1Char('-'))) {
+            QVERIFY(QFile::remove(f.path(name)));
+        } else if (change.startsWith(QLatin1Char('~'))) {
+            const qint64 before = modifiedOf(f.path(name));
+            QVERIFY(writeChrom(f.path(name), {conc, conc}));
+            QVERIFY(setModified(f.path(name), before + 5000));
+        } else {
+            const QStringList names = change.split(QLatin1Char('>'));
+            QVERIFY(QFile::rename(f.path(names.at(0)), f.path(names.at(1))));
+        }
+        conc += 1;
+        const bool noticed = f.card->AutoLoad();
+        QCOMPARE(noticed, polled->AutoLoad());
+        QCOMPARE(f.card->OldFileList,
+                 sortedLines(polled->OldFileList).join(QStringLiteral("\r\n")));
+        const bool chromatogram =
+            !change.contains(QStringLiteral(".txt")) && !change.endsWith(QStringLiteral(".part"));
+        QVERIFY2(noticed == chromatogram, qPrintable(change));
+        // Nothing changed since: both say so.
+        QVERIFY(!f.card->AutoLoad());
+        QVERIFY(!polled->AutoLoad());
+    }
+    QCOMPARE(f.card->ChromFolderLooks, 1);
+}
