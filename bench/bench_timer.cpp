@@ -6,7 +6,9 @@
 //     FolderFullLookMSecs; target < 0.5 %;
 //  2. the refresh after one new file arrives in a folder already read (folder test, automatic
 //     listing, filling the card), against the first full read of that folder, in a folder of
-//     2000 realistic chromatograms and in the folder of 100 000; target <= 1 %.
+//     2000 realistic chromatograms and in the folder of 100 000; target <= 1 %;
+//  3. the first fill from the folder of 100 000 by `shewhart-cli fill` (its processor time,
+//     wall time and largest resident size) against cat over the same files; target <= 0.5.
 //
 //   bench_timer [WATCHED] [READ] [STEPS]      100000 files, 2000 files, 100 steps
 //
@@ -30,6 +32,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -37,6 +41,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -269,6 +274,90 @@ int benchRefresh(const QString &AFolder, const QString &ASpare, const QString &A
     return 0;
 }
 
+// Processor time of the children waited for so far, ms, and the largest of their resident sizes
+// (KiB).
+double childCpuMs(long *AMaxRssKiB = nullptr)
+{
+    rusage ru = {};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    if (AMaxRssKiB)
+        *AMaxRssKiB = ru.ru_maxrss;
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+           (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
+// The first fill of a card from the folder by the command-line tool (a process of its own, so
+// that its memory is its own) against cat over the same files, warm cache.
+int benchFirstFill(const QString &AFolder, const QString &AComponent, const QString &AWork)
+{
+    const QString cli =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../src/cli/shewhart-cli");
+    if (!QFileInfo::exists(cli)) {
+        out() << "first fill: no " << cli << " (build shewhart-cli); skipped\n";
+        return 0;
+    }
+    QStringList paths;
+    for (const QString &name : QDir(AFolder).entryList({QStringLiteral("*.chr")}, QDir::Files))
+        paths << QDir(AFolder).filePath(name);
+    // In pieces: the whole list does not fit one command line.
+    const auto runCat = [&]() -> bool {
+        for (qsizetype at = 0; at < paths.size(); at += 4000) {
+            QProcess cat;
+            cat.setStandardOutputFile(QProcess::nullDevice());
+            cat.start(QStringLiteral("cat"), paths.mid(at, 4000));
+            if (!cat.waitForFinished(600000) || cat.exitCode() != 0)
+                return false;
+        }
+        return true;
+    };
+    std::vector<double> catWall;
+    std::vector<double> catCpu;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        const double c0 = childCpuMs();
+        t.start();
+        if (!runCat())
+            return 4;
+        catWall.push_back(t.nsecsElapsed() / 1e6);
+        catCpu.push_back(childCpuMs() - c0);
+    }
+    // A card of pairs whose count follows the folder.
+    const QString cardFile = QDir(AWork).filePath(QStringLiteral("big.crd2"));
+    {
+        Card c(AFolder, AComponent, 0, 2);
+        c.card->PaspData.SubGroupCountOnChroms = true;
+        if (!c.card->SaveXMLFile(cardFile))
+            return 4;
+    }
+    std::vector<double> fillWall;
+    std::vector<double> fillCpu;
+    long maxRss = 0;
+    for (int run = 0; run < 3; ++run) {
+        QProcess fill;
+        fill.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fill.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer t;
+        const double c0 = childCpuMs();
+        t.start();
+        fill.start(cli, {QStringLiteral("fill"), cardFile, QStringLiteral("-o"),
+                         QDir(AWork).filePath(QStringLiteral("filled.crd2"))});
+        if (!fill.waitForFinished(600000) || fill.exitStatus() != QProcess::NormalExit)
+            return 4;
+        fillWall.push_back(t.nsecsElapsed() / 1e6);
+        fillCpu.push_back(childCpuMs(&maxRss) - c0);
+    }
+    const double ratioCpu = median(fillCpu) / median(catCpu);
+    const double ratioWall = median(fillWall) / median(catWall);
+    out() << "first fill of " << paths.size() << " files (shewhart-cli fill): " << median(fillCpu)
+          << " ms cpu, " << median(fillWall) << " ms wall, largest resident size "
+          << maxRss / 1024.0 << " MiB (medians of 3)\n";
+    out() << "cat of the same files:  " << median(catCpu) << " ms cpu, " << median(catWall)
+          << " ms wall (medians of 3)\n";
+    out() << "  ratio first fill / cat   " << ratioCpu << " cpu, " << ratioWall
+          << " wall   target <= 0.5  " << (ratioWall <= 0.5 ? "OK" : "MISSED") << " wall\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -301,6 +390,8 @@ int main(int argc, char **argv)
     if (const int status = benchIdle(big, component, watched, steps))
         return status;
     if (const int status = benchRefresh(big, bigSpare, component, 1))
+        return status;
+    if (const int status = benchFirstFill(big, component, data.path()))
         return status;
     const QString small = data.filePath(QStringLiteral("read"));
     const QString smallSpare = data.filePath(QStringLiteral("read-spare"));
