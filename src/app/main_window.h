@@ -8,9 +8,11 @@
 //   main_window_actions.cpp the actions, menus and toolbar
 //   main_window_card.cpp    open, save, import, RecalcAndDraw, FillResults, start step
 //   main_window_source.cpp  the source table's operations and the limits-range controls
-//   main_window_auto.cpp    the folder timer, "Автоввод данных", progress of long reads
+//   main_window_auto.cpp    "Автоввод данных" (the folder timer and the progress of long
+//                           reads are TAutoInputRunner's, auto_input_runner.h)
 //   main_window_causes.cpp  the special-cause findings: list, chart marks, choosing a run
 
+#include "app/auto_input_runner.h"
 #include "app/file_dialogs.h"
 #include "card/card_types.h"
 
@@ -210,7 +212,7 @@ public:
     THelpWindow *HelpWindow() const { return m_helpWindow; }
     int LastHelpContext() const { return m_lastHelpContext; }
     // The status bar's progress of a long chromatogram read; hidden otherwise.
-    QProgressBar *ProgressBar() const { return m_progressBar; }
+    QProgressBar *ProgressBar() const { return m_autoInput->ProgressBar(); }
     TFileDialogState &DialogState(TFileDialogKind kind);
 
     // Actions by their names.
@@ -236,7 +238,8 @@ public:
     QAction *HelpToolAction = nullptr;    // the toolbar help button
     QAction *ContextHelpAction = nullptr; // F1
     QToolBar *ToolBar1 = nullptr;
-    // The one timer: a one-second step of the automatic input while the window lives.
+    // The one timer: a one-second step of the automatic input while the window lives (the
+    // automatic input runner's).
     QTimer *DirChangeTimer = nullptr;
 
     // The window's own field: false while it writes the range spin edits itself.
@@ -304,7 +307,6 @@ private:
     // "Автоввод данных" of a card with picked chromatograms: reads them again, asking before
     // values typed by hand are replaced.
     void ReloadManualCard();
-    void OnChromProgress(int done, int total);
 
     TCardDataModule &m_card;
     TControlMainEnv m_env;
@@ -339,11 +341,8 @@ private:
     QPlainTextEdit *m_errorMemo = nullptr;
     THelpWindow *m_helpWindow = nullptr;
     int m_lastHelpContext = -1;
-    QProgressBar *m_progressBar = nullptr;
-    // Set while chromatograms are read for the window: a step that comes in through the
-    // events processed meanwhile does nothing.
-    bool m_autoInputBusy = false;
-    qint64 m_progressShownAt = 0;
+    // The folder timer, the busy flag of reads and the progress bar.
+    std::unique_ptr<TAutoInputRunner> m_autoInput;
     bool m_modified = false;
     bool m_resultsStale = false;
     bool m_settingConclusion = false;
