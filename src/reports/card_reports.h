@@ -103,15 +103,28 @@ private:
     void fillDateTime(report::Variables &vars) const;
     report::Band pageHeader(const report::Variables &vars, double width) const;
     report::Band pageFooter(const report::Variables &vars, double width) const;
-    // The opening of the spirit and gas forms: a portrait page with its header and footer, the
-    // operator's row and the card type heading. *width gets the printable width.
-    report::Builder beginShortForm(const report::Variables &vars, double *width) const;
+    // The opening of the spirit and gas forms: the chart on white and the form's variables
+    // (fillVariables), then a portrait page with its header and footer, the operator's row and
+    // the card type heading. *width gets the printable width.
+    report::Builder beginShortForm(TReportTemplate &form, void (TCardReports::*fillVariables)(),
+                                   double *width);
     void fillCardRow(int s, int m);
-    void fillVodkaRow(int s);
+    void fillSpiritRow(int s);
     void fillGasRow(int s);
     int subgroupEntry(int s) const;
     // The passport texts that the spirit and gas forms share.
     static void fillPassportVariables(report::Variables &v, const TCardDataModule &c);
+    // The limits (LCL, CL, UCL and the warning limits LCLP, UCLP) every form shows.
+    static void fillLimitVariables(report::Variables &v, const TCardDataModule &c);
+    // The table of the spirit and gas forms: the header row of the captions, then a row per
+    // subgroup of the row variables named by columns.
+    void addSubgroupTable(report::Builder &b, const report::Variables &v, const QString &headerBand,
+                          const QString &rowBand, const QStringList &columns,
+                          const QStringList &captions, const double *widths, int fontPx = 0);
+    // The end of the spirit and gas forms: the notes of the excluded subgroups, the chart and
+    // the conclusion in memo memoName.
+    void endShortForm(report::Builder &b, const TReportTemplate &form, const QString &memoName,
+                      double width) const;
 
     TCardDataModule &m_card;
     TReportChartHooks m_hooks;
