@@ -57,7 +57,7 @@ struct TControlMainHooks
     std::function<void(QWidget *parent)> SettingsDialog;
     // The report entry points, each with true for preview and false for printing.
     std::function<void(bool APreview)> PreviewPrint;
-    std::function<void(bool APreview)> VodkaPreviewPrint;
+    std::function<void(bool APreview)> VodkaPreviewPrint; // the spirit card's report
     std::function<void(bool APreview)> GasPreviewPrint;
     // Fills the card module's chromatogram list from the chosen files, for a component name
     // and a value-kind index; unset: the card module's own LoadChromListManual.
@@ -188,6 +188,7 @@ public:
     TChartView *ChartView() const { return m_chartView; }
     TLimitLabelsBox *LimitLabels() const { return m_limitLabels; }
     QPlainTextEdit *ResultEdit() const { return m_resultEdit; }
+    // "Параметры" under the results table: the legend of its columns for the card type.
     QPlainTextEdit *Memo1() const { return m_memo1; }
     // The special-cause findings under the results table (hidden while there are none).
     QListWidget *SpecialCauseList() const { return m_causeList; }
@@ -196,15 +197,20 @@ public:
     void SelectSpecialCause(int index);
     QPlainTextEdit *ErrorMemo() const { return m_errorMemo; }
     QLineEdit *SourceNameDate() const { return m_sourceNameDate; }
+    // The tabs "График" and "Таблица" on the right.
     QTabWidget *PageControl2() const { return m_pageControl; }
+    // "Исходные данные": the source table and the limits-range controls on the left.
     QGroupBox *GroupBox1() const { return m_groupBox1; }
+    // The right-hand box around PageControl2.
     QGroupBox *GroupBox2() const { return m_groupBox2; }
     QGroupBox *MessageErrorBox() const { return m_messageErrorBox; }
     QGroupBox *StandartControlBox() const { return m_standartControlBox; }
     QCheckBox *StandartDiapason() const { return m_standartDiapason; }
     QSpinBox *StartDiapasonEdit() const { return m_startDiapasonEdit; }
     QSpinBox *EndDiapasonEdit() const { return m_endDiapasonEdit; }
+    // "Сравнение" on the chart: shows the pictures of the special-cause patterns.
     QPushButton *Button1() const { return m_button1; }
+    // The source table's context menu ("Диапазон по выделению").
     QMenu *PopupMenu1() const { return m_popupMenu1; }
     QMenu *RecentMenu() const { return m_recentMenu; }
     // The bar above the chart saying that the results are older than the data.
@@ -237,7 +243,7 @@ public:
     QAction *HelpAction = nullptr;        // the menu entry "Справка"
     QAction *HelpToolAction = nullptr;    // the toolbar help button
     QAction *ContextHelpAction = nullptr; // F1
-    QToolBar *ToolBar1 = nullptr;
+    QToolBar *ToolBar1 = nullptr;         // the window's one toolbar
     // The one timer: a one-second step of the automatic input while the window lives (the
     // automatic input runner's).
     QTimer *DirChangeTimer = nullptr;

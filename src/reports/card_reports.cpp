@@ -239,7 +239,7 @@ report::Document TCardReports::PrepareReport()
 {
     switch (m_card.SourceData.CardType) {
     case TCardType::cardttypeRSpirt:
-        return PrepareVodkaReport();
+        return PrepareSpiritReport();
     case TCardType::cardttypeXGas:
         return PrepareGasReport();
     default:
@@ -272,7 +272,7 @@ bool TCardReports::VodkaPreviewPrint(bool APreview, QWidget *parent)
 {
     if (m_hooks.SetMarkerVisible)
         m_hooks.SetMarkerVisible(false);
-    const report::Document doc = PrepareVodkaReport();
+    const report::Document doc = PrepareSpiritReport();
     const bool ok = previewOrPrint(doc, APreview, parent);
     if (m_hooks.SetMarkerVisible)
         m_hooks.SetMarkerVisible(true);

@@ -56,21 +56,21 @@ public:
     // Entry points: prepare the form and show it in the preview window (true) or print it.
     // The marker of the chart is hidden while the report is prepared and shown again after.
     bool PreviewPrint(bool APreview, QWidget *parent = nullptr);
-    bool VodkaPreviewPrint(bool APreview, QWidget *parent = nullptr);
+    bool VodkaPreviewPrint(bool APreview, QWidget *parent = nullptr); // the spirit card's
     bool GasPreviewPrint(bool APreview, QWidget *parent = nullptr);
     // The entry point that belongs to SourceData.CardType.
     bool PreviewPrintCard(bool APreview, QWidget *parent = nullptr);
 
     // Preparation without preview or print (command-line tool, tests, benchmarks).
     report::Document PrepareCardReport();
-    report::Document PrepareVodkaReport();
+    report::Document PrepareSpiritReport();
     report::Document PrepareGasReport();
     report::Document PrepareReport(); // by SourceData.CardType
 
     // The form's steps.
     void PutChartIntoReport(TReportTemplate &target, const QColor &background);
     void FillCardReportVariables();
-    void FillSpiritReportVariables();
+    void FillSpiritReportVariables(); // the variables of VodkaReport
     void FillGasReportVariables();
     void ApplyReportLayout();
     // Applies the column widths of the card report's table to one of its bands: ColumnWidth for
@@ -89,7 +89,7 @@ public:
     static QColor ChartFace();
 
     TReportTemplate CardReport;
-    TReportTemplate VodkaReport;
+    TReportTemplate VodkaReport; // the spirit card's form
     TReportTemplate GasReport;
 
     // Row counts of the three user datasets.

@@ -52,7 +52,7 @@ void TCardReports::fillSpiritRow(int s)
     v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(c.GetPrim(k)));
 }
 
-Document TCardReports::PrepareVodkaReport()
+Document TCardReports::PrepareSpiritReport()
 {
     double width = 0;
     Builder b = beginShortForm(VodkaReport, &TCardReports::FillSpiritReportVariables, &width);
