@@ -64,11 +64,8 @@ TControlMain::TControlMain(TCardDataModule &card, TControlMainEnv env, QWidget *
     FormCreate();
 }
 
-TControlMain::~TControlMain()
-{
-    // The card module outlives the window: it must not call back into it.
-    m_card.ChromProgress = nullptr;
-}
+// The automatic input runner goes first and takes its progress report from the card.
+TControlMain::~TControlMain() = default;
 
 TFileDialogState &TControlMain::DialogState(TFileDialogKind kind)
 {

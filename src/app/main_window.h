@@ -8,9 +8,11 @@
 //   main_window_actions.cpp the actions, menus and toolbar
 //   main_window_card.cpp    open, save, import, RecalcAndDraw, FillResults, start step
 //   main_window_source.cpp  the source table's operations and the limits-range controls
-//   main_window_auto.cpp    the folder timer, "Автоввод данных", progress of long reads
+//   main_window_auto.cpp    "Автоввод данных" (the folder timer and the progress of long
+//                           reads are TAutoInputRunner's, auto_input_runner.h)
 //   main_window_causes.cpp  the special-cause findings: list, chart marks, choosing a run
 
+#include "app/auto_input_runner.h"
 #include "app/file_dialogs.h"
 #include "card/card_types.h"
 
@@ -55,7 +57,7 @@ struct TControlMainHooks
     std::function<void(QWidget *parent)> SettingsDialog;
     // The report entry points, each with true for preview and false for printing.
     std::function<void(bool APreview)> PreviewPrint;
-    std::function<void(bool APreview)> VodkaPreviewPrint;
+    std::function<void(bool APreview)> VodkaPreviewPrint; // the spirit card's report
     std::function<void(bool APreview)> GasPreviewPrint;
     // Fills the card module's chromatogram list from the chosen files, for a component name
     // and a value-kind index; unset: the card module's own LoadChromListManual.
@@ -186,6 +188,7 @@ public:
     TChartView *ChartView() const { return m_chartView; }
     TLimitLabelsBox *LimitLabels() const { return m_limitLabels; }
     QPlainTextEdit *ResultEdit() const { return m_resultEdit; }
+    // "Параметры" under the results table: the legend of its columns for the card type.
     QPlainTextEdit *Memo1() const { return m_memo1; }
     // The special-cause findings under the results table (hidden while there are none).
     QListWidget *SpecialCauseList() const { return m_causeList; }
@@ -194,15 +197,20 @@ public:
     void SelectSpecialCause(int index);
     QPlainTextEdit *ErrorMemo() const { return m_errorMemo; }
     QLineEdit *SourceNameDate() const { return m_sourceNameDate; }
+    // The tabs "График" and "Таблица" on the right.
     QTabWidget *PageControl2() const { return m_pageControl; }
+    // "Исходные данные": the source table and the limits-range controls on the left.
     QGroupBox *GroupBox1() const { return m_groupBox1; }
+    // The right-hand box around PageControl2.
     QGroupBox *GroupBox2() const { return m_groupBox2; }
     QGroupBox *MessageErrorBox() const { return m_messageErrorBox; }
     QGroupBox *StandartControlBox() const { return m_standartControlBox; }
     QCheckBox *StandartDiapason() const { return m_standartDiapason; }
     QSpinBox *StartDiapasonEdit() const { return m_startDiapasonEdit; }
     QSpinBox *EndDiapasonEdit() const { return m_endDiapasonEdit; }
+    // "Сравнение" on the chart: shows the pictures of the special-cause patterns.
     QPushButton *Button1() const { return m_button1; }
+    // The source table's context menu ("Диапазон по выделению").
     QMenu *PopupMenu1() const { return m_popupMenu1; }
     QMenu *RecentMenu() const { return m_recentMenu; }
     // The bar above the chart saying that the results are older than the data.
@@ -210,7 +218,7 @@ public:
     THelpWindow *HelpWindow() const { return m_helpWindow; }
     int LastHelpContext() const { return m_lastHelpContext; }
     // The status bar's progress of a long chromatogram read; hidden otherwise.
-    QProgressBar *ProgressBar() const { return m_progressBar; }
+    QProgressBar *ProgressBar() const { return m_autoInput->ProgressBar(); }
     TFileDialogState &DialogState(TFileDialogKind kind);
 
     // Actions by their names.
@@ -235,8 +243,9 @@ public:
     QAction *HelpAction = nullptr;        // the menu entry "Справка"
     QAction *HelpToolAction = nullptr;    // the toolbar help button
     QAction *ContextHelpAction = nullptr; // F1
-    QToolBar *ToolBar1 = nullptr;
-    // The one timer: a one-second step of the automatic input while the window lives.
+    QToolBar *ToolBar1 = nullptr;         // the window's one toolbar
+    // The one timer: a one-second step of the automatic input while the window lives (the
+    // automatic input runner's).
     QTimer *DirChangeTimer = nullptr;
 
     // The window's own field: false while it writes the range spin edits itself.
@@ -304,7 +313,6 @@ private:
     // "Автоввод данных" of a card with picked chromatograms: reads them again, asking before
     // values typed by hand are replaced.
     void ReloadManualCard();
-    void OnChromProgress(int done, int total);
 
     TCardDataModule &m_card;
     TControlMainEnv m_env;
@@ -339,11 +347,8 @@ private:
     QPlainTextEdit *m_errorMemo = nullptr;
     THelpWindow *m_helpWindow = nullptr;
     int m_lastHelpContext = -1;
-    QProgressBar *m_progressBar = nullptr;
-    // Set while chromatograms are read for the window: a step that comes in through the
-    // events processed meanwhile does nothing.
-    bool m_autoInputBusy = false;
-    qint64 m_progressShownAt = 0;
+    // The folder timer, the busy flag of reads and the progress bar.
+    std::unique_ptr<TAutoInputRunner> m_autoInput;
     bool m_modified = false;
     bool m_resultsStale = false;
     bool m_settingConclusion = false;

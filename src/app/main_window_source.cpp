@@ -19,7 +19,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStatusBar>
 
@@ -63,7 +62,7 @@ void TControlMain::OnExcludeClicked(int row, bool excluded)
     if (excluded && m_card.AskExcludeReason) {
         // The question runs an event loop inside the table's change signal: the timer must not
         // refill the table under it meanwhile.
-        const QScopedValueRollback busy(m_autoInputBusy, true);
+        const TAutoInputRunner::TBusyScope busy(*m_autoInput);
         bool dontAsk = false;
         if (m_env.ExcludeReasonBox)
             m_env.ExcludeReasonBox(row, &reason, &dontAsk);
@@ -225,7 +224,7 @@ void TControlMain::onConcFromChromRequested()
             m_hooks.LoadChromListManual(files, m_card.PaspData.CompName, m_card.PaspData.ConcIndex);
         else
             m_card.LoadChromListManual(files, m_card.PaspData.CompName, m_card.PaspData.ConcIndex);
-        m_progressBar->hide();
+        m_autoInput->HideProgress();
         // Downwards from the current cell; what finds no row below the table's end is left
         // out and counted, not written again and again into the last cell.
         const int col = m_sourceGrid->CurrentGridCol();

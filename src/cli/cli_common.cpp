@@ -92,6 +92,26 @@ bool ParsedArguments::has(const QString &name) const
                                                [&](const auto &v) { return v.first == name; });
 }
 
+QStringList outputOptionNames()
+{
+    return {QStringLiteral("-o"), QStringLiteral("--output")};
+}
+
+bool isOutputOption(const QString &arg)
+{
+    return outputOptionNames().contains(arg);
+}
+
+QString outputOption(const ParsedArguments &parsed)
+{
+    for (const QString &name : outputOptionNames()) {
+        const QString file = parsed.value(name);
+        if (!file.isEmpty())
+            return file;
+    }
+    return {};
+}
+
 bool parseArguments(const QString &command, const QStringList &args, int positionals,
                     const QStringList &flagNames, const QStringList &valueNames,
                     ParsedArguments *parsed, int *exitCode)

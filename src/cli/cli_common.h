@@ -70,6 +70,13 @@ bool parseArguments(const QString &command, const QStringList &args, int positio
                     const QStringList &flagNames, const QStringList &valueNames,
                     ParsedArguments *parsed, int *exitCode);
 
+// The output file option of the commands that write one: "-o FILE", "--output FILE" and
+// "--output=FILE".
+QStringList outputOptionNames();
+bool isOutputOption(const QString &arg);
+// The file it names (the first of -o and --output given); empty when neither is.
+QString outputOption(const ParsedArguments &parsed);
+
 // A card data module for the tool. Its settings live in memory for the run, so that nothing of
 // the user's program settings is ever written and no temporary folder is left behind; FloatFormat
 // is taken from the user's settings (read only), 2 when they hold none.

@@ -12,14 +12,10 @@ int runFill(const QStringList &args)
 {
     cli::ParsedArguments parsed;
     int status = cli::ExitOk;
-    if (!cli::parseArguments(
-            QStringLiteral("fill"), args, 1, {},
-            {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--dir")}, &parsed,
-            &status))
+    if (!cli::parseArguments(QStringLiteral("fill"), args, 1, {},
+                             cli::outputOptionNames() << QStringLiteral("--dir"), &parsed, &status))
         return status;
-    QString target = parsed.value(QStringLiteral("-o"));
-    if (target.isEmpty())
-        target = parsed.value(QStringLiteral("--output"));
+    const QString target = cli::outputOption(parsed);
     if (target.isEmpty())
         return cli::usageError(QStringLiteral("fill: не указан файл результата (-o OUT.crd2)"));
 

@@ -8,12 +8,10 @@ int runImport(const QStringList &args)
 {
     cli::ParsedArguments parsed;
     int status = cli::ExitOk;
-    if (!cli::parseArguments(QStringLiteral("import-v1"), args, 1, {},
-                             {QStringLiteral("-o"), QStringLiteral("--output")}, &parsed, &status))
+    if (!cli::parseArguments(QStringLiteral("import-v1"), args, 1, {}, cli::outputOptionNames(),
+                             &parsed, &status))
         return status;
-    QString target = parsed.value(QStringLiteral("-o"));
-    if (target.isEmpty())
-        target = parsed.value(QStringLiteral("--output"));
+    const QString target = cli::outputOption(parsed);
     if (target.isEmpty())
         return cli::usageError(QStringLiteral("import-v1: не указан новый файл (-o NEW.crd2)"));
 

@@ -24,12 +24,10 @@ int runReport(const QStringList &args)
 {
     cli::ParsedArguments parsed;
     int status = cli::ExitOk;
-    if (!cli::parseArguments(QStringLiteral("report"), args, 1, {},
-                             {QStringLiteral("-o"), QStringLiteral("--output")}, &parsed, &status))
+    if (!cli::parseArguments(QStringLiteral("report"), args, 1, {}, cli::outputOptionNames(),
+                             &parsed, &status))
         return status;
-    QString output = parsed.value(QStringLiteral("-o"));
-    if (output.isEmpty())
-        output = parsed.value(QStringLiteral("--output"));
+    const QString output = cli::outputOption(parsed);
     if (output.isEmpty())
         return cli::usageError(QStringLiteral("report: не указан файл отчёта (-o ФАЙЛ)"));
     const TExportMod exporter;

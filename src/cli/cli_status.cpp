@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #endif
 
-#include <cstring>
-
 namespace {
 
 QString isoDateTime(double days)
@@ -83,18 +81,13 @@ QString rowsText(const std::vector<TOverviewRow> &rows)
     return cli::textTable(lines);
 }
 
-bool isOutputOption(const QString &arg)
-{
-    return arg == QLatin1String("-o") || arg == QLatin1String("--output");
-}
-
 // The report needs a GUI application (offscreen without a display); the table alone does not.
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
 {
 #ifdef SHEWHART_CLI_REPORTS
     for (int k = 1; k < argc; ++k) {
-        if (std::strcmp(argv[k], "-o") == 0 || std::strcmp(argv[k], "--output") == 0 ||
-            std::strncmp(argv[k], "--output=", 9) == 0) {
+        const QString arg = QString::fromLocal8Bit(argv[k]);
+        if (cli::isOutputOption(arg) || arg.startsWith(QLatin1String("--output="))) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             return std::make_unique<QApplication>(argc, argv);
@@ -117,7 +110,7 @@ int runStatus(const QStringList &args)
             onlyPositionals = true;
         } else if (!onlyPositionals && arg.startsWith(QLatin1String("--output="))) {
             output = arg.mid(9);
-        } else if (!onlyPositionals && isOutputOption(arg)) {
+        } else if (!onlyPositionals && cli::isOutputOption(arg)) {
             if (k + 1 >= args.size())
                 return cli::usageError(QStringLiteral("status: после %1 нужно значение").arg(arg));
             output = args.at(++k);

@@ -1,30 +1,26 @@
 #pragma once
 // "Настройка параметров карты": sets up the current card (type, sizes, standard values, data
 // source, component and value kind, passport). The card is copied into the controls when the
-// dialog opens and back only on "Принять"; a few settings take effect at once (see the .cpp).
+// dialog opens and back only on "Принять"; a few settings take effect at once (see the pages).
+// The form assembles its tabs (card_form_pages.h), the buttons and the flow between them.
 
 #include "dialogs/dialog_hooks.h"
 
-#include <QDateTime>
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
-class QToolButton;
 class QWidget;
 class SettingsStore;
 class TCardDataModule;
+class TCardFormAutoPage;
+class TCardFormCardPage;
+class TCardFormPassportPage;
 class TChromModule;
-class TFloatEdit;
 
 class TCardCustomForm : public QDialog
 {
@@ -52,7 +48,7 @@ public:
     void SetCardFile(const QString &AFileName);
     bool NewCardChosen() const;
 
-    bool ChromLoaded() const { return m_chromLoaded; }
+    bool ChromLoaded() const;
     // The file the chromatogram open dialog starts on.
     QString ChromOpenFileName() const { return m_chromOpenFileName; }
 
@@ -64,111 +60,27 @@ public:
     void done(int r) override;
 
 private:
-    void BuildCardTab(QWidget *ATab);
-    void BuildAutoTab(QWidget *ATab);
-    void BuildPassportTab(QWidget *ATab);
-
     void FormCreate();
-    void FillCardTypes();
     void CardToDialog();
     void DialogToCard();
-    void ApplyCardTypeLayout();
-    void FillValueKinds();
-    void FillComponentsFromChrom(TChromModule &AChrom);
-    void StorePassport();
-    void RestorePassport();
-
-    // Event handlers.
-    void ChangeCardButtonClick();
-    void Button1Click();
-    void CardTypeSelectBoxChange();
-    void StandartValueCheckBoxClick();
-    void SubGroupOnChromCountClick();
-    void DataInputTypeBoxChange();
-    void ChromTypeBoxChange();
-    void ChromFilterTypeBoxChange();
-    void AutoAddCheckBoxClick();
-    void ChromDirEditBeforeDialog();
-    void ChromDirEditChange();
-    void ShowFileListButtonClick();
     void OpenChromClick();
-    void SpeedButton1Click();
-    void PrevCompButtonClick();
-    void NextCompButtonClick();
-    void Button3Click();
-    void Button4Click();
-
-    void stepComponent(int ADelta);
+    void ShowFileListButtonClick();
     // Fills the chromatogram list of the folder with the filters chosen in the dialog now.
     void LoadChromListWithChoices();
-    void setDateEdit(QDateTimeEdit *AEdit, double AValue, QDateTime *ALoaded, double *AStored);
-    double dateEditValue(const QDateTimeEdit *AEdit, const QDateTime &ALoaded,
-                         double AStored) const;
+    void ChangeCardButtonClick();
+    void Button1Click();
 
     TCardDataModule &m_card;
     TDialogHooks m_hooks;
     std::unique_ptr<SettingsStore> Reg;
     std::unique_ptr<TChromModule> m_ownChrom; // when the card module has none
-    bool m_chromLoaded = false;
-    QString m_concName1;
-    QString m_concName2;
     QString m_chromOpenFileName;
-    // Set while the dialog itself changes its controls: the handlers answer the user only.
-    bool m_updating = false;
-    // Dates as loaded, so that untouched pickers give back the card's exact values.
-    QDateTime m_startLoaded, m_endLoaded;
-    double m_startStored = 0, m_endStored = 0;
 
-    QTabWidget *PageControl = nullptr;
-    QWidget *TabSheet1 = nullptr; // "Карта"
-    QWidget *TabSheet2 = nullptr; // "Автоввод"
-    QWidget *TabSheet3 = nullptr; // "Паспорт"
-
-    QComboBox *CardTypeSelectBox = nullptr;
-    QCheckBox *RPercentCheckBox = nullptr;
-    QGroupBox *StandartValuesBox = nullptr;
-    QCheckBox *StandartValueCheckBox = nullptr;
-    TFloatEdit *XStandart = nullptr;
-    TFloatEdit *RStandart = nullptr;
-    TFloatEdit *SStandart = nullptr;
-    QLabel *AverageLabel = nullptr;
-    QLabel *DiapasonLabel = nullptr;
-    QLabel *SKOLabel = nullptr;
-    QSpinBox *SubGroupEdit = nullptr;
-    QCheckBox *SubGroupOnChromCount = nullptr;
-    QSpinBox *MeasureCountEdit = nullptr;
-    QComboBox *DataInputTypeBox = nullptr;
-    QComboBox *ChromTypeBox = nullptr;
-    QLabel *ChromTypeLabel = nullptr;
-    QPushButton *SpeedButton1 = nullptr;
-    QPushButton *OpenChrom = nullptr;
-    QToolButton *PrevCompButton = nullptr;
-    QToolButton *NextCompButton = nullptr;
-    QComboBox *PickBox = nullptr;
-    QComboBox *ConcNumberSelectBox = nullptr;
-
-    QLineEdit *ChromDirEdit = nullptr;
-    QToolButton *ChromDirBrowseButton = nullptr;
-    QPushButton *ShowFileListButton = nullptr;
-    QComboBox *ChromFilterTypeBox = nullptr;
-    QGroupBox *DateGroupBox = nullptr;
-    QLabel *StartDateLabel = nullptr;
-    QLabel *EndDateLabel = nullptr;
-    QDateTimeEdit *StartDateEdit = nullptr;
-    QDateTimeEdit *EndDateEdit = nullptr;
-    QCheckBox *AutoAddCheckBox = nullptr;
-    QCheckBox *AutoDeleteCheckBox = nullptr;
-
-    QLineEdit *OperatorEdit = nullptr;
-    QLineEdit *LaboratoryEdit = nullptr;
-    QLineEdit *MethodEdit = nullptr;
-    QLineEdit *ParamEdit = nullptr;
-    QLineEdit *FactorEdit = nullptr;
-    QLineEdit *PeriodEdit = nullptr;
-    QPushButton *Button3 = nullptr; // "Запомнить"
-    QPushButton *Button4 = nullptr; // "Восстановить"
-
-    QCheckBox *NewCardCheckBox = nullptr;    // "Новая карта", for a card with a file
-    QPushButton *ChangeCardButton = nullptr; // "Принять"
-    QPushButton *Button1 = nullptr;          // "Отмена"
+    QTabWidget *PageControl = nullptr;          // the three tabs
+    TCardFormCardPage *TabSheet1 = nullptr;     // "Карта"
+    TCardFormAutoPage *TabSheet2 = nullptr;     // "Автоввод"
+    TCardFormPassportPage *TabSheet3 = nullptr; // "Паспорт"
+    QCheckBox *NewCardCheckBox = nullptr;       // "Новая карта", for a card with a file
+    QPushButton *ChangeCardButton = nullptr;    // "Принять": the controls go to the card
+    QPushButton *Button1 = nullptr;             // "Отмена": closes without keeping changes
 };

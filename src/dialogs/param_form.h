@@ -36,7 +36,7 @@ private:
     QCheckBox *AskReasonBox = nullptr;
     QCheckBox *CheckCausesBox = nullptr;
     std::array<QCheckBox *, 8> CauseBoxes{}; // criteria "1" … "8"
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
-    int m_shownFormat = -1; // the FormatBox entry shown for the stored format at opening
+    QPushButton *Button1 = nullptr;          // "Принять": the settings go to the card module
+    QPushButton *Button2 = nullptr; // "По умолчанию": the default settings into the controls
+    int m_shownFormat = -1;         // the FormatBox entry shown for the stored format at opening
 };

@@ -86,11 +86,7 @@ void TCardReports::FillCardReportVariables()
     v.set(QStringLiteral("GX"), c.FmF(c.GlobalAverage));
     v.set(QStringLiteral("GR"), c.FmF(percent ? c.GlobalDiapasonPer : c.GlobalDiapason));
     v.set(QStringLiteral("GS"), c.FmF(c.GlobalStdDev));
-    v.set(QStringLiteral("LCL"), c.FmF(c.LCL));
-    v.set(QStringLiteral("LCLP"), c.FmF(c.LCL_P));
-    v.set(QStringLiteral("CL"), c.FmF(c.CL));
-    v.set(QStringLiteral("UCLP"), c.FmF(c.UCL_P));
-    v.set(QStringLiteral("UCL"), c.FmF(c.UCL));
+    fillLimitVariables(v, c);
     v.set(QStringLiteral("CardType"),
           TCardDataModule::QuoteReportText(TCardDataModule::DecodeCardType(c.SourceData.CardType)));
     v.set(QStringLiteral("StandartX"), c.FmF(c.CalcData.Standart_X));

@@ -107,9 +107,16 @@ report::Band TCardReports::pageHeader(const report::Variables &vars, double widt
     return b;
 }
 
-report::Builder TCardReports::beginShortForm(const report::Variables &vars, double *width) const
+report::Builder TCardReports::beginShortForm(TReportTemplate &form,
+                                             void (TCardReports::*fillVariables)(), double *width)
 {
     using namespace report;
+    putChartOnWhite(form);
+    (this->*fillVariables)();
+    Variables &vars = form.Variables;
+    fillDateTime(vars);
+    SourceSetSubGroupCount = std::clamp(m_card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    form.Orientation = QPageLayout::Portrait;
     const PageSetup setup;
     *width = setup.printableWidth();
     Builder b(setup, QStringLiteral("Карты Шухарта"));
@@ -121,6 +128,55 @@ report::Builder TCardReports::beginShortForm(const report::Variables &vars, doub
     b.addBand(forms::heading(QStringLiteral("CardType"),
                              vars.expand(QStringLiteral("Тип карты: [CardType]")), *width));
     return b;
+}
+
+void TCardReports::fillPassportVariables(report::Variables &v, const TCardDataModule &c)
+{
+    v.set(QStringLiteral("CardType"),
+          TCardDataModule::QuoteReportText(TCardDataModule::DecodeCardType(c.SourceData.CardType)));
+    v.set(QStringLiteral("Metod"), TCardDataModule::QuoteReportText(c.PaspData.PaspMethod));
+    v.set(QStringLiteral("Operator"), TCardDataModule::QuoteReportText(c.PaspData.PaspOperator));
+    v.set(QStringLiteral("Period"), TCardDataModule::QuoteReportText(c.PaspData.PaspPeriod));
+    v.set(QStringLiteral("Param"), TCardDataModule::QuoteReportText(c.GetPaspParametrString()));
+    v.set(QStringLiteral("Org"), TCardDataModule::QuoteReportText(c.PaspData.PaspLaboratory));
+    v.set(QStringLiteral("Factor"), TCardDataModule::QuoteReportText(c.PaspData.PaspChangeFactors));
+}
+
+void TCardReports::fillLimitVariables(report::Variables &v, const TCardDataModule &c)
+{
+    v.set(QStringLiteral("LCL"), c.FmF(c.LCL));
+    v.set(QStringLiteral("CL"), c.FmF(c.CL));
+    v.set(QStringLiteral("UCL"), c.FmF(c.UCL));
+    v.set(QStringLiteral("LCLP"), c.FmF(c.LCL_P));
+    v.set(QStringLiteral("UCLP"), c.FmF(c.UCL_P));
+}
+
+void TCardReports::addSubgroupTable(report::Builder &b, const report::Variables &v,
+                                    const QString &headerBand, const QString &rowBand,
+                                    const QStringList &columns, const QStringList &captions,
+                                    const double *widths, int fontPx)
+{
+    using namespace report;
+    const int count = int(columns.size());
+    b.beginTable(forms::columnsRow(headerBand, widths, count, columns, captions, Style::ValueHeader,
+                                   fontPx));
+    for (int s = 0; s < SourceSetSubGroupCount; ++s) {
+        FillRowVariables(s, 0);
+        QStringList texts;
+        for (const QString &name : columns)
+            texts << v.value(name);
+        b.addBand(forms::columnsRow(rowBand, widths, count, columns, texts, Style::Value, fontPx));
+    }
+    b.endTable();
+}
+
+void TCardReports::endShortForm(report::Builder &b, const TReportTemplate &form,
+                                const QString &memoName, double width) const
+{
+    using namespace report;
+    forms::addExcludeNotes(b, m_card, width);
+    b.addBand(forms::pictureBand(form.Picture1, ChartWidth, ChartHeight));
+    forms::addConclusion(b, QStringLiteral("Заключение:"), memoName, form.ConclusionText, width);
 }
 
 report::Band TCardReports::pageFooter(const report::Variables &vars, double width) const
@@ -154,7 +210,7 @@ void TCardReports::FillRowVariables(int s, int m)
         fillCardRow(s, m);
         break;
     case TCardType::cardttypeRSpirt:
-        fillVodkaRow(s);
+        fillSpiritRow(s);
         break;
     case TCardType::cardttypeXGas:
         fillGasRow(s);
@@ -183,7 +239,7 @@ report::Document TCardReports::PrepareReport()
 {
     switch (m_card.SourceData.CardType) {
     case TCardType::cardttypeRSpirt:
-        return PrepareVodkaReport();
+        return PrepareSpiritReport();
     case TCardType::cardttypeXGas:
         return PrepareGasReport();
     default:
@@ -216,7 +272,7 @@ bool TCardReports::VodkaPreviewPrint(bool APreview, QWidget *parent)
 {
     if (m_hooks.SetMarkerVisible)
         m_hooks.SetMarkerVisible(false);
-    const report::Document doc = PrepareVodkaReport();
+    const report::Document doc = PrepareSpiritReport();
     const bool ok = previewOrPrint(doc, APreview, parent);
     if (m_hooks.SetMarkerVisible)
         m_hooks.SetMarkerVisible(true);

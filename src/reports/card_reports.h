@@ -56,21 +56,21 @@ public:
     // Entry points: prepare the form and show it in the preview window (true) or print it.
     // The marker of the chart is hidden while the report is prepared and shown again after.
     bool PreviewPrint(bool APreview, QWidget *parent = nullptr);
-    bool VodkaPreviewPrint(bool APreview, QWidget *parent = nullptr);
+    bool VodkaPreviewPrint(bool APreview, QWidget *parent = nullptr); // the spirit card's
     bool GasPreviewPrint(bool APreview, QWidget *parent = nullptr);
     // The entry point that belongs to SourceData.CardType.
     bool PreviewPrintCard(bool APreview, QWidget *parent = nullptr);
 
     // Preparation without preview or print (command-line tool, tests, benchmarks).
     report::Document PrepareCardReport();
-    report::Document PrepareVodkaReport();
+    report::Document PrepareSpiritReport();
     report::Document PrepareGasReport();
     report::Document PrepareReport(); // by SourceData.CardType
 
     // The form's steps.
     void PutChartIntoReport(TReportTemplate &target, const QColor &background);
     void FillCardReportVariables();
-    void FillSpiritReportVariables();
+    void FillSpiritReportVariables(); // the variables of VodkaReport
     void FillGasReportVariables();
     void ApplyReportLayout();
     // Applies the column widths of the card report's table to one of its bands: ColumnWidth for
@@ -89,7 +89,7 @@ public:
     static QColor ChartFace();
 
     TReportTemplate CardReport;
-    TReportTemplate VodkaReport;
+    TReportTemplate VodkaReport; // the spirit card's form
     TReportTemplate GasReport;
 
     // Row counts of the three user datasets.
@@ -103,15 +103,28 @@ private:
     void fillDateTime(report::Variables &vars) const;
     report::Band pageHeader(const report::Variables &vars, double width) const;
     report::Band pageFooter(const report::Variables &vars, double width) const;
-    // The opening of the spirit and gas forms: a portrait page with its header and footer, the
-    // operator's row and the card type heading. *width gets the printable width.
-    report::Builder beginShortForm(const report::Variables &vars, double *width) const;
+    // The opening of the spirit and gas forms: the chart on white and the form's variables
+    // (fillVariables), then a portrait page with its header and footer, the operator's row and
+    // the card type heading. *width gets the printable width.
+    report::Builder beginShortForm(TReportTemplate &form, void (TCardReports::*fillVariables)(),
+                                   double *width);
     void fillCardRow(int s, int m);
-    void fillVodkaRow(int s);
+    void fillSpiritRow(int s);
     void fillGasRow(int s);
     int subgroupEntry(int s) const;
     // The passport texts that the spirit and gas forms share.
     static void fillPassportVariables(report::Variables &v, const TCardDataModule &c);
+    // The limits (LCL, CL, UCL and the warning limits LCLP, UCLP) every form shows.
+    static void fillLimitVariables(report::Variables &v, const TCardDataModule &c);
+    // The table of the spirit and gas forms: the header row of the captions, then a row per
+    // subgroup of the row variables named by columns.
+    void addSubgroupTable(report::Builder &b, const report::Variables &v, const QString &headerBand,
+                          const QString &rowBand, const QStringList &columns,
+                          const QStringList &captions, const double *widths, int fontPx = 0);
+    // The end of the spirit and gas forms: the notes of the excluded subgroups, the chart and
+    // the conclusion in memo memoName.
+    void endShortForm(report::Builder &b, const TReportTemplate &form, const QString &memoName,
+                      double width) const;
 
     TCardDataModule &m_card;
     TReportChartHooks m_hooks;

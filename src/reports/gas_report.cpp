@@ -8,14 +8,8 @@
 #include "reports/report_forms.h"
 
 using namespace report;
-using report::forms::labelValueRow;
-using report::forms::textCell;
 
 namespace {
-
-constexpr double LabelWidth = 400;
-constexpr double ValueWidth = 123;
-const Qt::Alignment Centre = Qt::AlignHCenter | Qt::AlignVCenter;
 
 // Widths of the columns "№", "X", "Дата/Время", "Примечание", "Хроматограмма".
 constexpr double Widths[] = {40, 100, 120, 200, 220.9};
@@ -34,11 +28,7 @@ void TCardReports::FillGasReportVariables()
 {
     Variables &v = GasReport.Variables;
     const TCardDataModule &c = m_card;
-    v.set(QStringLiteral("LCL"), c.FmF(c.LCL));
-    v.set(QStringLiteral("CL"), c.FmF(c.CL));
-    v.set(QStringLiteral("UCL"), c.FmF(c.UCL));
-    v.set(QStringLiteral("LCLP"), c.FmF(c.LCL_P));
-    v.set(QStringLiteral("UCLP"), c.FmF(c.UCL_P));
+    fillLimitVariables(v, c);
     v.set(QStringLiteral("StandartS"), c.FmF(c.XGlobalStdDev));
     v.set(QStringLiteral("XGlobalStdDevOtn"), c.FmF(c.XGlobalStdDevOtn));
     fillPassportVariables(v, c);
@@ -72,18 +62,12 @@ void TCardReports::fillGasRow(int s)
 
 Document TCardReports::PrepareGasReport()
 {
-    putChartOnWhite(GasReport);
-    FillGasReportVariables();
-    Variables &v = GasReport.Variables;
-    fillDateTime(v);
-    SourceSetSubGroupCount = std::clamp(m_card.CalcData.SubGroupCount, 0, MaxSubGroups);
-    GasReport.Orientation = QPageLayout::Portrait;
-
     double width = 0;
-    Builder b = beginShortForm(v, &width);
+    Builder b = beginShortForm(GasReport, &TCardReports::FillGasReportVariables, &width);
+    const Variables &v = GasReport.Variables;
     const auto valueRow = [&](const QString &band, const QString &label, const QString &name,
                               const QString &memo) {
-        b.addBand(labelValueRow(band, label, LabelWidth, name, v.expand(memo), ValueWidth));
+        b.addBand(forms::shortValueRow(v, band, label, name, memo));
     };
     valueRow(QStringLiteral("Standart"), QStringLiteral("Среднеквадратическое отклонение(СКО)"),
              QStringLiteral("StandartS"), QStringLiteral("[StandartS]"));
@@ -102,59 +86,19 @@ Document TCardReports::PrepareGasReport()
     valueRow(QStringLiteral("Limit"), QStringLiteral("LCL_пр(Нижняя граница предупреждения,-2СКО)"),
              QStringLiteral("LCLP"), QStringLiteral("[LCLP]"));
 
-    const auto line = [&](const QString &name, const QString &memo, bool bold) {
-        Band band;
-        band.name = QStringLiteral("ResultInfo");
-        band.height = forms::RowHeight;
-        Cell c = textCell(name, 0, width, v.expand(memo), Style::None);
-        if (bold)
-            c.bold = true;
-        band.cells << c;
-        b.addBand(band, true);
-    };
-    line(QStringLiteral("Param"), QStringLiteral("1 Характеристика качества: [Param]"), true);
-    line(QStringLiteral("Metod"), QStringLiteral("2 Метод анализа: [Metod]"), false);
-    line(QStringLiteral("Period"), QStringLiteral("3 Период: [Period]"), false);
-    line(QStringLiteral("Org"), QStringLiteral("4 Лаборатория: [Org]"), false);
-
-    const QStringList columns{QStringLiteral("NValue"), QStringLiteral("X1"),
-                              QStringLiteral("ChromTime"), QStringLiteral("Prim"),
-                              QStringLiteral("ChromName")};
-    const auto tableRow = [&](const QString &bandName, const QStringList &names,
-                              const QStringList &texts, Style style, int count) {
-        Band band;
-        band.name = bandName;
-        band.height = forms::TableRowHeight;
-        double x = 0;
-        for (int i = 0; i < count; ++i) {
-            const Qt::Alignment align =
-                style == Style::ValueHeader || i == 0 ? Centre : Qt::AlignLeft | Qt::AlignVCenter;
-            band.cells << textCell(names.at(i), x, Widths[i], texts.at(i), style, align);
-            x += Widths[i];
-        }
-        return band;
-    };
-    b.beginTable(tableRow(QStringLiteral("GasHeader"), columns,
-                          {QStringLiteral("№"), QStringLiteral("X"), QStringLiteral("Дата/Время"),
-                           QStringLiteral("Примечание"), QStringLiteral("Хроматограмма")},
-                          Style::ValueHeader, 5));
-    for (int s = 0; s < SourceSetSubGroupCount; ++s) {
-        FillRowVariables(s, 0);
-        QStringList texts;
-        for (const QString &name : columns)
-            texts << v.value(name);
-        b.addBand(tableRow(QStringLiteral("GasRow"), columns, texts, Style::Value, 5));
-    }
-    b.endTable();
-    b.addBand(tableRow(QStringLiteral("GasFooter"), {QString(), QStringLiteral("StandartS")},
-                       {QStringLiteral("СКО"), v.value(QStringLiteral("StandartS"))}, Style::Value,
-                       2));
-    b.addBand(tableRow(QStringLiteral("GasFooter"), {QString(), QStringLiteral("CL")},
-                       {QStringLiteral("Сред."), v.value(QStringLiteral("CL"))}, Style::Value, 2));
-    forms::addExcludeNotes(b, m_card, width);
-
-    b.addBand(forms::pictureBand(GasReport.Picture1, ChartWidth, ChartHeight));
-    forms::addConclusion(b, QStringLiteral("Заключение:"), QStringLiteral("Memo4"),
-                         GasReport.ConclusionText, width);
+    forms::addPassportLines(b, v, width, forms::RowHeight, Style::None);
+    addSubgroupTable(b, v, QStringLiteral("GasHeader"), QStringLiteral("GasRow"),
+                     {QStringLiteral("NValue"), QStringLiteral("X1"), QStringLiteral("ChromTime"),
+                      QStringLiteral("Prim"), QStringLiteral("ChromName")},
+                     {QStringLiteral("№"), QStringLiteral("X"), QStringLiteral("Дата/Время"),
+                      QStringLiteral("Примечание"), QStringLiteral("Хроматограмма")},
+                     Widths);
+    b.addBand(forms::columnsRow(
+        QStringLiteral("GasFooter"), Widths, 2, {QString(), QStringLiteral("StandartS")},
+        {QStringLiteral("СКО"), v.value(QStringLiteral("StandartS"))}, Style::Value));
+    b.addBand(
+        forms::columnsRow(QStringLiteral("GasFooter"), Widths, 2, {QString(), QStringLiteral("CL")},
+                          {QStringLiteral("Сред."), v.value(QStringLiteral("CL"))}, Style::Value));
+    endShortForm(b, GasReport, QStringLiteral("Memo4"), width);
     return b.build();
 }

@@ -37,6 +37,52 @@ Band labelValueRow(const QString &bandName, const QString &label, double labelWi
     return b;
 }
 
+Band shortValueRow(const Variables &vars, const QString &bandName, const QString &label,
+                   const QString &valueName, const QString &memo)
+{
+    return labelValueRow(bandName, label, ShortLabelWidth, valueName, vars.expand(memo),
+                         ShortValueWidth);
+}
+
+void addPassportLines(Builder &builder, const Variables &vars, double width, double rowHeight,
+                      Style style, int fontPx)
+{
+    const auto line = [&](const QString &name, const QString &memo, bool bold) {
+        Band band;
+        band.name = QStringLiteral("ResultInfo");
+        band.height = rowHeight;
+        Cell c = textCell(name, 0, width, vars.expand(memo), style);
+        c.fontPx = fontPx;
+        if (bold)
+            c.bold = true;
+        band.cells << c;
+        builder.addBand(band, true);
+    };
+    line(QStringLiteral("Param"), QStringLiteral("1 Характеристика качества: [Param]"), true);
+    line(QStringLiteral("Metod"), QStringLiteral("2 Метод анализа: [Metod]"), false);
+    line(QStringLiteral("Period"), QStringLiteral("3 Период: [Period]"), false);
+    line(QStringLiteral("Org"), QStringLiteral("4 Лаборатория: [Org]"), false);
+}
+
+Band columnsRow(const QString &bandName, const double *widths, int count, const QStringList &names,
+                const QStringList &texts, Style style, int fontPx)
+{
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    Band band;
+    band.name = bandName;
+    band.height = TableRowHeight;
+    double x = 0;
+    for (int i = 0; i < count; ++i) {
+        const Qt::Alignment align =
+            style == Style::ValueHeader || i == 0 ? centre : Qt::AlignLeft | Qt::AlignVCenter;
+        Cell c = textCell(names.at(i), x, widths[i], texts.at(i), style, align);
+        c.fontPx = fontPx;
+        band.cells << c;
+        x += widths[i];
+    }
+    return band;
+}
+
 Band heading(const QString &bandName, const QString &text, double width, Style style)
 {
     Band b;

@@ -3,6 +3,7 @@
 // picture and the conclusion.
 
 #include "reports/report_builder.h"
+#include "reports/report_variables.h"
 
 class TCardDataModule;
 
@@ -17,6 +18,20 @@ Cell textCell(const QString &name, double x, double width, const QString &text, 
 Band labelValueRow(const QString &bandName, const QString &label, double labelWidth,
                    const QString &valueName, const QString &value, double valueWidth,
                    bool valueBold = false);
+// The value rows of the spirit and gas forms: the label, and the memo expanded into the value.
+inline constexpr double ShortLabelWidth = 400;
+inline constexpr double ShortValueWidth = 123;
+Band shortValueRow(const Variables &vars, const QString &bandName, const QString &label,
+                   const QString &valueName, const QString &memo);
+// The passport lines above the table of the spirit and gas forms ("1 Характеристика
+// качества: …" to "4 Лаборатория: …", the first bold), in bands that repeat their heading.
+// fontPx 0: the style's.
+void addPassportLines(Builder &builder, const Variables &vars, double width, double rowHeight,
+                      Style style, int fontPx = 0);
+// One row of a table of the first `count` columns of those widths: the header row and the
+// first column centred, the others to the left.
+Band columnsRow(const QString &bandName, const double *widths, int count, const QStringList &names,
+                const QStringList &texts, Style style, int fontPx = 0);
 Band heading(const QString &bandName, const QString &text, double width,
              Style style = Style::SubTopicHeader);
 Band pictureBand(const QImage &picture, double width, double height);

@@ -7,15 +7,11 @@
 #include "reports/report_forms.h"
 
 using namespace report;
-using report::forms::labelValueRow;
 using report::forms::textCell;
 
 namespace {
 
-constexpr double LabelWidth = 400;
-constexpr double ValueWidth = 123;
 constexpr int SmallFont = 11;
-const Qt::Alignment Centre = Qt::AlignHCenter | Qt::AlignVCenter;
 
 // Widths of the table columns "№", "X1", "X2", "Wi", "X", "Wi отн", "Примечание".
 constexpr double Widths[] = {50, 80, 80, 80, 80, 80, 230.9};
@@ -28,27 +24,11 @@ Cell small(Cell c)
 
 } // namespace
 
-void TCardReports::fillPassportVariables(Variables &v, const TCardDataModule &c)
-{
-    v.set(QStringLiteral("CardType"),
-          TCardDataModule::QuoteReportText(TCardDataModule::DecodeCardType(c.SourceData.CardType)));
-    v.set(QStringLiteral("Metod"), TCardDataModule::QuoteReportText(c.PaspData.PaspMethod));
-    v.set(QStringLiteral("Operator"), TCardDataModule::QuoteReportText(c.PaspData.PaspOperator));
-    v.set(QStringLiteral("Period"), TCardDataModule::QuoteReportText(c.PaspData.PaspPeriod));
-    v.set(QStringLiteral("Param"), TCardDataModule::QuoteReportText(c.GetPaspParametrString()));
-    v.set(QStringLiteral("Org"), TCardDataModule::QuoteReportText(c.PaspData.PaspLaboratory));
-    v.set(QStringLiteral("Factor"), TCardDataModule::QuoteReportText(c.PaspData.PaspChangeFactors));
-}
-
 void TCardReports::FillSpiritReportVariables()
 {
     Variables &v = VodkaReport.Variables;
     const TCardDataModule &c = m_card;
-    v.set(QStringLiteral("LCL"), c.FmF(c.LCL));
-    v.set(QStringLiteral("CL"), c.FmF(c.CL));
-    v.set(QStringLiteral("UCL"), c.FmF(c.UCL));
-    v.set(QStringLiteral("LCLP"), c.FmF(c.LCL_P));
-    v.set(QStringLiteral("UCLP"), c.FmF(c.UCL_P));
+    fillLimitVariables(v, c);
     v.set(QStringLiteral("WiSumma"), c.FmF(c.SummaDiapasonPer));
     v.set(QStringLiteral("WiAverage"), c.FmF(c.GlobalDiapasonPer));
     v.set(QStringLiteral("StandartS"), c.FmF(c.CalcData.Standart_S));
@@ -57,7 +37,7 @@ void TCardReports::FillSpiritReportVariables()
     VodkaReport.ConclusionText = c.PaspData.Result;
 }
 
-void TCardReports::fillVodkaRow(int s)
+void TCardReports::fillSpiritRow(int s)
 {
     Variables &v = VodkaReport.Variables;
     const TCardDataModule &c = m_card;
@@ -72,20 +52,14 @@ void TCardReports::fillVodkaRow(int s)
     v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(c.GetPrim(k)));
 }
 
-Document TCardReports::PrepareVodkaReport()
+Document TCardReports::PrepareSpiritReport()
 {
-    putChartOnWhite(VodkaReport);
-    FillSpiritReportVariables();
-    Variables &v = VodkaReport.Variables;
-    fillDateTime(v);
-    SourceSetSubGroupCount = std::clamp(m_card.CalcData.SubGroupCount, 0, MaxSubGroups);
-    VodkaReport.Orientation = QPageLayout::Portrait;
-
     double width = 0;
-    Builder b = beginShortForm(v, &width);
+    Builder b = beginShortForm(VodkaReport, &TCardReports::FillSpiritReportVariables, &width);
+    const Variables &v = VodkaReport.Variables;
     const auto valueRow = [&](const QString &band, const QString &label, const QString &name,
                               const QString &memo) {
-        b.addBand(labelValueRow(band, label, LabelWidth, name, v.expand(memo), ValueWidth));
+        b.addBand(forms::shortValueRow(v, band, label, name, memo));
     };
     valueRow(QStringLiteral("Standart"),
              QStringLiteral("Стандартное отклонение промежуточной прецизионности"),
@@ -102,52 +76,14 @@ Document TCardReports::PrepareVodkaReport()
              QStringLiteral("UCLP"), QStringLiteral("[UCLP] %"));
 
     // The table of the pairs (sub-report "ResultData").
-    const auto line = [&](const QString &name, const QString &memo, bool bold) {
-        Band band;
-        band.name = QStringLiteral("ResultInfo");
-        band.height = forms::TableRowHeight;
-        Cell c = small(textCell(name, 0, width, v.expand(memo), Style::Value));
-        if (bold)
-            c.bold = true;
-        band.cells << c;
-        b.addBand(band, true);
-    };
-    line(QStringLiteral("Param"), QStringLiteral("1 Характеристика качества: [Param]"), true);
-    line(QStringLiteral("Metod"), QStringLiteral("2 Метод анализа: [Metod]"), false);
-    line(QStringLiteral("Period"), QStringLiteral("3 Период: [Period]"), false);
-    line(QStringLiteral("Org"), QStringLiteral("4 Лаборатория: [Org]"), false);
-
-    const auto tableRow = [&](const QString &bandName, const QStringList &names,
-                              const QStringList &texts, Style style) {
-        Band band;
-        band.name = bandName;
-        band.height = forms::TableRowHeight;
-        double x = 0;
-        for (int i = 0; i < 7; ++i) {
-            const Qt::Alignment align =
-                style == Style::ValueHeader || i == 0 ? Centre : Qt::AlignLeft | Qt::AlignVCenter;
-            band.cells << small(textCell(names.at(i), x, Widths[i], texts.at(i), style, align));
-            x += Widths[i];
-        }
-        return band;
-    };
-    const QStringList columns{QStringLiteral("NValue"), QStringLiteral("X1"),
-                              QStringLiteral("X2"),     QStringLiteral("Wi"),
-                              QStringLiteral("X"),      QStringLiteral("WiOtn"),
-                              QStringLiteral("Prim")};
-    b.beginTable(tableRow(QStringLiteral("WiHeader"), columns,
-                          {QStringLiteral("№"), QStringLiteral("X1"), QStringLiteral("X2"),
-                           QStringLiteral("Wi"), QStringLiteral("X"), QStringLiteral("Wi отн"),
-                           QStringLiteral("Примечание")},
-                          Style::ValueHeader));
-    for (int s = 0; s < SourceSetSubGroupCount; ++s) {
-        FillRowVariables(s, 0);
-        QStringList texts;
-        for (const QString &name : columns)
-            texts << v.value(name);
-        b.addBand(tableRow(QStringLiteral("WiRow"), columns, texts, Style::Value));
-    }
-    b.endTable();
+    forms::addPassportLines(b, v, width, forms::TableRowHeight, Style::Value, SmallFont);
+    addSubgroupTable(
+        b, v, QStringLiteral("WiHeader"), QStringLiteral("WiRow"),
+        {QStringLiteral("NValue"), QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("Wi"),
+         QStringLiteral("X"), QStringLiteral("WiOtn"), QStringLiteral("Prim")},
+        {QStringLiteral("№"), QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("Wi"),
+         QStringLiteral("X"), QStringLiteral("Wi отн"), QStringLiteral("Примечание")},
+        Widths, SmallFont);
     const QStringList empty(7, QString());
     QStringList average = empty;
     average[0] = QStringLiteral("Среднее");
@@ -157,9 +93,11 @@ Document TCardReports::PrepareVodkaReport()
     sum[5] = v.value(QStringLiteral("WiSumma"));
     QStringList footerNames(7, QString());
     footerNames[5] = QStringLiteral("WiAverage");
-    b.addBand(tableRow(QStringLiteral("WiAverage"), footerNames, average, Style::Value));
+    b.addBand(forms::columnsRow(QStringLiteral("WiAverage"), Widths, 7, footerNames, average,
+                                Style::Value, SmallFont));
     footerNames[5] = QStringLiteral("WiSumma");
-    b.addBand(tableRow(QStringLiteral("WiSumma"), footerNames, sum, Style::Value));
+    b.addBand(forms::columnsRow(QStringLiteral("WiSumma"), Widths, 7, footerNames, sum,
+                                Style::Value, SmallFont));
 
     // Legend of the table.
     const QStringList legend{
@@ -179,9 +117,6 @@ Document TCardReports::PrepareVodkaReport()
         b.addBand(band);
     }
 
-    forms::addExcludeNotes(b, m_card, width);
-    b.addBand(forms::pictureBand(VodkaReport.Picture1, ChartWidth, ChartHeight));
-    forms::addConclusion(b, QStringLiteral("Заключение:"), QStringLiteral("Memo46"),
-                         VodkaReport.ConclusionText, width);
+    endShortForm(b, VodkaReport, QStringLiteral("Memo46"), width);
     return b.build();
 }

@@ -34,7 +34,7 @@ void TestReportForms::spiritUpperLimitsOnly()
     Card card(TCardType::cardttypeRSpirt, 20, 2);
     card.calc();
     auto reports = reporttest::reportsFor(*card);
-    const report::Document doc = reports->PrepareVodkaReport();
+    const report::Document doc = reports->PrepareSpiritReport();
 
     QCOMPARE(doc.setup.orientation, QPageLayout::Portrait);
     const QList<const report::Band *> limits = doc.bands(QStringLiteral("Limit"));
@@ -69,7 +69,7 @@ void TestReportForms::spiritTable()
     Card card(TCardType::cardttypeRSpirt, 5, 2);
     card.calc();
     auto reports = reporttest::reportsFor(*card);
-    const report::Document doc = reports->PrepareVodkaReport();
+    const report::Document doc = reports->PrepareSpiritReport();
 
     const report::Band &header = *doc.bands(QStringLiteral("WiHeader")).first();
     QCOMPARE(header.texts(),

@@ -1,0 +1,75 @@
+#pragma once
+// The main window's automatic input, apart from the window: the one-second folder timer
+// (DirChangeTimer), the busy flag that keeps a step from starting inside a read, and the status
+// bar's progress of long chromatogram reads. What a step does to the window (take the table,
+// refill and recalculate the card) stays the window's, given as the runner's action.
+
+#include <QObject>
+#include <QScopedValueRollback>
+
+#include <functional>
+
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+class TCardDataModule;
+
+class TAutoInputRunner : public QObject
+{
+    Q_OBJECT
+public:
+    // Puts the progress bar into AStatusBar, takes the card's progress reports and gives the
+    // card the folder test it learns changes from. AAction is "Автоввод данных", run by a step
+    // that finds the folder changed. The timer runs from the start. AParent only lets the
+    // window's children be found by name; whoever creates the runner deletes it.
+    TAutoInputRunner(TCardDataModule &ACard, QStatusBar *AStatusBar,
+                     std::function<void(bool AViewIsCurrent)> AAction, QObject *AParent = nullptr);
+    ~TAutoInputRunner() override;
+
+    // The step of the folder timer: when the card takes automatic input and the settled folder
+    // changed, the list is read again and the action runs; the timer waits meanwhile.
+    void TimerStep(bool AViewIsCurrent);
+    // Runs ARead (a read of chromatograms for the window) as busy, then hides the progress.
+    void Read(const std::function<void()> &ARead);
+    // Set while chromatograms are read for the window: a step that comes in through the events
+    // processed meanwhile does nothing.
+    bool Busy() const { return m_busy; }
+    void HideProgress();
+
+    QTimer *Timer() const { return m_timer; }
+    QProgressBar *ProgressBar() const { return m_progressBar; }
+
+    // Busy for its lifetime, for a question asked while the window's table is being changed.
+    class TBusyScope
+    {
+    public:
+        explicit TBusyScope(TAutoInputRunner &ARunner) : m_rollback(ARunner.m_busy, true) {}
+
+    private:
+        QScopedValueRollback<bool> m_rollback;
+    };
+
+    // Stops the timer for its lifetime and starts it again when it was running.
+    class TTimerPause
+    {
+    public:
+        explicit TTimerPause(const TAutoInputRunner &ARunner);
+        ~TTimerPause();
+        TTimerPause(const TTimerPause &) = delete;
+        TTimerPause &operator=(const TTimerPause &) = delete;
+
+    private:
+        QTimer *m_timer;
+        bool m_wasActive;
+    };
+
+private:
+    void OnChromProgress(int ADone, int ATotal);
+
+    TCardDataModule &m_card;
+    std::function<void(bool)> m_action;
+    QTimer *m_timer = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    bool m_busy = false;
+    qint64 m_progressShownAt = 0;
+};
