@@ -59,6 +59,16 @@ void TCardDataModule::DataModuleDestroy()
     Reg.reset();
 }
 
+void TCardPasport::SetInputDefaults()
+{
+    DataInputType = 0;
+    SubGroupCountOnChroms = false;
+    ChromFilterType = 0;
+    const double now = cardtime::Now();
+    DateDiapStart = now;
+    DateDiapEnd = now;
+}
+
 void TCardDataModule::SetCardDefault()
 {
     SourceData.CardType = TCardType::cardttypeRSpirt;
@@ -73,12 +83,7 @@ void TCardDataModule::SetCardDefault()
     PaspData.CompName = QStringLiteral("Нет");
     PaspData.ConcIndex = 0;
     PaspData.ConcList.clear();
-    PaspData.DataInputType = 0;
-    PaspData.SubGroupCountOnChroms = false;
-    PaspData.ChromFilterType = 0;
-    const double now = cardtime::Now();
-    PaspData.DateDiapStart = now;
-    PaspData.DateDiapEnd = now;
+    PaspData.SetInputDefaults();
     SourceData.StandartWithDiapason = false;
     SourceData.StartStandartDiapason = 1;
     // The whole card; the measurement count once stood here, a range of two subgroups.

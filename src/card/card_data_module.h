@@ -243,7 +243,7 @@ private:
     // Steps of Calc (card_calc.cpp).
     void CalcXGlobalStdDev(int AIncludedCount);
     void CalcRGlobalStdDev();
-    void CalcSpirtStdDev();
+    void CalcSpirtStdDev(); // the spirit card's σ from the relative ranges
     void CalcLimits();
 
     std::unique_ptr<SettingsStore> Reg;

@@ -4,7 +4,6 @@
 
 #include "card/card_data_module.h"
 #include "card/card_file_io.h"
-#include "card/date_time.h"
 
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -165,12 +164,7 @@ std::optional<QString> importOldCard(TCardDataModule &card, const QByteArray &by
     pasp.PaspChangeFactors.clear();
     pasp.PaspMetrika.clear();
     pasp.PaspPeriod.clear();
-    pasp.DataInputType = 0;
-    pasp.SubGroupCountOnChroms = false;
-    pasp.ChromFilterType = 0;
-    const double now = cardtime::Now();
-    pasp.DateDiapStart = now;
-    pasp.DateDiapEnd = now;
+    pasp.SetInputDefaults();
 
     for (int i = 1; i <= count; ++i) {
         const qsizetype record = kRecordSize * (i - 1);

@@ -48,7 +48,7 @@ enum class TCardType : std::uint8_t
     cardttypeX = 0,
     cardttypeR = 1,
     cardttypeS = 2,
-    cardttypeRSpirt = 3,
+    cardttypeRSpirt = 3, // the spirit card (relative ranges, "VodkaReport")
     cardttypeXGas = 4,
     cardttypeXInd = 5, // declared and kept, but offered and computed nowhere
     cardttypeRInd = 6, // declared and kept, but offered and computed nowhere
@@ -175,6 +175,10 @@ struct TCardPasport
     // for cards made or accepted since the choice is offered for every type; earlier cards of
     // the other types took all chromatograms whatever XGasCardType held, and still do.
     bool ChromTypeForAll = false;
+
+    // How a new or imported card takes its data: typed by hand, the count not following the
+    // chromatograms, no date filter, its dates today (card_data_module.cpp).
+    void SetInputDefaults();
 
     // Which chromatograms the card takes: 0 = all, 1 = analyses, 2 = calibrations.
     int ChromKind(TCardType ACardType) const
