@@ -2,12 +2,14 @@
 
 #include "card/card_data_module.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QProgressBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -18,7 +20,73 @@ constexpr int ProgressMinFiles = 2;
 // cost nothing beside the reading.
 constexpr qint64 ProgressRepaintMSecs = 50;
 
+// Events that come from the analyst's mouse, keyboard or touch, or through a shortcut.
+bool isInput(QEvent::Type AType)
+{
+    switch (AType) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+// Lets through, while a folder is read, the input the window allows; input to windows opened
+// during the read (a dialog of the save) is theirs.
+class TAutoInputRunner::TInputGuard : public QObject
+{
+public:
+    explicit TInputGuard(TAutoInputRunner &ARunner) : m_runner(ARunner)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                m_before.insert(w);
+        }
+        qApp->installEventFilter(this);
+    }
+    ~TInputGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (!isInput(AEvent->type()))
+            return false;
+        if (const auto *w = qobject_cast<QWidget *>(AWatched); w && !m_before.contains(w->window()))
+            return false;
+        if (m_runner.m_inputAllowed && m_runner.m_inputAllowed(AWatched, AEvent))
+            return false;
+        if (!m_told && m_runner.m_inputBlocked) {
+            m_told = true;
+            m_runner.m_inputBlocked();
+        }
+        return true;
+    }
+
+private:
+    TAutoInputRunner &m_runner;
+    QSet<QWidget *> m_before;
+    bool m_told = false;
+};
 
 TAutoInputRunner::TAutoInputRunner(TCardDataModule &ACard, QStatusBar *AStatusBar,
                                    std::function<void(bool)> AAction, QObject *AParent)
@@ -50,6 +118,26 @@ TAutoInputRunner::~TAutoInputRunner()
     m_card.ChromProgress = nullptr;
 }
 
+void TAutoInputRunner::SetInputDuringRead(std::function<bool(QObject *, QEvent *)> AAllowed,
+                                          std::function<void()> ABlocked)
+{
+    m_inputAllowed = std::move(AAllowed);
+    m_inputBlocked = std::move(ABlocked);
+}
+
+TAutoInputRunner::TViewInputScope::TViewInputScope(TAutoInputRunner &ARunner)
+    : m_runner(ARunner), m_was(ARunner.m_viewInput)
+{
+    m_runner.m_viewInput = true;
+}
+
+TAutoInputRunner::TViewInputScope::~TViewInputScope()
+{
+    m_runner.m_viewInput = m_was;
+    if (!m_was)
+        m_runner.m_guard.reset();
+}
+
 TAutoInputRunner::TTimerPause::TTimerPause(const TAutoInputRunner &ARunner)
     : m_timer(ARunner.m_timer), m_wasActive(m_timer->isActive())
 {
@@ -70,6 +158,7 @@ void TAutoInputRunner::TimerStep(bool AViewIsCurrent)
     if (m_card.AutoLoad()) {
         {
             const TBusyScope busy(*this);
+            const TViewInputScope viewInput(*this);
             m_card.LoadChromListAuto(m_card.PaspData.ChromDir);
         }
         if (m_action)
@@ -112,8 +201,16 @@ void TAutoInputRunner::OnChromProgress(int ADone, int ATotal)
     if (ADone > 0 && now - m_progressShownAt < ProgressRepaintMSecs)
         return;
     m_progressShownAt = now;
-    // Paint the bar and the window, but take no input meanwhile: the card is half read. The
-    // timer waits, so that no step starts inside this one.
+    // Paint the bar and the window. The timer waits, so that no step starts inside this one.
     const TTimerPause pause(*this);
+    if (m_viewInput && m_inputAllowed) {
+        // A folder read changes the card only at its end: the analyst may look around (scroll,
+        // switch pages, zoom the chart) and save the card as it stands meanwhile.
+        if (!m_guard)
+            m_guard = std::make_unique<TInputGuard>(*this);
+        QCoreApplication::processEvents();
+        return;
+    }
+    // Other reads change the card as they go: no input until they are over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

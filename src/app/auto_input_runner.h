@@ -5,9 +5,11 @@
 // refill and recalculate the card) stays the window's, given as the runner's action.
 
 #include <QObject>
+#include <QPointer>
 #include <QScopedValueRollback>
 
 #include <functional>
+#include <memory>
 
 class QProgressBar;
 class QStatusBar;
@@ -35,6 +37,27 @@ public:
     // processed meanwhile does nothing.
     bool Busy() const { return m_busy; }
     void HideProgress();
+
+    // What the analyst may do while a folder is read (a read that changes the card only at its
+    // end): AAllowed answers for each input event (mouse, wheel, key, shortcut) aimed at a
+    // window open before the read; windows opened meanwhile (a dialog of the save) take their
+    // input. ABlocked is told of the first input refused in a read.
+    void SetInputDuringRead(std::function<bool(QObject *, QEvent *)> AAllowed,
+                            std::function<void()> ABlocked);
+    // For its lifetime the reads of the window let the input SetInputDuringRead allows through
+    // instead of holding all input back until the read is over.
+    class TViewInputScope
+    {
+    public:
+        explicit TViewInputScope(TAutoInputRunner &ARunner);
+        ~TViewInputScope();
+        TViewInputScope(const TViewInputScope &) = delete;
+        TViewInputScope &operator=(const TViewInputScope &) = delete;
+
+    private:
+        TAutoInputRunner &m_runner;
+        bool m_was;
+    };
 
     QTimer *Timer() const { return m_timer; }
     QProgressBar *ProgressBar() const { return m_progressBar; }
@@ -64,6 +87,7 @@ public:
     };
 
 private:
+    class TInputGuard;
     void OnChromProgress(int ADone, int ATotal);
 
     TCardDataModule &m_card;
@@ -72,4 +96,10 @@ private:
     QProgressBar *m_progressBar = nullptr;
     bool m_busy = false;
     qint64 m_progressShownAt = 0;
+    bool m_viewInput = false;
+    std::function<bool(QObject *, QEvent *)> m_inputAllowed;
+    std::function<void()> m_inputBlocked;
+    // Installed on the application from the first progress of a read with view input until
+    // its scope ends.
+    std::unique_ptr<TInputGuard> m_guard;
 };

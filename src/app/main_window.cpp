@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -420,6 +421,15 @@ void TControlMain::SavePlacement()
 
 void TControlMain::closeEvent(QCloseEvent *event)
 {
+    if (m_autoInput->Busy()) {
+        // Half way through a read the card is not the analyst's to save or leave: the window
+        // closes once the read is over.
+        m_closeAfterRead = true;
+        statusBar()->showMessage(
+            QStringLiteral("Окно закроется по окончании чтения хроматограмм."));
+        event->ignore();
+        return;
+    }
     if (!MaybeSaveChanges()) {
         event->ignore();
         return;

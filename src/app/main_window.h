@@ -349,6 +349,11 @@ private:
     int m_lastHelpContext = -1;
     // The folder timer, the busy flag of reads and the progress bar.
     std::unique_ptr<TAutoInputRunner> m_autoInput;
+    // What may be done while a folder is read (main_window_auto.cpp).
+    bool InputAllowedDuringRead(QObject *AWatched, QEvent *AEvent) const;
+    // The window was asked to close during a read: it closes once the read is over.
+    bool m_closeAfterRead = false;
+    void CloseIfAskedDuringRead();
     bool m_modified = false;
     bool m_resultsStale = false;
     bool m_settingConclusion = false;

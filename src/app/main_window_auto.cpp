@@ -5,9 +5,15 @@
 #include "app/main_window.h"
 
 #include "card/card_data_module.h"
+#include "chart/chart_view.h"
 
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 
 void TControlMain::SetupAutoInput()
 {
@@ -15,11 +21,65 @@ void TControlMain::SetupAutoInput()
         m_card, statusBar(), [this](bool AViewIsCurrent) { RunAutoLoadAction(AViewIsCurrent); },
         this);
     DirChangeTimer = m_autoInput->Timer();
+    m_autoInput->SetInputDuringRead(
+        [this](QObject *w, QEvent *e) { return InputAllowedDuringRead(w, e); },
+        [this] {
+            statusBar()->showMessage(
+                QStringLiteral("Идёт чтение хроматограмм: карта изменится по его окончании. "
+                               "Можно листать таблицы, смотреть график и сохранить карту."),
+                5000);
+        });
+}
+
+namespace {
+
+template <typename T> bool within(const QWidget *AWidget)
+{
+    for (const QWidget *w = AWidget; w; w = w->parentWidget()) {
+        if (qobject_cast<const T *>(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Looking around changes nothing: scrolling the tables and texts, switching pages, zooming and
+// panning the chart. Saving writes the card as it stands, which a folder read changes only at its
+// end. Typing, menus, the card's controls and everything that would start another read wait.
+bool TControlMain::InputAllowedDuringRead(QObject *AWatched, QEvent *AEvent) const
+{
+    if (AEvent->type() == QEvent::Shortcut)
+        return AWatched == SaveCardAction;
+    const auto *w = qobject_cast<const QWidget *>(AWatched);
+    if (!w)
+        return false;
+    switch (AEvent->type()) {
+    case QEvent::Wheel:
+        return within<QAbstractScrollArea>(w) || within<QScrollBar>(w);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (const auto *button = qobject_cast<const QToolButton *>(w))
+            return button->defaultAction() == SaveCardAction;
+        return within<QScrollBar>(w) || within<QTabBar>(w) || within<TChartView>(w);
+    default:
+        return false;
+    }
+}
+
+void TControlMain::CloseIfAskedDuringRead()
+{
+    if (m_closeAfterRead && !m_autoInput->Busy()) {
+        m_closeAfterRead = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 void TControlMain::DirChangeTimerTimer(bool AViewIsCurrent)
 {
     m_autoInput->TimerStep(AViewIsCurrent);
+    CloseIfAskedDuringRead();
 }
 
 void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
@@ -36,9 +96,13 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
         case 0:
             ReloadManualCard();
             break;
-        case 1:
+        case 1: {
+            // The card changes only at the end of a folder read: the analyst may look around
+            // and save meanwhile.
+            const TAutoInputRunner::TViewInputScope viewInput(*m_autoInput);
             m_card.LoadSourceFromDirectory();
             break;
+        }
         default:
             break;
         }
@@ -54,6 +118,7 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
     // of this read ("too few chromatograms" above all) must still be there to be shown then.
     if (!AViewIsCurrent)
         m_card.ErrorMessagesList = collected;
+    CloseIfAskedDuringRead();
 }
 
 void TControlMain::ReloadManualCard()

@@ -18,12 +18,17 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -451,6 +456,66 @@ private slots:
         QVERIFY(w.ProgressBar()->isHidden());
         QVERIFY(w.DirChangeTimer->isActive());
         QCOMPARE(f->Card->SourceData.SubGroupCount, 20);
+    }
+
+    // A folder read changes the card only at its end: meanwhile the analyst may look around and
+    // save the card as it stands; what would change the card or start something else waits, and
+    // closing the window waits for the end of the read.
+    void lookAroundAndSaveDuringAFolderRead()
+    {
+        const QString dir = path(QStringLiteral("many"));
+        QVERIFY(writeFolder(dir, 0, 40));
+        openFolderCard(dir, 2, false);
+        TControlMain &w = f->Window();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.AutoLoadAction->trigger();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 20);
+        QVERIFY(writeFolder(dir, 40, 10)); // newer chromatograms: five more subgroups
+        const QString cardFile = path(QStringLiteral("folder.crd2"));
+        QFile::remove(cardFile);
+
+        QTabBar *tabs = w.PageControl2()->tabBar();
+        QCOMPARE(tabs->currentIndex(), 0);
+        const std::size_t dialogsBefore = f->Dialogs.Calls.size();
+        bool inRead = false;
+        int tabDuring = -1;
+        bool savedDuring = false;
+        bool openedDuring = false;
+        bool visibleAfterClose = false;
+        QString toldDuring;
+        const auto windowProgress = f->Card->ChromProgress;
+        f->Card->ChromProgress = [&](int done, int total) {
+            if (!inRead && done == 0 && total > 1) {
+                inRead = true;
+                QTimer::singleShot(0, &w, [&] {
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+                    tabDuring = tabs->currentIndex();
+                    QShortcutEvent save(QKeySequence(Qt::CTRL | Qt::Key_S), 0);
+                    QApplication::sendEvent(w.SaveCardAction, &save);
+                    savedDuring = QFileInfo::exists(cardFile);
+                    QShortcutEvent open(QKeySequence(Qt::CTRL | Qt::Key_O), 0);
+                    QApplication::sendEvent(w.OpenCardAction, &open);
+                    openedDuring = f->Dialogs.Calls.size() != dialogsBefore;
+                    toldDuring = w.statusBar()->currentMessage();
+                    w.close();
+                    visibleAfterClose = w.isVisible();
+                });
+            }
+            windowProgress(done, total);
+        };
+        w.AutoLoadAction->trigger();
+        QVERIFY(inRead);
+        QCOMPARE(tabDuring, 1);
+        QVERIFY(savedDuring);
+        QVERIFY(!openedDuring);
+        QVERIFY(toldDuring.startsWith(QStringLiteral("Идёт чтение хроматограмм")));
+        QVERIFY(visibleAfterClose);
+        // The card as it stood when saved; the read's end filled the window's card.
+        auto saved = TWindowFixture::MakeCard(path(QStringLiteral("other.ini")));
+        QVERIFY(saved->LoadXMLFile(cardFile));
+        QCOMPARE(saved->SourceData.SubGroupCount, 20);
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 25);
+        QTRY_VERIFY(!w.isVisible());
     }
 
     // The analyst's road: a card set up in the card dialog on a folder, filled at once, shown,
