@@ -125,15 +125,17 @@ void TAutoInputRunner::SetInputDuringRead(std::function<bool(QObject *, QEvent *
     m_inputBlocked = std::move(ABlocked);
 }
 
-TAutoInputRunner::TViewInputScope::TViewInputScope(TAutoInputRunner &ARunner)
-    : m_runner(ARunner), m_was(ARunner.m_viewInput)
+TAutoInputRunner::TViewInputScope::TViewInputScope(TAutoInputRunner &ARunner, bool ASaveAllowed)
+    : m_runner(ARunner), m_was(ARunner.m_viewInput), m_wasSaveAllowed(ARunner.m_saveAllowed)
 {
     m_runner.m_viewInput = true;
+    m_runner.m_saveAllowed = ASaveAllowed;
 }
 
 TAutoInputRunner::TViewInputScope::~TViewInputScope()
 {
     m_runner.m_viewInput = m_was;
+    m_runner.m_saveAllowed = m_wasSaveAllowed;
     if (!m_was)
         m_runner.m_guard.reset();
 }
@@ -158,7 +160,7 @@ void TAutoInputRunner::TimerStep(bool AViewIsCurrent)
     if (m_card.AutoLoad()) {
         {
             const TBusyScope busy(*this);
-            const TViewInputScope viewInput(*this);
+            const TViewInputScope viewInput(*this, AViewIsCurrent);
             m_card.LoadChromListAuto(m_card.PaspData.ChromDir);
         }
         if (m_action)

@@ -45,11 +45,13 @@ public:
     void SetInputDuringRead(std::function<bool(QObject *, QEvent *)> AAllowed,
                             std::function<void()> ABlocked);
     // For its lifetime the reads of the window let the input SetInputDuringRead allows through
-    // instead of holding all input back until the read is over.
+    // instead of holding all input back until the read is over. ASaveAllowed: the window shows
+    // the card being read (not so straight after opening a card or the card dialog, when the
+    // table still shows the card before), so the card may be saved as it stands.
     class TViewInputScope
     {
     public:
-        explicit TViewInputScope(TAutoInputRunner &ARunner);
+        TViewInputScope(TAutoInputRunner &ARunner, bool ASaveAllowed);
         ~TViewInputScope();
         TViewInputScope(const TViewInputScope &) = delete;
         TViewInputScope &operator=(const TViewInputScope &) = delete;
@@ -57,7 +59,9 @@ public:
     private:
         TAutoInputRunner &m_runner;
         bool m_was;
+        bool m_wasSaveAllowed;
     };
+    bool SaveAllowedDuringRead() const { return m_viewInput && m_saveAllowed; }
 
     QTimer *Timer() const { return m_timer; }
     QProgressBar *ProgressBar() const { return m_progressBar; }
@@ -97,6 +101,7 @@ private:
     bool m_busy = false;
     qint64 m_progressShownAt = 0;
     bool m_viewInput = false;
+    bool m_saveAllowed = false;
     std::function<bool(QObject *, QEvent *)> m_inputAllowed;
     std::function<void()> m_inputBlocked;
     // Installed on the application from the first progress of a read with view input until

@@ -25,9 +25,7 @@ void TControlMain::SetupAutoInput()
         [this](QObject *w, QEvent *e) { return InputAllowedDuringRead(w, e); },
         [this] {
             statusBar()->showMessage(
-                QStringLiteral("Идёт чтение хроматограмм: карта изменится по его окончании. "
-                               "Можно листать таблицы, смотреть график и сохранить карту."),
-                5000);
+                QStringLiteral("Идёт чтение хроматограмм — дождитесь его окончания"), 5000);
         });
 }
 
@@ -46,11 +44,14 @@ template <typename T> bool within(const QWidget *AWidget)
 
 // Looking around changes nothing: scrolling the tables and texts, switching pages, zooming and
 // panning the chart. Saving writes the card as it stands, which a folder read changes only at its
-// end. Typing, menus, the card's controls and everything that would start another read wait.
+// end (not straight after opening a card or the card dialog: the table still shows the card
+// before). Typing, menus, the card's controls and everything that would start another read are
+// refused.
 bool TControlMain::InputAllowedDuringRead(QObject *AWatched, QEvent *AEvent) const
 {
+    const bool save = m_autoInput->SaveAllowedDuringRead();
     if (AEvent->type() == QEvent::Shortcut)
-        return AWatched == SaveCardAction;
+        return save && AWatched == SaveCardAction;
     const auto *w = qobject_cast<const QWidget *>(AWatched);
     if (!w)
         return false;
@@ -61,7 +62,7 @@ bool TControlMain::InputAllowedDuringRead(QObject *AWatched, QEvent *AEvent) con
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         if (const auto *button = qobject_cast<const QToolButton *>(w))
-            return button->defaultAction() == SaveCardAction;
+            return save && button->defaultAction() == SaveCardAction;
         return within<QScrollBar>(w) || within<QTabBar>(w) || within<TChartView>(w);
     default:
         return false;
@@ -91,7 +92,7 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
     if (AViewIsCurrent && m_card.CardIsAccept)
         SyncSourceData(TSyncDirection::ToCard);
     const TAutoInputRunner::TTimerPause pause(*m_autoInput);
-    m_autoInput->Read([this] {
+    m_autoInput->Read([this, AViewIsCurrent] {
         switch (m_card.PaspData.DataInputType) {
         case 0:
             ReloadManualCard();
@@ -99,7 +100,7 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
         case 1: {
             // The card changes only at the end of a folder read: the analyst may look around
             // and save meanwhile.
-            const TAutoInputRunner::TViewInputScope viewInput(*m_autoInput);
+            const TAutoInputRunner::TViewInputScope viewInput(*m_autoInput, AViewIsCurrent);
             m_card.LoadSourceFromDirectory();
             break;
         }

@@ -459,10 +459,19 @@ private slots:
     }
 
     // A folder read changes the card only at its end: meanwhile the analyst may look around and
-    // save the card as it stands; what would change the card or start something else waits, and
-    // closing the window waits for the end of the read.
+    // save the card as it stands; what would change the card or start something else is
+    // refused, and closing the window waits for the end of the read. Straight after opening a
+    // card or the card dialog (the view not current) the table still shows the card before:
+    // no save then.
+    void lookAroundAndSaveDuringAFolderRead_data()
+    {
+        QTest::addColumn<bool>("viewIsCurrent");
+        QTest::newRow("Автоввод данных") << true;
+        QTest::newRow("after opening") << false;
+    }
     void lookAroundAndSaveDuringAFolderRead()
     {
+        QFETCH(bool, viewIsCurrent);
         const QString dir = path(QStringLiteral("many"));
         QVERIFY(writeFolder(dir, 0, 40));
         openFolderCard(dir, 2, false);
@@ -503,18 +512,24 @@ private slots:
             }
             windowProgress(done, total);
         };
-        w.AutoLoadAction->trigger();
+        QVERIFY(w.SaveCardAction->isEnabled());
+        if (viewIsCurrent)
+            w.AutoLoadAction->trigger();
+        else
+            w.RunAutoLoadAction(false);
         QVERIFY(inRead);
         QCOMPARE(tabDuring, 1);
-        QVERIFY(savedDuring);
+        QCOMPARE(savedDuring, viewIsCurrent);
         QVERIFY(!openedDuring);
         QVERIFY(toldDuring.startsWith(QStringLiteral("Идёт чтение хроматограмм")));
         QVERIFY(visibleAfterClose);
-        // The card as it stood when saved; the read's end filled the window's card.
-        auto saved = TWindowFixture::MakeCard(path(QStringLiteral("other.ini")));
-        QVERIFY(saved->LoadXMLFile(cardFile));
-        QCOMPARE(saved->SourceData.SubGroupCount, 20);
         QCOMPARE(f->Card->SourceData.SubGroupCount, 25);
+        if (viewIsCurrent) {
+            // The card as it stood when saved; the read's end filled the window's card.
+            auto saved = TWindowFixture::MakeCard(path(QStringLiteral("other.ini")));
+            QVERIFY(saved->LoadXMLFile(cardFile));
+            QCOMPARE(saved->SourceData.SubGroupCount, 20);
+        }
         QTRY_VERIFY(!w.isVisible());
     }
 
