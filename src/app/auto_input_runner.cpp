@@ -69,7 +69,9 @@ public:
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override
     {
-        if (!isInput(AEvent->type()))
+        // The system's input reaches a window first, which hands it to the widget under the
+        // pointer or with the focus: judged there.
+        if (!isInput(AEvent->type()) || AWatched->isWindowType())
             return false;
         if (const auto *w = qobject_cast<QWidget *>(AWatched); w && !m_before.contains(w->window()))
             return false;

@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -497,7 +498,9 @@ private slots:
             if (!inRead && done == 0 && total > 1) {
                 inRead = true;
                 QTimer::singleShot(0, &w, [&] {
-                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+                    // Through the window, as the system's input comes.
+                    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                                      tabs->mapTo(&w, tabs->tabRect(1).center()));
                     tabDuring = tabs->currentIndex();
                     QShortcutEvent save(QKeySequence(Qt::CTRL | Qt::Key_S), 0);
                     QApplication::sendEvent(w.SaveCardAction, &save);
