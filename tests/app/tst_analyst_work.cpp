@@ -11,6 +11,7 @@
 #include "fixtures/chrom_writer.h"
 #include "main_window_fixture.h"
 #include "test_common.h"
+#include "window_chroms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,40 +29,7 @@
 
 namespace {
 
-const QString Comp = QStringLiteral("Метан");
-constexpr double BaseDay = 45000.0;
-
-// A settled chromatogram of `Comp` (its time put back 10 s, so the folder look takes it).
-bool writeChrom(const QString &path, double value, int index, bool calibration = false)
-{
-    fixtures::ChromFileWriter w;
-    w.SetConcNames(QStringLiteral("Концентрация"), QStringLiteral("Масса"));
-    w.SetDateTime(BaseDay + index / 24.0);
-    w.SetCalibration(calibration);
-    w.AddIdentified(Comp, value, value * 2, 1.0, 100.0, 10.0);
-    if (!w.WriteTo(path))
-        return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) &&
-           file.setFileTime(QDateTime::currentDateTime().addSecs(-10),
-                            QFileDevice::FileModificationTime);
-}
-
-double valueOf(int k)
-{
-    return 10.0 + 0.1 * (k % 7);
-}
-
-bool writeFolder(const QString &dir, int first, int count)
-{
-    if (!QDir().mkpath(dir))
-        return false;
-    for (int k = first; k < first + count; ++k)
-        if (!writeChrom(dir + QStringLiteral("/c%1.chr").arg(k, 3, 10, QLatin1Char('0')),
-                        valueOf(k), k))
-            return false;
-    return true;
-}
+using namespace windowtest;
 
 } // namespace
 
@@ -191,7 +159,7 @@ private slots:
         const QString dir = path(QStringLiteral("chroms"));
         QVERIFY(writeFolder(dir, 0, 6));
         if (calibration)
-            QVERIFY(writeChrom(dir + QStringLiteral("/cal.chr"), 3.0, 50, true));
+            QVERIFY(writeChrom(dir + QStringLiteral("/cal.chr"), 3.0, 50, {.Calibration = true}));
         else
             QVERIFY(writeFolder(dir, 6, 1));
         openShown(folderCard(dir));

@@ -11,6 +11,7 @@
 #include "fixtures/chrom_writer.h"
 #include "main_window_fixture.h"
 #include "test_common.h"
+#include "window_chroms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,44 +36,7 @@
 
 namespace {
 
-const QString Comp = QStringLiteral("Метан");
-constexpr double BaseDay = 45000.0;
-
-// A chromatogram of the component `Comp` with `value` as its first concentration, analysed
-// `index` hours after the base day. `settled`: its modification time is put 10 s back, so that
-// the folder test does not take it for a file still being written.
-bool writeChrom(const QString &path, double value, int index, bool settled = true)
-{
-    fixtures::ChromFileWriter w;
-    w.SetConcNames(QStringLiteral("Концентрация"), QStringLiteral("Масса"));
-    w.SetDateTime(BaseDay + index / 24.0);
-    w.AddIdentified(Comp, value, value * 2, 1.0, 100.0, 10.0);
-    if (!w.WriteTo(path))
-        return false;
-    if (!settled)
-        return true;
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) &&
-           file.setFileTime(QDateTime::currentDateTime().addSecs(-10),
-                            QFileDevice::FileModificationTime);
-}
-
-// The first-concentration values of the folder's files "c<k>.chr", k = first … first+count-1.
-double valueOf(int k)
-{
-    return 10.0 + 0.1 * (k % 7);
-}
-
-bool writeFolder(const QString &dir, int first, int count)
-{
-    if (!QDir().mkpath(dir))
-        return false;
-    for (int k = first; k < first + count; ++k)
-        if (!writeChrom(dir + QStringLiteral("/c%1.chr").arg(k, 3, 10, QLatin1Char('0')),
-                        valueOf(k), k))
-            return false;
-    return true;
-}
+using namespace windowtest;
 
 // A card following `dir`: X card of subgroups of `m`, as many subgroups as the folder gives.
 void followFolder(TCardDataModule &c, const QString &dir, int m, bool autoAdd)
@@ -236,8 +200,8 @@ private slots:
         openFolderCard(dir, 2, true);
         TControlMain &w = f->Window();
         w.DirChangeTimer->stop(); // the steps are run by hand here
-        QVERIFY(writeChrom(dir + QStringLiteral("/c006.chr"), 20.0, 6, false));
-        QVERIFY(writeChrom(dir + QStringLiteral("/c007.chr"), 21.0, 7, false));
+        QVERIFY(writeChrom(dir + QStringLiteral("/c006.chr"), 20.0, 6, {.Settled = false}));
+        QVERIFY(writeChrom(dir + QStringLiteral("/c007.chr"), 21.0, 7, {.Settled = false}));
         now = QFileInfo(dir + QStringLiteral("/c007.chr")).lastModified().toMSecsSinceEpoch();
         w.DirChangeTimerTimer();
         QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
