@@ -29,7 +29,7 @@ class TFloatEdit;
 
 namespace card_form {
 
-// Widgets are found by these names (tests, the layout of the described dialog).
+// Widgets are found by these names (tests, the dialog's established layout).
 template <typename W> W *named(W *AWidget, const char *AName)
 {
     AWidget->setObjectName(QString::fromLatin1(AName));
