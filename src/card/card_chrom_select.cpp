@@ -9,6 +9,7 @@
 #include "card/card_data_module.h"
 #include "card/card_value_kind.h"
 #include "card/chrom_folder.h"
+#include "card/chrom_reading_memory.h"
 #include "chrom/chrom_module.h"
 #include "chrom/latin_text.h"
 
@@ -64,11 +65,6 @@ const QString kUnreadableText =
 
 // How long the folder test's listing may serve the reading that follows it.
 constexpr qint64 kSnapshotMSecs = 1000;
-// Readings kept at most; beyond it the memory starts afresh.
-constexpr qsizetype kMaxReadings = 250000;
-// Requests (component and value kind) whose values one reading keeps.
-constexpr std::size_t kMaxRequests = 4;
-
 // Rows in ascending date-time order; rows of the same date-time by path, so that the order does
 // not hang on the listing order. A date-time that is no number sorts first.
 void sortRows(std::vector<TChromFileRow> &ARows)
@@ -89,19 +85,6 @@ void sortRows(std::vector<TChromFileRow> &ARows)
         std::stable_sort(ARows.begin(), ARows.end(), before);
 }
 
-// What one read of a chromatogram file gave, for the filters and the card.
-struct TChromReading
-{
-    TFileStamp Stamp;
-    bool Read = false; // LoadChromFile answered true
-    bool Old = false;  // outdated format
-    bool Bad = false;  // damaged or incomplete (BadChrom)
-    double DateTime = 0;
-    bool Calibration = false;
-    // The values of the latest requests; a file that was not read has none.
-    std::vector<std::pair<TChromRequest, double>> Values;
-};
-
 } // namespace
 
 struct TCardDataModule::TChromSelectState
@@ -109,8 +92,8 @@ struct TCardDataModule::TChromSelectState
     explicit TChromSelectState(TCardDataModule &AOwner) : Owner(AOwner) {}
 
     TCardDataModule &Owner;
-    // Readings by full path.
-    QHash<QString, TChromReading> Readings;
+    // What the files read gave, by path and stamp.
+    TChromReadingMemory Readings;
     // The stamps of the names of OldFileList, in its order.
     std::vector<TFileStamp> SeenStamps;
     // Files of the watched folder that the last folder test found still being written, by path.
@@ -349,51 +332,7 @@ struct TCardDataModule::TChromSelectState
     std::optional<TChromAnswer> Read(const QString &APath, const TFileStamp &AStamp,
                                      const TChromRequest &ARequest)
     {
-        auto it = Readings.find(APath);
-        if (it != Readings.end() && it->Stamp == AStamp) {
-            const TChromReading &r = *it;
-            if (!r.Read)
-                return TChromAnswer{false, r.Old, r.Bad, r.DateTime, r.Calibration, NoValue};
-            for (const auto &[request, value] : r.Values) {
-                if (request == ARequest)
-                    return TChromAnswer{true, r.Old, r.Bad, r.DateTime, r.Calibration, value};
-            }
-        }
-
-        TChromModule &chrom = Module();
-        ++Owner.ChromFileReads;
-        const bool read = chrom.LoadChromFile(APath, false, true, false);
-        if (chrom.LoadChromFileName.isEmpty()) {
-            // Not opened: missing, a folder, locked or not permitted. Tried again next time.
-            Readings.remove(APath);
-            return std::nullopt;
-        }
-        if (Readings.size() >= kMaxReadings && it == Readings.end())
-            Readings.clear();
-        TChromReading &r = Readings[APath];
-        if (!(r.Stamp == AStamp))
-            r.Values.clear();
-        r.Stamp = AStamp;
-        r.Read = read;
-        // A damaged header may look outdated; damaged is what it is.
-        r.Bad = chrom.BadChrom;
-        r.Old = chrom.OldChrom && !r.Bad;
-        r.DateTime = chrom.Chrom.dtDateTime();
-        r.Calibration = chrom.Chrom.bStart_ContrGrad() != 0;
-        double value = NoValue;
-        if (read) {
-            // A component the chromatogram did not identify, or a value that is no number,
-            // gives no value: never a silent 0 in the card.
-            value = chrom.FindComponentValue(ARequest.CompName, ARequest.Kind).value_or(NoValue);
-            if (!std::isfinite(value))
-                value = NoValue;
-            if (r.Values.size() >= kMaxRequests)
-                r.Values.erase(r.Values.begin());
-            r.Values.emplace_back(ARequest, value);
-        } else {
-            r.Values.clear();
-        }
-        return TChromAnswer{read, r.Old, r.Bad, r.DateTime, r.Calibration, value};
+        return Readings.Read(APath, AStamp, ARequest, Module(), Owner.ChromFileReads);
     }
 
     // A path given by a caller, read with a fresh look at the file.
@@ -458,7 +397,7 @@ struct TCardDataModule::TChromSelectState
             }
             Progress(k + 1, total);
         }
-        Prune(QDir(AChromDir), entries, answered);
+        Readings.Prune(QDir(AChromDir), entries, answered);
         sortRows(rows);
         return rows;
     }
@@ -483,34 +422,11 @@ struct TCardDataModule::TChromSelectState
         const auto told = ToldSkipped.constFind(APath);
         if (told != ToldSkipped.cend() && *told == AStamp)
             return;
-        if (ToldSkipped.size() >= kMaxReadings)
+        if (ToldSkipped.size() >= TChromReadingMemory::MaxReadings)
             ToldSkipped.clear();
         ToldSkipped.insert(APath, AStamp);
         Owner.ErrorMessagesList +=
             kSkippedText + APath + QStringLiteral(" (") + reason + QLatin1Char(')') + kLineBreak;
-    }
-
-    // Forgets the readings of a folder's files that are no longer listed. AAnswered readings
-    // were met in this pass: when they are all there are, none is stale.
-    void Prune(const QDir &ADir, const std::vector<TDirEntry> &AListed, qsizetype AAnswered)
-    {
-        if (Readings.size() <= AAnswered)
-            return;
-        QString prefix = joinPath(ADir, QString());
-        if (!prefix.endsWith(QDir::separator()))
-            prefix += QDir::separator();
-        QSet<QString> listed;
-        listed.reserve(qsizetype(AListed.size()));
-        for (const TDirEntry &e : AListed)
-            listed.insert(e.Name);
-        for (auto it = Readings.begin(); it != Readings.end();) {
-            const QString &path = it.key();
-            if (path.startsWith(prefix) && path.indexOf(QDir::separator(), prefix.size()) < 0 &&
-                !listed.contains(path.mid(prefix.size())))
-                it = Readings.erase(it);
-            else
-                ++it;
-        }
     }
 
     void Progress(int ADone, int ATotal) const
@@ -894,7 +810,7 @@ void TCardDataModule::LoadChromListAuto(const QString &AChromDir)
     const QString folder = QFileInfo(AChromDir).canonicalFilePath();
     for (int k = 0; k < surplus; ++k) {
         deleteSurplusChrom(folder, ChromFileAuto[std::size_t(k)].FileName);
-        s.Readings.remove(ChromFileAuto[std::size_t(k)].FileName);
+        s.Readings.Forget(ChromFileAuto[std::size_t(k)].FileName);
     }
 }
 
