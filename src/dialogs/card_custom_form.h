@@ -68,7 +68,7 @@ private:
     // Fills the chromatogram list of the folder with the filters chosen in the dialog now.
     void LoadChromListWithChoices();
     void ChangeCardButtonClick();
-    void Button1Click();
+    void Button1Click(); // "Отмена"
 
     TCardDataModule &m_card;
     TDialogHooks m_hooks;

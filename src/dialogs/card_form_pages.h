@@ -97,7 +97,7 @@ private:
     void SubGroupOnChromCountClick();
     void DataInputTypeBoxChange();
     void ChromTypeBoxChange();
-    void SpeedButton1Click();
+    void SpeedButton1Click(); // "Вручную": the component name typed by hand
     void PrevCompButtonClick();
     void NextCompButtonClick();
 
@@ -199,8 +199,8 @@ public:
 private:
     void StorePassport();
     void RestorePassport();
-    void Button3Click();
-    void Button4Click();
+    void Button3Click(); // "Запомнить"
+    void Button4Click(); // "Восстановить"
 
     SettingsStore *Reg = nullptr;
 
