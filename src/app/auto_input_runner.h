@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QScopedValueRollback>
 
 #include <functional>
 #include <memory>
@@ -66,14 +65,29 @@ public:
     QTimer *Timer() const { return m_timer; }
     QProgressBar *ProgressBar() const { return m_progressBar; }
 
+    // AWhenIdle runs whenever the runner stops being busy (a read or a question is over).
+    void SetWhenIdle(std::function<void()> AWhenIdle) { m_whenIdle = std::move(AWhenIdle); }
+
     // Busy for its lifetime, for a question asked while the window's table is being changed.
     class TBusyScope
     {
     public:
-        explicit TBusyScope(TAutoInputRunner &ARunner) : m_rollback(ARunner.m_busy, true) {}
+        explicit TBusyScope(TAutoInputRunner &ARunner) : m_runner(ARunner), m_was(ARunner.m_busy)
+        {
+            m_runner.m_busy = true;
+        }
+        ~TBusyScope()
+        {
+            m_runner.m_busy = m_was;
+            if (!m_was && m_runner.m_whenIdle)
+                m_runner.m_whenIdle();
+        }
+        TBusyScope(const TBusyScope &) = delete;
+        TBusyScope &operator=(const TBusyScope &) = delete;
 
     private:
-        QScopedValueRollback<bool> m_rollback;
+        TAutoInputRunner &m_runner;
+        bool m_was;
     };
 
     // Stops the timer for its lifetime and starts it again when it was running.
@@ -104,6 +118,7 @@ private:
     bool m_saveAllowed = false;
     std::function<bool(QObject *, QEvent *)> m_inputAllowed;
     std::function<void()> m_inputBlocked;
+    std::function<void()> m_whenIdle;
     // Installed on the application from the first progress of a read with view input until
     // its scope ends.
     std::unique_ptr<TInputGuard> m_guard;

@@ -27,6 +27,8 @@ void TControlMain::SetupAutoInput()
             statusBar()->showMessage(
                 QStringLiteral("Идёт чтение хроматограмм — дождитесь его окончания"), 5000);
         });
+    // A close asked for during a read is carried out once the read is over.
+    m_autoInput->SetWhenIdle([this] { CloseIfAskedDuringRead(); });
 }
 
 namespace {
@@ -80,7 +82,6 @@ void TControlMain::CloseIfAskedDuringRead()
 void TControlMain::DirChangeTimerTimer(bool AViewIsCurrent)
 {
     m_autoInput->TimerStep(AViewIsCurrent);
-    CloseIfAskedDuringRead();
 }
 
 void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
@@ -119,7 +120,6 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
     // of this read ("too few chromatograms" above all) must still be there to be shown then.
     if (!AViewIsCurrent)
         m_card.ErrorMessagesList = collected;
-    CloseIfAskedDuringRead();
 }
 
 void TControlMain::ReloadManualCard()
