@@ -1,6 +1,7 @@
 #include "card/card_overview.h"
 
 #include "card/card_data_module.h"
+#include "card/chrom_folder.h"
 #include "card/folder_changes.h"
 #include "card/memory_settings_store.h"
 #include "card/special_causes.h"
@@ -23,15 +24,6 @@
 #endif
 
 namespace {
-
-// What a look at a file tells of a change: its size and time of last writing.
-QString fileStamp(const QString &APath)
-{
-    const QFileInfo info(APath);
-    if (!info.exists())
-        return QStringLiteral("-");
-    return QStringLiteral("%1/%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
-}
 
 // The value the card's chart shows for subgroup k of the calculation.
 double chartedValue(const TCardDataModule &ACard, int k)
@@ -107,7 +99,7 @@ bool OverviewRowBefore(const TOverviewRow &a, const TOverviewRow &b)
 struct TCardOverview::TEntry
 {
     QString CardFile;
-    QString CardStamp;
+    chromfolder::TFileStamp CardStamp;
     QString FolderStamp;
     // The system's notices for the card's folder, where it gives them: an unchanged folder then
     // costs one empty read of the notices instead of a look at every file (folders it cannot
@@ -268,8 +260,9 @@ TCardOverview::TEntry &TCardOverview::EntryFor(const QString &ACardFile)
 TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
 {
     TEntry &e = EntryFor(ACardFile);
-    const QString cardStamp = fileStamp(ACardFile);
-    const bool reload = !e.Looked || cardStamp != e.CardStamp;
+    // Size and times of the card file, as the folder test looks at a chromatogram.
+    const chromfolder::TFileStamp cardStamp = chromfolder::stampOfPath(ACardFile);
+    const bool reload = !e.Looked || !(cardStamp == e.CardStamp);
     if (reload) {
         e.Looked = true;
         e.CardStamp = cardStamp;
