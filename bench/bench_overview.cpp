@@ -89,6 +89,7 @@ int main(int argc, char **argv)
     std::vector<double> oneByOneCpu; // processor time, ms
     std::vector<double> firstCpu;
     std::vector<double> first;
+    std::vector<double> walk;
     std::vector<double> unchanged;
     std::vector<double> oneNew;
     int reads[3] = {0, 0, 0};
@@ -98,6 +99,12 @@ int main(int argc, char **argv)
         oneByOne.push_back(
             bench::medianSeconds(1, [&] { oneByOneReads = fillOneByOne(cardFiles); }));
         oneByOneCpu.push_back(bench::cpuMs() - cpu);
+        {
+            // The walk of the folders for the card files alone, as the first pass makes it.
+            TCardOverview walker;
+            walker.SetSources({dir.path()});
+            walk.push_back(bench::medianSeconds(1, [&] { walker.CardFiles(); }));
+        }
         TCardOverview overview;
         overview.SetSources({dir.path()});
         cpu = bench::cpuMs();
@@ -131,6 +138,8 @@ int main(int argc, char **argv)
                  .arg(a * 1e3, 0, 'f', 1)
                  .arg(reads[0])
                  .arg(s > 0 ? a / s : 0, 0, 'f', 2);
+    out() << QStringLiteral("  of it the walk for card files: %1 ms\n")
+                 .arg(bench::median(walk) * 1e3, 0, 'f', 1);
     out() << QStringLiteral("  processor time:      one by one %1 ms, first pass %2 ms: %3 ×\n")
                  .arg(sCpu, 0, 'f', 1)
                  .arg(aCpu, 0, 'f', 1)

@@ -17,8 +17,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #endif
@@ -100,14 +103,16 @@ struct TCardOverview::TEntry
 {
     QString CardFile;
     chromfolder::TFileStamp CardStamp;
+    // The folder's stamp where it is polled; whether it was looked at since the card was loaded
+    // or the folder watched anew.
     QString FolderStamp;
+    bool FolderLooked = false;
     // The system's notices for the card's folder, where it gives them: an unchanged folder then
     // costs one empty read of the notices instead of a look at every file (folders it cannot
     // watch, or beyond the system's number of watches, are looked at every time).
     std::unique_ptr<TFolderChanges> Changes;
     QString WatchedFolder;
     bool Watching = false;
-    qint64 NoticedChanges = 0;
     Options Used;
     bool Looked = false;
     QString LoadError;
@@ -171,20 +176,55 @@ struct TCardOverview::TFolderWalk
 #endif
     }
 
+    static bool isCardName(const char *AName)
+    {
+        const std::size_t n = std::strlen(AName);
+        return n >= 5 && qstrnicmp(AName + n - 5, ".crd2", 5) == 0;
+    }
+
     void list(const QString &APath, TFolder &AFolder)
     {
         AFolder.Cards.clear();
         AFolder.Folders.clear();
+#ifdef Q_OS_UNIX
+        // Straight from the directory: a folder of chromatograms beside the cards holds
+        // thousands of names, and only folders and card names need more than their name.
+        DIR *dir = ::opendir(QFile::encodeName(APath).constData());
+        if (!dir)
+            return;
+        const int fd = ::dirfd(dir);
+        const QString base = APath.endsWith(QLatin1Char('/')) ? APath : APath + QLatin1Char('/');
+        while (const dirent *e = ::readdir(dir)) {
+            const char *name = e->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            bool isDir = e->d_type == DT_DIR;
+            bool isFile = e->d_type == DT_REG;
+            if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+                // Links are followed, as to what they point to.
+                struct stat st = {};
+                if (::fstatat(fd, name, &st, 0) != 0)
+                    continue;
+                isDir = S_ISDIR(st.st_mode);
+                isFile = S_ISREG(st.st_mode);
+            }
+            if (isDir)
+                AFolder.Folders << base + QFile::decodeName(name);
+            else if (isFile && isCardName(name))
+                AFolder.Cards << QDir::cleanPath(base + QFile::decodeName(name));
+        }
+        ::closedir(dir);
+#else
         QDirIterator it(APath, QDir::AllDirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
             const QString path = it.next();
             const QFileInfo info = it.fileInfo();
             if (info.isDir())
                 AFolder.Folders << path;
-            else if (info.isFile() &&
-                     info.fileName().endsWith(QStringLiteral(".crd2"), Qt::CaseInsensitive))
+            else if (info.isFile() && isCardName(QFile::encodeName(info.fileName()).constData()))
                 AFolder.Cards << QDir::cleanPath(path);
         }
+#endif
     }
 
     void walk(const QString &APath, QStringList &ACards)
@@ -266,7 +306,7 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
     if (reload) {
         e.Looked = true;
         e.CardStamp = cardStamp;
-        e.FolderStamp.clear();
+        e.FolderLooked = false;
         e.LoadError.clear();
         e.Card.reset();
         e.Chrom = std::make_unique<TChromModule>();
@@ -293,33 +333,31 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
     }
     TCardDataModule &card = *e.Card;
     const bool follows = card.PaspData.DataInputType == 1;
-    bool folderUnchanged = false;
+    bool folderChanged = false;
     if (follows) {
         if (!e.Changes)
             e.Changes = MakeFolderChanges();
         if (e.WatchedFolder != card.PaspData.ChromDir || !e.Watching) {
             e.WatchedFolder = card.PaspData.ChromDir;
             e.Watching = e.Changes->Watch(e.WatchedFolder);
-            e.FolderStamp.clear();
+            e.FolderLooked = false;
         }
         if (e.Watching) {
+            // A watched folder needs no stamp: its notices tell whether anything changed, and a
+            // change they name is read (the memory of readings keeps that to the new files).
             const TFolderChanges::TTaken taken = e.Changes->Take();
-            folderUnchanged = !taken.All && taken.Names.isEmpty() && !e.FolderStamp.isEmpty();
+            folderChanged = taken.All || !taken.Names.isEmpty();
+        } else {
+            const QString stamp = TCardDataModule::ChromFolderStamp(card.PaspData.ChromDir);
+            folderChanged = stamp != e.FolderStamp;
+            e.FolderStamp = stamp;
         }
+        folderChanged = folderChanged || !e.FolderLooked;
+        e.FolderLooked = true;
     }
-    // A watched folder needs no stamp of its own: its notices tell whether anything changed, and
-    // a change they name is read (the reading cache keeps that to the new files).
-    QString stamp;
-    if (follows && folderUnchanged)
-        stamp = e.FolderStamp;
-    else if (follows && e.Watching)
-        stamp = QStringLiteral("notices %1").arg(++e.NoticedChanges);
-    else if (follows)
-        stamp = TCardDataModule::ChromFolderStamp(card.PaspData.ChromDir);
     // An unchanged card over an unchanged folder: the look above was all it cost.
-    if (!reload && stamp == e.FolderStamp && sameOptions(Settings, e.Used))
+    if (!reload && !folderChanged && sameOptions(Settings, e.Used))
         return row;
-    e.FolderStamp = stamp;
     e.Used = Settings;
 
     row = TOverviewRow();
