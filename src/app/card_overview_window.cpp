@@ -146,9 +146,7 @@ TCardOverviewWindow::TCardOverviewWindow(TCardDataModule &ASettings, QWidget *pa
             emit openCardRequested(item->data(Qt::UserRole).toString());
     });
 
-    m_overview.Settings.FloatFormat = m_settings.FloatFormat;
-    m_overview.Settings.CheckSpecialCauses = m_settings.CheckSpecialCauses;
-    m_overview.Settings.SpecialCauseMask = m_settings.SpecialCauseMask;
+    // The program's number format and special-cause check are taken at every pass (Refresh).
     m_overview.SetSources(m_settings.OverviewSources);
     m_timer->start();
     // The first pass once the window is up.
