@@ -219,16 +219,11 @@ bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qin
     const std::vector<TDirEntry> &entries = *look;
     // Files still being written are not there yet: the folder is read once they have settled,
     // so that a card opened while a chromatogram is written is filled by a later step.
-    const qint64 now = ANow;
     const QDir folder(AChromDir);
     m_deferred.clear();
-    std::vector<const TDirEntry *> settled;
-    settled.reserve(entries.size());
     for (const TDirEntry &e : entries) {
-        if (isFresh(e.Stamp, now))
+        if (isFresh(e.Stamp, ANow))
             m_deferred.insert(joinPath(folder, e.Name), e.Stamp);
-        else
-            settled.push_back(&e);
     }
     if (!m_deferred.isEmpty())
         return false;
@@ -236,43 +231,10 @@ bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qin
     // Only a change of the folder's content needs a read: a file that came, went, grew or was
     // rewritten. A folder that also holds files the card does not take (calibrations, other
     // dates, more than the card holds) costs this look and nothing more.
-    const std::size_t n = settled.size();
-    if (n == SeenStamps.size() &&
-        (AOldFileList.constData() == SeenText.constData() || AOldFileList == SeenText)) {
-        bool same = true;
-        for (std::size_t k = 0; same && k < n; ++k)
-            same = settled[k]->Stamp == SeenStamps[k];
-        // The names, along the text of the last look (no list of them is kept: in a folder of
-        // 100 000 building and freeing one costs more than the rest of the test).
-        const QStringView seen(SeenText);
-        qsizetype at = 0;
-        for (std::size_t k = 0; same && k < n; ++k) {
-            if (k > 0) {
-                same = seen.mid(at, kLineBreak.size()) == kLineBreak;
-                at += kLineBreak.size();
-            }
-            const QString &name = settled[k]->Name;
-            same = same && seen.mid(at, name.size()) == name;
-            at += name.size();
-        }
-        if (same && at == seen.size()) {
-            if (SnapshotSorted && !SeenPrefixKnown) {
-                // The same names as the last look, and with notices the listing stays in
-                // their order: changes count from here. A name holding a line break would
-                // spoil the count.
-                SeenPrefixKnown =
-                    std::none_of(settled.begin(), settled.end(), [](const TDirEntry *e) {
-                        return e->Name.contains(QLatin1Char('\r'));
-                    });
-                FirstChanged = std::numeric_limits<std::size_t>::max();
-            }
-            return false;
-        }
-    }
+    const std::size_t n = entries.size();
     // With notices the lines before the first changed entry are those of the last look: only
     // the rest of the text is compared and written again.
-    if (SeenPrefixKnown && AOldFileList.constData() == SeenText.constData() &&
-        settled.size() == entries.size()) {
+    if (SeenPrefixKnown && AOldFileList.constData() == SeenText.constData()) {
         const std::size_t seenCount = SeenStamps.size();
         const std::size_t keep = std::min({FirstChanged, seenCount, n});
         // Where line `keep` of the last look's text starts (its line break included).
@@ -286,12 +248,12 @@ bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qin
             for (std::size_t k = keep; k < n; ++k) {
                 if (k > 0)
                     tail += kLineBreak;
-                tail += settled[k]->Name;
-                lineBreakInName = lineBreakInName || settled[k]->Name.contains(QLatin1Char('\r'));
+                tail += entries[k].Name;
+                lineBreakInName = lineBreakInName || entries[k].Name.contains(QLatin1Char('\r'));
             }
             bool same = n == seenCount && SameTextLatin(tail, seen.mid(cut).toString());
             for (std::size_t k = keep; same && k < n; ++k)
-                same = settled[k]->Stamp == SeenStamps[k];
+                same = entries[k].Stamp == SeenStamps[k];
             // AOldFileList and the last look's text share one buffer: let go of one, so that
             // the other is changed in place.
             QString text = std::move(SeenText);
@@ -303,15 +265,47 @@ bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qin
             SeenText = std::move(text);
             SeenStamps.resize(keep);
             for (std::size_t k = keep; k < n; ++k)
-                SeenStamps.push_back(settled[k]->Stamp);
+                SeenStamps.push_back(entries[k].Stamp);
             FirstChanged = std::numeric_limits<std::size_t>::max();
             SeenPrefixKnown = !lineBreakInName;
             return !same;
         }
     }
+    if (n == SeenStamps.size() &&
+        (AOldFileList.constData() == SeenText.constData() || AOldFileList == SeenText)) {
+        bool same = true;
+        for (std::size_t k = 0; same && k < n; ++k)
+            same = entries[k].Stamp == SeenStamps[k];
+        // The names, along the text of the last look (no list of them is kept: in a folder of
+        // 100 000 building and freeing one costs more than the rest of the test).
+        const QStringView seen(SeenText);
+        qsizetype at = 0;
+        for (std::size_t k = 0; same && k < n; ++k) {
+            if (k > 0) {
+                same = seen.mid(at, kLineBreak.size()) == kLineBreak;
+                at += kLineBreak.size();
+            }
+            const QString &name = entries[k].Name;
+            same = same && seen.mid(at, name.size()) == name;
+            at += name.size();
+        }
+        if (same && at == seen.size()) {
+            if (SnapshotSorted) {
+                // The same names as the last look, and with notices the listing stays in
+                // their order: changes count from here. A name holding a line break would
+                // spoil the count.
+                SeenPrefixKnown =
+                    std::none_of(entries.begin(), entries.end(), [](const TDirEntry &e) {
+                        return e.Name.contains(QLatin1Char('\r'));
+                    });
+                FirstChanged = std::numeric_limits<std::size_t>::max();
+            }
+            return false;
+        }
+    }
     qsizetype length = 0;
-    for (const TDirEntry *e : settled)
-        length += e->Name.size() + kLineBreak.size();
+    for (const TDirEntry &e : entries)
+        length += e.Name.size() + kLineBreak.size();
     QString text;
     text.reserve(length);
     std::vector<TFileStamp> stamps;
@@ -322,9 +316,9 @@ bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qin
     for (std::size_t k = 0; k < n; ++k) {
         if (k > 0)
             text += kLineBreak;
-        text += settled[k]->Name;
-        lineBreakInName = lineBreakInName || settled[k]->Name.contains(QLatin1Char('\r'));
-        stamps.push_back(settled[k]->Stamp);
+        text += entries[k].Name;
+        lineBreakInName = lineBreakInName || entries[k].Name.contains(QLatin1Char('\r'));
+        stamps.push_back(entries[k].Stamp);
     }
     const bool changed = !(stamps == SeenStamps && SameTextLatin(text, AOldFileList));
     AOldFileList = text;
