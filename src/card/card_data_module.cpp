@@ -188,6 +188,7 @@ void TCardDataModule::SetSubGroupExclude(int ASubGroup, bool AExclude, const QSt
         sub.ExcludeReason = AReason.trimmed();
         sub.ExcludeUser = OsUserName();
         sub.ExcludeTime = cardtime::Now();
+        sub.ExcludeSetChanged = false; // decided anew
     } else {
         sub.ClearExcludeNote();
     }
@@ -219,6 +220,9 @@ QString TCardDataModule::ExcludeNoteText(int ASubGroup) const
     const QString reason = shown(sub.ExcludeReason, MaxNoteReasonShown);
     text +=
         QStringLiteral(". Причина: ") + (reason.isEmpty() ? QStringLiteral("не указана") : reason);
+    if (sub.ExcludeSetChanged)
+        text += QStringLiteral(". Набор хроматограмм подгруппы изменился после выключения — "
+                               "проверьте, нужно ли её выключать");
     return text;
 }
 

@@ -311,17 +311,16 @@ private:
             .arg(MaxMeasures);
     }
 
-    // The program's own marks of a value: no value at all (an empty cell), or a value typed over
-    // its chromatogram's. Additions to the format like the note below: an unreadable mark is
-    // passed over.
+    // The program's own marks of a value: no value at all (an empty cell), or a value typed by
+    // the analyst (over its chromatogram's, or in a folder card where none is). Additions to the
+    // format like the note below: an unreadable mark is passed over.
     void readValueMarks(int value, TSubGroupData &data, int j) const
     {
         bool mark = false;
         if (parseBoolean(textOf(value, u"NoValue"), m_separator, &mark) && mark)
             data.Source[j] = NoValue;
         mark = false;
-        data.SourceByHand[j] = parseBoolean(textOf(value, u"ByHand"), m_separator, &mark) && mark &&
-                               !data.SourceFileNames[j].isEmpty();
+        data.SourceByHand[j] = parseBoolean(textOf(value, u"ByHand"), m_separator, &mark) && mark;
     }
 
     // The program's own note of an excluded subgroup. It is an addition to the format, so a
@@ -336,6 +335,9 @@ private:
             data.ExcludeTime = time;
         data.ExcludeReason = textOf(sub, u"ExcludeReason");
         data.ExcludeUser = textOf(sub, u"ExcludeUser");
+        bool changed = false;
+        data.ExcludeSetChanged =
+            parseBoolean(textOf(sub, u"ExcludeSetChanged"), m_separator, &changed) && changed;
         if (!data.HasExcludeNote())
             data.ExcludeUser.clear();
     }
@@ -512,7 +514,7 @@ QByteArray TCardDataModule::SaveXMLToBytes() const
             // 0 for a missing value, as it always did.
             if (IsNoValue(sub.Source[j]))
                 boolean(QStringLiteral("NoValue"), true);
-            if (sub.SourceByHand[j] && !sub.SourceFileNames[j].isEmpty())
+            if (sub.SourceByHand[j])
                 boolean(QStringLiteral("ByHand"), true);
             xml.writeEndElement();
         }
@@ -522,6 +524,8 @@ QByteArray TCardDataModule::SaveXMLToBytes() const
             text(QStringLiteral("ExcludeReason"), sub.ExcludeReason);
             text(QStringLiteral("ExcludeUser"), sub.ExcludeUser);
             number(QStringLiteral("ExcludeTime"), sub.ExcludeTime);
+            if (sub.ExcludeSetChanged)
+                boolean(QStringLiteral("ExcludeSetChanged"), true);
         }
         xml.writeEndElement();
     }

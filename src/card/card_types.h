@@ -78,7 +78,9 @@ struct TSubGroupData
     TSourceArray SourceDateTime; // per value, the chromatogram's date-time; 0 when typed in
     TSourceFileNames SourceFileNames; // per value, the chromatogram's full path; empty when typed
     // Per value: typed, pasted or cleared by the analyst over the value of the chromatogram that
-    // stays named, so that no re-read or refill brings the chromatogram's value back unasked.
+    // stays named, so that no re-read or refill brings the chromatogram's value back unasked;
+    // in a folder card also a value typed where no chromatogram is, which refills keep in its
+    // cell. (A cleared cell of a folder card is the folder's again: not marked.)
     TSourceFlags SourceByHand;
     bool Exclude = false; // switched off by the analyst
     bool Etalon = false;  // set by Calc in the working copy only
@@ -87,13 +89,20 @@ struct TSubGroupData
     QString ExcludeReason;
     QString ExcludeUser;
     double ExcludeTime = 0;
+    // The chromatograms the subgroup was switched off for are no longer all of it together (a
+    // run dated earlier came, files went): it stays off with its note until the analyst decides.
+    bool ExcludeSetChanged = false;
 
-    bool HasExcludeNote() const { return ExcludeTime != 0 || !ExcludeReason.isEmpty(); }
+    bool HasExcludeNote() const
+    {
+        return ExcludeTime != 0 || !ExcludeReason.isEmpty() || ExcludeSetChanged;
+    }
     void ClearExcludeNote()
     {
         ExcludeReason.clear();
         ExcludeUser.clear();
         ExcludeTime = 0;
+        ExcludeSetChanged = false;
     }
 
     // Every value of the subgroup's first AMeasures is there.
@@ -123,7 +132,7 @@ struct TSubGroupData
         return SourceDateTime == o.SourceDateTime && SourceFileNames == o.SourceFileNames &&
                SourceByHand == o.SourceByHand && Exclude == o.Exclude && Etalon == o.Etalon &&
                ExcludeReason == o.ExcludeReason && ExcludeUser == o.ExcludeUser &&
-               ExcludeTime == o.ExcludeTime;
+               ExcludeTime == o.ExcludeTime && ExcludeSetChanged == o.ExcludeSetChanged;
     }
 };
 

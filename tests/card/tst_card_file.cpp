@@ -241,6 +241,7 @@ private slots:
     void excludeNotes_data();
     void excludeNotes();
     void excludeNoteTextBounded();
+    void analystMarksOfAFolderCard();
     void saveFailureKeepsEarlierFile();
     void saveToMissingFolder();
 
@@ -766,6 +767,41 @@ void TestCardFile::excludeNoteTextBounded()
     QVERIFY(text.endsWith(QStringLiteral("x…")));
     QVERIFY(text.size() <
             TCardDataModule::MaxNoteReasonShown + TCardDataModule::MaxNoteUserShown + 100);
+}
+
+// The marks a folder card's refills keep for the analyst: a switched-off subgroup whose set of
+// chromatograms changed, and a value typed where no chromatogram is. Elements of the program's
+// own after the ones older readers know, written only when set.
+void TestCardFile::analystMarksOfAFolderCard()
+{
+    auto saved = makeModule(m_dir);
+    fillFullCard(*saved, 3, 2);
+    TSubGroupData &sub = saved->SourceData.Data[2];
+    sub.Exclude = true;
+    sub.ExcludeReason = QStringLiteral("выброс");
+    sub.ExcludeTime = 46000.5;
+    sub.ExcludeSetChanged = true;
+    saved->SourceData.Data[1].SourceByHand[2] = true; // typed, no chromatogram
+    const QByteArray xml = saved->SaveXMLToBytes();
+    QCOMPARE(QString::fromUtf8(xml).count(QStringLiteral("<ExcludeSetChanged>")), 1);
+    QCOMPARE(QString::fromUtf8(xml).count(QStringLiteral("<ByHand>")), 1);
+    QCOMPARE(childNames(xml, QStringLiteral("SubGroup2")),
+             QStringList({"Exclude", "Value1", "Value2", "ExcludeReason", "ExcludeUser",
+                          "ExcludeTime", "ExcludeSetChanged"}));
+
+    auto loaded = makeModule(m_dir);
+    QVERIFY(loaded->LoadXMLFromBytes(xml, QStringLiteral("m.crd2")));
+    QVERIFY(loaded->SourceData.Data[2].ExcludeSetChanged);
+    QVERIFY(loaded->ExcludeNoteText(2).contains(QStringLiteral("изменился")));
+    QVERIFY(loaded->SourceData.Data[1].SourceByHand[2]);
+    QVERIFY(!loaded->SourceData.Data[1].SourceByHand[1]);
+    QVERIFY(!loaded->SourceData.Data[3].ExcludeSetChanged);
+    QVERIFY(loaded->SourceData.Data[2] == saved->SourceData.Data[2]);
+
+    // Switched on or off again by the analyst: decided, the mark goes.
+    loaded->SetSubGroupExclude(2, true, QStringLiteral("выброс"));
+    QVERIFY(!loaded->SourceData.Data[2].ExcludeSetChanged);
+    QVERIFY(!QString::fromUtf8(loaded->SaveXMLToBytes()).contains(QStringLiteral("SetChanged")));
 }
 
 void TestCardFile::saveFailureKeepsEarlierFile()
