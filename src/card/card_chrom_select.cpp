@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace chromfolder;
 
@@ -75,6 +77,40 @@ void sortRows(std::vector<TChromFileRow> &ARows)
 
 } // namespace
 
+namespace {
+
+// Where the chromatograms of a folder go in the card. The rows are the runs the card takes, in
+// date order, with or without a value of the component; each run is one cell, so that a run
+// without the component leaves its cell empty instead of moving every later run up. Subgroups
+// are counted in whole runs of M from the earliest, so that the runs of one sample stay
+// together.
+struct TFolderPlan
+{
+    bool Fills = false; // enough values: the card is filled
+    int SubGroups = 0;  // the card's subgroup count after the fill
+    int SubGroupsUser = 0;
+    int First = 0;    // the first row the card takes
+    int Taken = 0;    // the rows taken from First on, into the cells not kept
+    int KeptFrom = 0; // rows before it have left the card (the automatic deletion's)
+    // Per cell ((i − 1) × M + j − 1) of the card before the fill: a value of the analyst's that
+    // stays where it is (typed where no chromatogram is, or typed over a run no longer in the
+    // folder); the runs fill the other cells.
+    std::vector<char> Kept;
+    // The card's chromatogram files found among the rows, with their row.
+    QHash<QString, int> RowOf;
+
+    bool IsKept(int ACell) const { return ACell < int(Kept.size()) && Kept[std::size_t(ACell)]; }
+};
+
+// The first index from AFrom on at which a subgroup starts when subgroups start at APhase
+// (modulo AM).
+int alignedFrom(int AFrom, int APhase, int AM)
+{
+    return AFrom + ((APhase - AFrom) % AM + AM) % AM;
+}
+
+} // namespace
+
 struct TCardDataModule::TChromSelectState
 {
     explicit TChromSelectState(TCardDataModule &AOwner) : Owner(AOwner) {}
@@ -87,6 +123,9 @@ struct TCardDataModule::TChromSelectState
     // Entries the card could not take that the messages named, with the stamp they had then:
     // each state of a file is told once.
     QHash<QString, TFileStamp> ToldSkipped;
+    // Surplus runs the card still held when the automatic refresh listed the folder: deleted
+    // by the fill that follows, once they have left the card.
+    QStringList DeleteAfterFill;
     // Used when the program gave the card no chromatogram module.
     std::unique_ptr<TChromModule> OwnChrom;
     TChromModule &Module()
@@ -125,20 +164,32 @@ struct TCardDataModule::TChromSelectState
     }
 
     // The entries of a folder that a read takes: those still being written by the last folder
-    // test's account are left for the next step.
+    // test's account are left for the next step, or, when they were settled at the look before,
+    // stand as they were then (HeldPaths: answered from memory only).
     TListing ReadableEntries(const QString &AChromDir)
     {
+        HeldPaths.clear();
         TListing listing = Look.Listing(AChromDir);
         const QHash<QString, TFileStamp> &deferred = Look.Deferred();
         if (deferred.isEmpty())
             return listing;
         const qint64 now = Now();
-        std::vector<TDirEntry> entries = *listing;
-        std::erase_if(entries, [&](const TDirEntry &e) {
-            return deferred.contains(e.Path) && isFresh(e.Stamp, now);
-        });
+        std::vector<TDirEntry> entries;
+        entries.reserve(listing->size());
+        for (const TDirEntry &e : *listing) {
+            const auto held = deferred.constFind(e.Path);
+            if (held == deferred.cend() || !isFresh(e.Stamp, now)) {
+                entries.push_back(e);
+            } else if (held->Size >= 0) {
+                entries.push_back(e);
+                entries.back().Stamp = *held;
+                HeldPaths.insert(e.Path);
+            }
+        }
         return std::make_shared<const std::vector<TDirEntry>>(std::move(entries));
     }
+    // Entries of the last ReadableEntries that stand as they were at the look before.
+    QSet<QString> HeldPaths;
 
     // Reads every readable entry of a folder for the request (from memory where it can), notes
     // the outdated ones and forgets readings of files gone. The rows, in date-time order, are the
@@ -162,6 +213,13 @@ struct TCardDataModule::TChromSelectState
             std::optional<TChromAnswer> answer;
             if (entry.Last && entry.Last->Stamp == entry.Stamp && entry.Last->Request == ARequest) {
                 answer = entry.Last->Answer;
+            } else if (HeldPaths.contains(path)) {
+                // Being written again: what it gave before, or nothing yet.
+                answer = Readings.Recall(path, entry.Stamp, ARequest);
+                if (!answer) {
+                    Progress(k + 1, total);
+                    continue;
+                }
             } else {
                 answer = Read(path, entry.Stamp, ARequest);
                 if (answer)
@@ -269,6 +327,8 @@ struct TCardDataModule::TChromSelectState
         Owner.ErrorMessagesList += text + kLineBreak;
     }
 
+    TFolderPlan Plan(const std::vector<TChromFileRow> &ARows) const;
+
     bool PassesDate(double ADateTime) const
     {
         const TCardPasport &p = Owner.PaspData;
@@ -282,6 +342,103 @@ struct TCardDataModule::TChromSelectState
         }
     }
 };
+
+TFolderPlan TCardDataModule::TChromSelectState::Plan(const std::vector<TChromFileRow> &ARows) const
+{
+    TFolderPlan plan;
+    const TMeasure &src = Owner.SourceData;
+    const TCardPasport &pasp = Owner.PaspData;
+    const int m = src.MeasureCount;
+    const int rows = int(ARows.size());
+    const int values = int(std::count_if(ARows.begin(), ARows.end(),
+                                         [](const TChromFileRow &r) { return r.Enabled; }));
+    // A card without measurements (or more than it can hold) takes no values.
+    if (m < 1 || m > MaxMeasures || values <= 2 * m)
+        return plan;
+    plan.Fills = true;
+
+    // The card's chromatograms and where the folder has them.
+    const int before = std::clamp(src.SubGroupCount, 0, MaxSubGroups);
+    QHash<QString, int> cellOf;
+    for (int i = 1; i <= before; ++i) {
+        for (int j = 1; j <= m; ++j) {
+            const QString &file = src.Data[i].SourceFileNames[j];
+            if (!file.isEmpty() && !cellOf.contains(file))
+                cellOf.insert(file, (i - 1) * m + j - 1);
+        }
+    }
+    if (!cellOf.isEmpty()) {
+        for (int k = 0; k < rows; ++k) {
+            if (cellOf.contains(ARows[std::size_t(k)].FileName))
+                plan.RowOf.insert(ARows[std::size_t(k)].FileName, k);
+        }
+    }
+    plan.Kept.assign(std::size_t(before * m), 0);
+    int lastKept = 0; // the last subgroup with a kept value
+    for (int i = 1; i <= before; ++i) {
+        const TSubGroupData &d = src.Data[i];
+        for (int j = 1; j <= m; ++j) {
+            const QString &file = d.SourceFileNames[j];
+            if (d.SourceByHand[j] && !IsNoValue(d.Source[j]) &&
+                (file.isEmpty() || !plan.RowOf.contains(file))) {
+                plan.Kept[std::size_t((i - 1) * m + j - 1)] = 1;
+                lastKept = i;
+            }
+        }
+    }
+    // Where the card's subgroups start among the rows: at its earliest run the folder still has.
+    int phase = 0;
+    for (int c = 0; c < before * m; ++c) {
+        const auto at = plan.RowOf.constFind(src.Data[c / m + 1].SourceFileNames[c % m + 1]);
+        if (at != plan.RowOf.constEnd()) {
+            phase = ((*at - c) % m + m) % m;
+            break;
+        }
+    }
+    const auto freeCells = [&plan, m](int ASubGroups) {
+        int free = 0;
+        for (int c = 0; c < ASubGroups * m; ++c)
+            free += plan.IsKept(c) ? 0 : 1;
+        return free;
+    };
+
+    const bool onChroms = pasp.SubGroupCountOnChroms;
+    if (onChroms) {
+        // As many subgroups as the folder's whole subgroups fill, around the kept values; at
+        // most MaxSubGroups (the latest runs beyond them are left out).
+        const int whole = rows / m * m;
+        int cells = 0;
+        for (int placed = 0; placed < whole && cells < MaxSubGroups * m; ++cells)
+            placed += plan.IsKept(cells) ? 0 : 1;
+        plan.SubGroups = std::min(std::max((cells + m - 1) / m, lastKept), MaxSubGroups);
+        plan.SubGroupsUser = plan.SubGroups;
+    } else {
+        plan.SubGroups = std::clamp(src.SubGroupCount, 0, MaxSubGroups);
+        plan.SubGroupsUser = src.SubGroupCountUser;
+    }
+    if (src.CardType == TCardType::cardttypeRSpirt)
+        plan.SubGroups = std::min(plan.SubGroups, 40);
+
+    // A card that deletes its surplus chromatograms keeps the latest: when the folder holds more
+    // than the card, it takes the latest subgroups (still counted as its runs were grouped), and
+    // what is older has left it. Any other card takes the earliest.
+    const int free = freeCells(plan.SubGroups);
+    const auto usableEnd = [&](int APhase) {
+        return onChroms ? (rows >= APhase ? APhase + (rows - APhase) / m * m : 0) : rows;
+    };
+    int end = usableEnd(0);
+    if (pasp.AutoDeleteChroms && end > free && free > 0) {
+        end = usableEnd(phase);
+        plan.First = alignedFrom(end - free, phase, m);
+        const int keep =
+            (onChroms ? MaxSubGroups
+                      : std::max(plan.SubGroups, std::clamp(plan.SubGroupsUser, 0, MaxSubGroups))) *
+            m;
+        plan.KeptFrom = rows > keep ? std::min(alignedFrom(rows - keep, phase, m), plan.First) : 0;
+    }
+    plan.Taken = std::clamp(end - plan.First, 0, free);
+    return plan;
+}
 
 void TCardDataModule::TChromSelectStateDeleter::operator()(TChromSelectState *AState) const
 {
@@ -329,28 +486,76 @@ void TCardDataModule::LoadChromList(const QString &AChromDir, const QString &ACo
 
 namespace {
 
-// The chromatograms of a subgroup as one key: the same files in the same places.
-QString subGroupFilesKey(const TSubGroupData &ASub, int AMeasures)
+// Subgroup numbers as a short text: "3, 5–7".
+QString subGroupList(const QList<int> &ASubGroups)
 {
-    QString key;
-    for (int j = 1; j <= AMeasures; ++j) {
-        if (ASub.SourceFileNames[j].isEmpty())
-            return {};
-        key += ASub.SourceFileNames[j] + QLatin1Char('\n');
+    QStringList parts;
+    for (qsizetype k = 0; k < ASubGroups.size();) {
+        qsizetype e = k;
+        while (e + 1 < ASubGroups.size() && ASubGroups[e + 1] == ASubGroups[e] + 1)
+            ++e;
+        parts << (e == k ? QString::number(ASubGroups[k])
+                         : QStringLiteral("%1–%2").arg(ASubGroups[k]).arg(ASubGroups[e]));
+        k = e + 1;
     }
-    return key;
+    return parts.join(QStringLiteral(", "));
+}
+
+// What a cell of the card is: its chromatogram's file or, for a value typed where no
+// chromatogram is, its place (such values never move). Nothing for a cell without either.
+QString cellToken(const TSubGroupData &ASub, int ACell, int AMeasure)
+{
+    const QString &file = ASub.SourceFileNames[AMeasure];
+    if (!file.isEmpty())
+        return file;
+    if (ASub.SourceByHand[AMeasure] && !IsNoValue(ASub.Source[AMeasure]))
+        return QLatin1Char('#') + QString::number(ACell);
+    return {};
+}
+
+// A switched-off subgroup as the analyst left it: its note and the cells it was switched off
+// for, which it follows.
+struct TExcludeMemo
+{
+    int SubGroup = 0;
+    QString Reason;
+    QString User;
+    double Time = 0;
+    bool SetChanged = false;
+    QStringList Cells; // sorted
+};
+
+// A cell kept where it is through a fill.
+struct TKeptCell
+{
+    int Cell = 0;
+    double Value = 0;
+    double DateTime = 0;
+    QString File;
+    bool ByHand = false;
+};
+
+QString quotedReason(const QString &AReason)
+{
+    const QString reason = AReason.simplified().left(200);
+    return reason.isEmpty() ? QStringLiteral("не указана") : QStringLiteral("«%1»").arg(reason);
 }
 
 } // namespace
 
 void TCardDataModule::LoadSourceFromDirectory()
 {
+    TChromSelectState &s = ChromSelect();
     LoadChromList(PaspData.ChromDir, PaspData.CompName, PaspData.ConcIndex);
-    const int n = int(std::count_if(ChromFileNameData.begin(), ChromFileNameData.end(),
-                                    [](const TChromFileRow &r) { return r.Enabled; }));
-    const int m = SourceData.MeasureCount;
-    // A card without measurements (or more than it can hold) takes no values.
-    if (m < 1 || m > MaxMeasures || n <= 2 * m) {
+    const std::vector<TChromFileRow> &rows = ChromFileNameData;
+    // Runs the automatic refresh found surplus while the card still held them.
+    const QStringList deleteAfter = std::exchange(s.DeleteAfterFill, {});
+    LastFolderFill = {};
+    LastFolderFill.Chroms = int(rows.size());
+    LastFolderFill.WithValue = int(
+        std::count_if(rows.begin(), rows.end(), [](const TChromFileRow &r) { return r.Enabled; }));
+    const TFolderPlan plan = s.Plan(rows);
+    if (!plan.Fills) {
         ErrorMessagesList += kTooFewText;
         WaitingForChroms = WaitingForChroms || CardIsAccept;
         CardIsAccept = false;
@@ -361,96 +566,243 @@ void TCardDataModule::LoadSourceFromDirectory()
         WaitingForChroms = false;
         CardIsAccept = true;
     }
+    const int m = SourceData.MeasureCount;
+    const int n = LastFolderFill.WithValue;
+    const bool keepsLatest = PaspData.AutoDeleteChroms;
 
-    // What the analyst did to the card, kept by chromatogram so that a refill with the same
-    // chromatograms keeps it wherever they land: switched-off subgroups with their notes, and
-    // values typed over a chromatogram's.
-    struct TExcludeMemo
-    {
-        QString Reason;
-        QString User;
-        double Time = 0;
-    };
-    QHash<QString, TExcludeMemo> excluded;
+    // What the analyst did to the card, kept with what it was done to, so that a refill keeps
+    // it wherever that lands: values typed over a run go with the run, values typed where no
+    // run is (or over a run no longer in the folder) stay in their cells, switched-off
+    // subgroups follow their chromatograms.
     QHash<QString, double> byHand;
+    std::vector<TKeptCell> kept;
+    std::vector<TExcludeMemo> excluded;
     const int before = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
     for (int i = 1; i <= before; ++i) {
         const TSubGroupData &sub = SourceData.Data[i];
         for (int j = 1; j <= m; ++j) {
-            if (sub.SourceByHand[j] && !sub.SourceFileNames[j].isEmpty())
+            const int cell = (i - 1) * m + j - 1;
+            if (plan.IsKept(cell))
+                kept.push_back({cell, sub.Source[j], sub.SourceDateTime[j], sub.SourceFileNames[j],
+                                sub.SourceByHand[j]});
+            else if (sub.SourceByHand[j] && !IsNoValue(sub.Source[j]) &&
+                     !sub.SourceFileNames[j].isEmpty())
                 byHand.insert(sub.SourceFileNames[j], sub.Source[j]);
         }
         if (sub.Exclude) {
-            const QString key = subGroupFilesKey(sub, m);
-            if (!key.isEmpty())
-                excluded.insert(key, {sub.ExcludeReason, sub.ExcludeUser, sub.ExcludeTime});
+            TExcludeMemo memo{
+                i, sub.ExcludeReason, sub.ExcludeUser, sub.ExcludeTime, sub.ExcludeSetChanged, {}};
+            for (int j = 1; j <= m; ++j) {
+                const QString token = cellToken(sub, (i - 1) * m + j - 1, j);
+                if (!token.isEmpty())
+                    memo.Cells << token;
+            }
+            memo.Cells.sort();
+            excluded.push_back(std::move(memo));
         }
     }
 
-    if (PaspData.SubGroupCountOnChroms) {
-        // The card holds at most MaxSubGroups subgroups; the latest chromatograms beyond them
-        // are left out.
-        SourceData.SubGroupCount = std::min(n / m, MaxSubGroups);
-        SourceData.SubGroupCountUser = SourceData.SubGroupCount;
-    }
-    if (SourceData.CardType == TCardType::cardttypeRSpirt)
-        SourceData.SubGroupCount = std::min(SourceData.SubGroupCount, 40);
+    SourceData.SubGroupCount = plan.SubGroups;
+    if (PaspData.SubGroupCountOnChroms)
+        SourceData.SubGroupCountUser = plan.SubGroupsUser;
     if (!PaspData.SubGroupCountOnChroms && n < std::min(SourceData.SubGroupCount * m, 3 * m)) {
         ErrorMessagesList += kTooFewText;
         WaitingForChroms = WaitingForChroms || CardIsAccept;
         CardIsAccept = false;
     }
-    const int subGroups = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
-    // Every subgroup is filled anew: a slot the folder does not reach holds nothing, not the
-    // values of an earlier fill.
+    const int subGroups = plan.SubGroups;
+    const int cells = subGroups * m;
+    // Every subgroup is filled anew: a cell the folder does not reach holds nothing, not the
+    // values of an earlier fill (the analyst's own values excepted).
     for (int i = 1; i <= subGroups; ++i) {
         TSubGroupData &d = SourceData.Data[i];
         for (int j = 1; j <= MaxMeasures; ++j)
             d.ClearValue(j);
+        d.Exclude = false;
+        d.ClearExcludeNote();
     }
-    int i = 1;
-    int j = 1;
-    for (const TChromFileRow &row : ChromFileNameData) {
-        if (i > subGroups)
-            break;
-        if (!row.Enabled)
+    QStringList handLeft;
+    std::vector<char> filled(std::size_t(cells), 0);
+    for (const TKeptCell &k : kept) {
+        if (k.Cell >= cells) {
+            handLeft << QStringLiteral("%1/X%2").arg(k.Cell / m + 1).arg(k.Cell % m + 1);
             continue;
-        TSubGroupData &d = SourceData.Data[i];
-        d.Source[j] = row.Conc;
+        }
+        TSubGroupData &d = SourceData.Data[k.Cell / m + 1];
+        const int j = k.Cell % m + 1;
+        d.Source[j] = k.Value;
+        d.SourceDateTime[j] = k.DateTime;
+        d.SourceFileNames[j] = k.File;
+        d.SourceByHand[j] = k.ByHand;
+        filled[std::size_t(k.Cell)] = 1;
+    }
+    int r = plan.First;
+    const int end = plan.First + plan.Taken;
+    for (int cell = 0; cell < cells && r < end; ++cell) {
+        if (plan.IsKept(cell))
+            continue;
+        const TChromFileRow &row = rows[std::size_t(r++)];
+        TSubGroupData &d = SourceData.Data[cell / m + 1];
+        const int j = cell % m + 1;
+        d.Source[j] = row.Conc; // NoValue for a run without the component: an empty cell
         d.SourceDateTime[j] = row.DateTime;
         d.SourceFileNames[j] = row.FileName;
-        if (const auto hand = byHand.constFind(row.FileName); hand != byHand.constEnd()) {
+        if (const auto hand = byHand.find(row.FileName); hand != byHand.end()) {
             d.Source[j] = *hand;
             d.SourceByHand[j] = true;
+            byHand.erase(hand);
         }
-        if (++j > m) {
-            ++i;
-            j = 1;
-        }
+        filled[std::size_t(cell)] = 1;
     }
-    for (int k = 1; k <= subGroups; ++k) {
-        TSubGroupData &d = SourceData.Data[k];
-        const auto memo = excluded.constFind(subGroupFilesKey(d, m));
-        d.Exclude = memo != excluded.constEnd();
-        d.ClearExcludeNote();
+    // Values typed over runs that are no longer in the card. A card that keeps the latest lets
+    // the old ones go with their runs; in any other card the run was pushed out (a run dated
+    // earlier came) or went from the folder, and that is said.
+    for (auto it = byHand.cbegin(); it != byHand.cend(); ++it) {
+        const auto at = plan.RowOf.constFind(it.key());
+        if (keepsLatest && at != plan.RowOf.constEnd() && *at < plan.First)
+            continue;
+        handLeft << QFileInfo(it.key()).fileName();
+    }
+    if (!handLeft.isEmpty()) {
+        handLeft.sort();
+        ErrorMessagesList += QStringLiteral("Значения, введённые вручную, вышли из карты вместе с "
+                                            "их хроматограммами (%1): %2")
+                                 .arg(handLeft.size())
+                                 .arg(handLeft.mid(0, 10).join(QStringLiteral(", "))) +
+                             kLineBreak;
+    }
+
+    // Switched-off subgroups follow their chromatograms. One whose chromatograms are no longer
+    // together leaves its subgroup that holds most of them off, its note marked as changed, for
+    // the analyst to decide; this is said.
+    QHash<QString, int> subGroupOf;
+    std::vector<QStringList> cellsOf(std::size_t(subGroups) + 1);
+    for (int i = 1; i <= subGroups; ++i) {
+        for (int j = 1; j <= m; ++j) {
+            const QString token = cellToken(SourceData.Data[i], (i - 1) * m + j - 1, j);
+            if (token.isEmpty())
+                continue;
+            subGroupOf.insert(token, i);
+            cellsOf[std::size_t(i)] << token;
+        }
+        cellsOf[std::size_t(i)].sort();
+    }
+    int exclusionsChanged = 0;
+    const auto switchOff = [this](int ASubGroup, const TExcludeMemo &AMemo, bool AChanged) {
+        TSubGroupData &d = SourceData.Data[ASubGroup];
         if (d.Exclude) {
-            d.ExcludeReason = memo->Reason;
-            d.ExcludeUser = memo->User;
-            d.ExcludeTime = memo->Time;
+            // Two switched-off sets met in one subgroup: both reasons stay.
+            if (!AMemo.Reason.isEmpty() && !d.ExcludeReason.contains(AMemo.Reason))
+                d.ExcludeReason +=
+                    (d.ExcludeReason.isEmpty() ? QString() : QStringLiteral("; ")) + AMemo.Reason;
+            d.ExcludeSetChanged = true;
+            return;
+        }
+        d.Exclude = true;
+        d.ExcludeReason = AMemo.Reason;
+        d.ExcludeUser = AMemo.User;
+        d.ExcludeTime = AMemo.Time;
+        d.ExcludeSetChanged = AChanged || AMemo.SetChanged;
+    };
+    for (const TExcludeMemo &memo : excluded) {
+        // Switched off while it held neither a chromatogram nor a typed value: what the folder
+        // puts there now is nothing the analyst judged.
+        if (memo.Cells.isEmpty())
+            continue;
+        QMap<int, int> held; // subgroup → how many of its cells
+        for (const QString &token : memo.Cells) {
+            if (const auto at = subGroupOf.constFind(token); at != subGroupOf.constEnd())
+                ++held[*at];
+        }
+        if (held.isEmpty()) {
+            // Its chromatograms left the card. A card that keeps the latest lets old subgroups
+            // go; elsewhere the analyst is told.
+            if (!keepsLatest) {
+                ++exclusionsChanged;
+                ErrorMessagesList +=
+                    QStringLiteral("Хроматограммы выключенной подгруппы %1 (причина: %2) больше "
+                                   "не входят в карту")
+                        .arg(memo.SubGroup)
+                        .arg(quotedReason(memo.Reason)) +
+                    kLineBreak;
+            }
+            continue;
+        }
+        const int first = held.firstKey();
+        if (held.size() == 1 && cellsOf[std::size_t(first)] == memo.Cells) {
+            switchOff(first, memo, false);
+            continue;
+        }
+        int target = first;
+        for (auto it = held.cbegin(); it != held.cend(); ++it) {
+            if (it.value() > held.value(target))
+                target = it.key();
+        }
+        QList<int> where = held.keys();
+        switchOff(target, memo, true);
+        ++exclusionsChanged;
+        ErrorMessagesList +=
+            QStringLiteral("Набор хроматограмм выключенной подгруппы %1 изменился: они теперь в "
+                           "подгруппах %2. Выключенной оставлена подгруппа %3 (причина: %4) — "
+                           "проверьте, нужно ли её выключать")
+                .arg(memo.SubGroup)
+                .arg(where.size() == 1 ? QString::number(where.first()) : subGroupList(where))
+                .arg(target)
+                .arg(quotedReason(memo.Reason)) +
+            kLineBreak;
+    }
+
+    // Subgroups missing a value: a run without the component, or cells the folder left empty.
+    QList<int> withoutValue;
+    for (int i = 1; i <= subGroups; ++i) {
+        const TSubGroupData &d = SourceData.Data[i];
+        for (int j = 1; j <= m; ++j) {
+            if (IsNoValue(d.Source[j]) && !d.SourceFileNames[j].isEmpty()) {
+                withoutValue << i;
+                break;
+            }
         }
     }
-    // A shortfall the message above does not tell: the subgroups left empty.
-    const int filled = std::min(n, subGroups * m);
-    if (CardIsAccept && filled < subGroups * m) {
+    if (!withoutValue.isEmpty()) {
+        ErrorMessagesList +=
+            QStringLiteral("Подгруппы без значения компонента «%1» (в хроматограмме его нет) не "
+                           "участвуют в расчёте: %2")
+                .arg(PaspData.CompName.trimmed(), subGroupList(withoutValue)) +
+            kLineBreak;
+    }
+    // A shortfall the messages above do not tell: cells the folder did not reach.
+    const auto firstEmpty = std::find(filled.begin(), filled.end(), 0);
+    if (CardIsAccept && firstEmpty != filled.end()) {
+        const int reached = int(std::count(filled.begin(), filled.end(), 1));
         ErrorMessagesList += QStringLiteral("Хроматограмм для заполнения карты %1 из %2: "
                                             "подгруппы %3–%4 заполнены не полностью и не "
                                             "участвуют в расчёте")
-                                 .arg(filled)
-                                 .arg(subGroups * m)
-                                 .arg(filled / m + 1)
+                                 .arg(reached)
+                                 .arg(cells)
+                                 .arg(int(firstEmpty - filled.begin()) / m + 1)
                                  .arg(subGroups) +
                              kLineBreak;
     }
+
+    // The surplus runs the card held until now, once they have left it.
+    if (keepsLatest && !deleteAfter.isEmpty()) {
+        QSet<QString> held;
+        for (int i = 1; i <= subGroups; ++i)
+            for (int j = 1; j <= m; ++j)
+                held.insert(SourceData.Data[i].SourceFileNames[j]);
+        const QString folder = QFileInfo(PaspData.ChromDir).canonicalFilePath();
+        for (const QString &path : deleteAfter) {
+            if (held.contains(path))
+                continue;
+            deleteSurplusChrom(folder, path);
+            s.Readings.Forget(path);
+        }
+    }
+
+    LastFolderFill.Filled = true;
+    LastFolderFill.WithoutValue = withoutValue;
+    LastFolderFill.ExclusionsChanged = exclusionsChanged;
+    LastFolderFill.HandValuesLeft = int(handLeft.size());
 }
 
 void TCardDataModule::LoadChromListManual(const QStringList &AFileList, const QString &ACompName,
@@ -578,20 +930,32 @@ void TCardDataModule::LoadChromListAuto(const QString &AChromDir)
         AChromDir, s.Request(PaspData.CompName, PaspData.ConcIndex),
         [&s](const TChromAnswer &a, const QString &APath) { return s.Takes(a, APath, nullptr); });
 
+    s.DeleteAfterFill.clear();
     if (!PaspData.AutoDeleteChroms)
         return;
-    // Nothing is deleted for a card that keeps nothing.
-    const int m = std::clamp(SourceData.MeasureCount, 0, MaxMeasures);
-    const int keep = PaspData.SubGroupCountOnChroms
-                         ? MaxSubGroups * m
-                         : std::clamp(SourceData.SubGroupCountUser, 0, MaxSubGroups) * m;
-    const int surplus = int(ChromFileAuto.size()) - keep;
-    if (keep < 1 || surplus <= 0)
+    // Surplus are the runs older than the subgroups the card keeps; a card that is not filled
+    // (too few values, no measurements) deletes nothing. Files the card holds now are left to
+    // the fill that follows.
+    const TFolderPlan plan = s.Plan(ChromFileAuto);
+    if (!plan.Fills || plan.KeptFrom <= 0)
         return;
+    QSet<QString> held;
+    const int before = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
+    const int m = SourceData.MeasureCount;
+    for (int i = 1; i <= before; ++i)
+        for (int j = 1; j <= m; ++j)
+            held.insert(SourceData.Data[i].SourceFileNames[j]);
     const QString folder = QFileInfo(AChromDir).canonicalFilePath();
-    for (int k = 0; k < surplus; ++k) {
-        deleteSurplusChrom(folder, ChromFileAuto[std::size_t(k)].FileName);
-        s.Readings.Forget(ChromFileAuto[std::size_t(k)].FileName);
+    for (int k = 0; k < plan.KeptFrom; ++k) {
+        const TChromFileRow &row = ChromFileAuto[std::size_t(k)];
+        if (!row.Enabled)
+            continue; // another component's run: never the card's to delete
+        if (held.contains(row.FileName)) {
+            s.DeleteAfterFill << row.FileName;
+            continue;
+        }
+        deleteSurplusChrom(folder, row.FileName);
+        s.Readings.Forget(row.FileName);
     }
 }
 

@@ -36,6 +36,24 @@ struct TChromFileRow
     int Number = 0;
 };
 
+// What the last fill of the card from its folder (LoadSourceFromDirectory) did, for the window
+// and the command-line tool; the messages say the same in words.
+struct TFolderFillReport
+{
+    bool Filled = false; // the card took the folder's chromatograms
+    int Chroms = 0;    // chromatograms the card takes (type, dates), with or without the component
+    int WithValue = 0; // of them, those holding a value of the component
+    // Subgroups of the card with a run that holds no value of the component: left out of the
+    // calculation.
+    QList<int> WithoutValue;
+    // Switched-off subgroups whose chromatograms are no longer together, and the analyst's
+    // values (switched-off subgroups, hand values) that left the card with their chromatograms:
+    // work of the analyst's that the fill changed, so the card is marked changed.
+    int ExclusionsChanged = 0;
+    int HandValuesLeft = 0;
+    bool AnalystWorkChanged() const { return ExclusionsChanged > 0 || HandValuesLeft > 0; }
+};
+
 class TCardDataModule
 {
 public:
@@ -127,9 +145,13 @@ public:
     };
     int ReloadChromListManual(const QString &ACompName, int AConcIndex,
                               TReloadByHand AByHand = TReloadByHand::Keep);
+    // Lists the watched folder and, for a card that deletes surplus chromatograms, deletes the
+    // runs the card takes (its type, dates and component) that are older than the subgroups it
+    // keeps; a file the card still holds is deleted by the fill that follows once it has left.
     void LoadChromListAuto(const QString &AChromDir);
-    // The folder test of automatic input: true when the watched folder's content changed since
-    // the last look (and nothing in it is still being written).
+    TFolderFillReport LastFolderFill;
+    // The folder test of automatic input: true when the watched folder's settled content
+    // changed since the last look (a file still being written waits alone until it settles).
     bool AutoLoad();
     // The next folder test reads the folder whatever it holds: a card was opened or set up.
     void ForgetFolderLook();

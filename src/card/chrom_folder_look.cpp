@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -216,17 +217,48 @@ bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qin
         AChromDir, AOldFileList.constData() == SeenText.constData(), AChanges, AFullLookMSecs);
     if (!look)
         return false; // nothing changed since a look that found everything settled
-    const std::vector<TDirEntry> &entries = *look;
-    // Files still being written are not there yet: the folder is read once they have settled,
-    // so that a card opened while a chromatogram is written is filled by a later step.
+    // A file still being written is not there yet: it is left out of the listing the test
+    // compares (and of the reading that follows) until it has settled; one that was settled at
+    // the last look stands as it was then. Every other file is taken whatever its neighbours
+    // do, so that a folder written to without a pause still feeds the card.
     const QDir folder(AChromDir);
     m_deferred.clear();
-    for (const TDirEntry &e : entries) {
+    QSet<QString> fresh;
+    for (const TDirEntry &e : *look) {
         if (isFresh(e.Stamp, ANow))
-            m_deferred.insert(joinPath(folder, e.Name), e.Stamp);
+            fresh.insert(e.Name);
     }
-    if (!m_deferred.isEmpty())
-        return false;
+    std::vector<TDirEntry> settled;
+    const bool held = !fresh.isEmpty();
+    if (held) {
+        // Their stamps at the last look, along its text.
+        QHash<QString, TFileStamp> before;
+        const QStringView seen(SeenText);
+        qsizetype from = 0;
+        for (std::size_t k = 0; k < SeenStamps.size() && from <= seen.size(); ++k) {
+            qsizetype to = seen.indexOf(kLineBreak, from);
+            if (to < 0)
+                to = seen.size();
+            const QString name = seen.mid(from, to - from).toString();
+            if (fresh.contains(name))
+                before.insert(name, SeenStamps[k]);
+            from = to + kLineBreak.size();
+        }
+        settled.reserve(look->size());
+        for (const TDirEntry &e : *look) {
+            if (!fresh.contains(e.Name)) {
+                settled.push_back(e);
+                continue;
+            }
+            const auto was = before.constFind(e.Name);
+            m_deferred.insert(joinPath(folder, e.Name), was != before.cend() ? *was : TFileStamp{});
+            if (was != before.cend()) {
+                settled.push_back(e);
+                settled.back().Stamp = *was;
+            }
+        }
+    }
+    const std::vector<TDirEntry> &entries = held ? settled : *look;
 
     // Only a change of the folder's content needs a read: a file that came, went, grew or was
     // rewritten. A folder that also holds files the card does not take (calibrations, other
@@ -234,7 +266,7 @@ bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qin
     const std::size_t n = entries.size();
     // With notices the lines before the first changed entry are those of the last look: only
     // the rest of the text is compared and written again.
-    if (SeenPrefixKnown && AOldFileList.constData() == SeenText.constData()) {
+    if (!held && SeenPrefixKnown && AOldFileList.constData() == SeenText.constData()) {
         const std::size_t seenCount = SeenStamps.size();
         const std::size_t keep = std::min({FirstChanged, seenCount, n});
         // Where line `keep` of the last look's text starts (its line break included).
@@ -290,7 +322,9 @@ bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qin
             at += name.size();
         }
         if (same && at == seen.size()) {
-            if (SnapshotSorted) {
+            // The lines follow the listing one to one only when no file was held back.
+            SeenPrefixKnown = false;
+            if (SnapshotSorted && !held) {
                 // The same names as the last look, and with notices the listing stays in
                 // their order: changes count from here. A name holding a line break would
                 // spoil the count.
@@ -325,7 +359,7 @@ bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qin
     SeenText = std::move(text);
     SeenStamps = std::move(stamps);
     // From here on the notices' changes are counted from this look.
-    SeenPrefixKnown = SnapshotSorted && !lineBreakInName;
+    SeenPrefixKnown = SnapshotSorted && !lineBreakInName && !held;
     FirstChanged = std::numeric_limits<std::size_t>::max();
     return changed;
 }

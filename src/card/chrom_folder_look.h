@@ -23,9 +23,10 @@ public:
     explicit TChromFolderLook(int &ALooks) : m_looks(ALooks) {}
 
     // The folder test: true when the folder's settled chromatograms changed since the last test
-    // (AOldFileList then holds their names, one a line). Files changed within the settle time
-    // are held back (false, until they settle). AChanges gives the folder's notices (null:
-    // every file is looked at); the whole folder is looked at every AFullLookMSecs with them.
+    // (AOldFileList then holds their names, one a line). A file changed within the settle time
+    // is held back until it settles, each file on its own: the others are taken. AChanges gives the
+    // folder's notices (null: every file is looked at); the whole folder is looked at every
+    // AFullLookMSecs with them.
     bool Test(const QString &AChromDir, QString &AOldFileList, qint64 ANow,
               TFolderChanges *AChanges, qint64 AFullLookMSecs);
     // The next test looks at the whole folder and counts anything it finds as a change.
@@ -34,7 +35,10 @@ public:
     // and a listing in use is never changed. The test's own listing while the folder is
     // unchanged and for a second at most; else the folder listed again.
     chromfolder::TListing Listing(const QString &AChromDir);
-    // Files of the watched folder that the last test found still being written, by path.
+    // Files of the watched folder that the last test found still being written, by path, with
+    // the stamp they stand for meanwhile: the one they had at the look before, when they were
+    // settled then (a file written again stays as it was until it settles), else no stamp
+    // (Size −1: not there yet).
     const QHash<QString, chromfolder::TFileStamp> &Deferred() const { return m_deferred; }
 
 private:
@@ -50,7 +54,8 @@ private:
     int &m_looks;
     // The stamps of the names of OldFileList, in its order.
     std::vector<TFileStamp> SeenStamps;
-    // Files of the watched folder that the last folder test found still being written, by path.
+    // Files of the watched folder that the last folder test found still being written (see
+    // Deferred()).
     QHash<QString, TFileStamp> m_deferred;
     // The listing of the last folder test. The reading of the same timer step takes it instead
     // of listing the folder again, while the folder itself is unchanged and for a second at

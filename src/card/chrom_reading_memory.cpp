@@ -8,21 +8,31 @@
 
 using namespace chromfolder;
 
+std::optional<TChromAnswer> TChromReadingMemory::Recall(const QString &APath,
+                                                        const TFileStamp &AStamp,
+                                                        const TChromRequest &ARequest) const
+{
+    const auto it = m_readings.constFind(APath);
+    if (it == m_readings.cend() || !(it->Stamp == AStamp))
+        return std::nullopt;
+    const TReading &r = *it;
+    if (!r.Read)
+        return TChromAnswer{false, r.Old, r.Bad, r.DateTime, r.Calibration, NoValue};
+    for (const auto &[request, value] : r.Values) {
+        if (request == ARequest)
+            return TChromAnswer{true, r.Old, r.Bad, r.DateTime, r.Calibration, value};
+    }
+    return std::nullopt;
+}
+
 std::optional<TChromAnswer> TChromReadingMemory::Read(const QString &APath,
                                                       const TFileStamp &AStamp,
                                                       const TChromRequest &ARequest,
                                                       TChromModule &AChrom, int &AReads)
 {
+    if (std::optional<TChromAnswer> kept = Recall(APath, AStamp, ARequest))
+        return kept;
     auto it = m_readings.find(APath);
-    if (it != m_readings.end() && it->Stamp == AStamp) {
-        const TReading &r = *it;
-        if (!r.Read)
-            return TChromAnswer{false, r.Old, r.Bad, r.DateTime, r.Calibration, NoValue};
-        for (const auto &[request, value] : r.Values) {
-            if (request == ARequest)
-                return TChromAnswer{true, r.Old, r.Bad, r.DateTime, r.Calibration, value};
-        }
-    }
 
     ++AReads;
     const bool read = AChrom.LoadChromFile(APath, false, true, false);

@@ -36,6 +36,10 @@ public:
     void Prune(const QDir &ADir, const std::vector<chromfolder::TDirEntry> &AListed,
                qsizetype AAnswered);
     void Forget(const QString &APath) { m_readings.remove(APath); }
+    // The answer kept for the file at that stamp, without reading it; nothing when none is kept.
+    std::optional<chromfolder::TChromAnswer>
+    Recall(const QString &APath, const chromfolder::TFileStamp &AStamp,
+           const chromfolder::TChromRequest &ARequest) const;
 
 private:
     // What one read of a chromatogram file gave, for the filters and the card.

@@ -84,6 +84,7 @@ class TestCardOverview : public QObject
 private slots:
     void initTestCase();
     void autoDeleteCardIsOnlyRead();
+    void autoDeleteCardShowsItsLatestValues();
     void refreshReadsOnlyWhatChanged();
     void cardsOfAFolderTreeWorstFirst();
     void cardFilesFollowSettledFolders();
@@ -125,6 +126,45 @@ void TestCardOverview::autoDeleteCardIsOnlyRead()
     // Nothing else appeared beside the card (no settings, no copy).
     QCOMPARE(QDir(m_dir.filePath(QStringLiteral("autodelete"))).entryList(QDir::Files),
              QStringList{QStringLiteral("card.crd2")});
+}
+
+// A card that deletes its surplus chromatograms shows its latest values when it is opened: the
+// overview judges it by them too, reading only (the older surplus runs stay in the folder).
+void TestCardOverview::autoDeleteCardShowsItsLatestValues()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("latestkept/chroms"));
+    // Twelve runs; the card keeps six, and the latest is beyond the action limit.
+    QVERIFY(fixtures::writeOverviewFolder(folder, fixtures::steadyOverviewValues(11) << 13.5));
+    ageFiles(folder);
+    const QString cardFile = m_dir.filePath(QStringLiteral("latestkept/card.crd2"));
+    {
+        auto card = fixtures::overviewModule();
+        card->SourceData.CardType = TCardType::cardttypeXGas;
+        card->SourceData.MeasureCount = 1;
+        card->SourceData.SubGroupCount = 6;
+        card->SourceData.SubGroupCountUser = 6;
+        card->SourceData.StandartYes = true;
+        card->SourceData.Standart_X = 10;
+        card->SourceData.Standart_S = 1;
+        card->PaspData.CompName = fixtures::kOverviewComp;
+        card->PaspData.ChromDir = folder;
+        card->PaspData.DataInputType = 1;
+        card->PaspData.AutoAddChroms = true;
+        card->PaspData.AutoDeleteChroms = true;
+        QVERIFY(card->SaveXMLFile(cardFile));
+    }
+
+    TCardOverview overview;
+    overview.SetSources({cardFile});
+    const TOverviewRow row = overview.Refresh().front();
+    QVERIFY2(row.State == TOverviewState::Action,
+             qPrintable(OverviewStateText(row.State) + ": " + row.Reason));
+    QCOMPARE(row.SubGroupCount, 6);
+    QCOMPARE(row.LastValue, 13.5);
+    QCOMPARE(row.LastDateTime, fixtures::overviewChromDays(12));
+    QCOMPARE(int(row.Recent.size()), 6);
+    QCOMPARE(row.Recent.front(), 9.7); // run 7
+    QCOMPARE(folderNames(folder).size(), 12);
 }
 
 void TestCardOverview::refreshReadsOnlyWhatChanged()

@@ -45,14 +45,15 @@ struct ChromSpec
     double Hours = 0; // analysis date-time, hours after the base day
     bool Calibration = false;
     int Version = ChromCurrentVersion;
+    bool Component = true; // false: a run of another product, without the card's component
 };
 
 fixtures::ChromFileWriter writerFor(const ChromSpec &ASpec)
 {
     fixtures::ChromFileWriter w;
     w.AddIdentified(QStringLiteral("Этан"), 99, 98, 1.0, 97, 96);
-    w.AddIdentified(kComp, ASpec.Conc, ASpec.Conc + 0.5, 2.0 + ASpec.Conc, ASpec.Conc * 10,
-                    ASpec.Conc * 3);
+    w.AddIdentified(ASpec.Component ? kComp : QStringLiteral("Пропан"), ASpec.Conc,
+                    ASpec.Conc + 0.5, 2.0 + ASpec.Conc, ASpec.Conc * 10, ASpec.Conc * 3);
     w.SetDateTime(dayAt(ASpec.Hours));
     w.SetCalibration(ASpec.Calibration);
     w.SetVersion(ASpec.Version);
@@ -178,6 +179,14 @@ private slots:
     void slowWholeLookFindsWhatNoticesMissed();
     void noticedListingEqualsAPolledOne_data();
     void noticedListingEqualsAPolledOne();
+    void autoDeleteTakesOnlyTheCardsRuns();
+    void autoDeleteKeepsTheRunsOfASubgroupTogether();
+    void runWithoutTheComponentKeepsItsPlace();
+    void switchedOffSetFollowsItsChromatograms_data();
+    void switchedOffSetFollowsItsChromatograms();
+    void handValuesStayWhereTheyAre();
+    void clearedChromatogramValueComesBack();
+    void settledFilesAreTakenWhileOthersAreWritten();
 };
 
 void TestChromSelect::folderListing()
@@ -656,7 +665,9 @@ void TestChromSelect::autoRefreshDeletesTheOldest_data()
     QTest::addColumn<bool>("deleteOn");
     QTest::addColumn<bool>("onChroms");
     QTest::addColumn<int>("left");
-    QTest::newRow("deletion on") << true << false << 10;
+    // 15 runs make 7 pairs and one run from the earliest; the card keeps its 5 latest
+    // subgroups (the last not yet complete), so the 3 earliest pairs go.
+    QTest::newRow("deletion on") << true << false << 9;
     QTest::newRow("deletion off") << false << false << 15;
     QTest::newRow("deletion on, count on chromatograms") << true << true << 15;
 }
@@ -721,6 +732,7 @@ void TestChromSelect::autoDeleteNeverTouchesLinksFoldersOrOutside()
     QVERIFY(writeChrom(f.path(QStringLiteral("sub.chr/in.chr")), {103, -30}));
     f.addSeries(6);
     f.card->SourceData.SubGroupCountUser = 1;
+    f.card->SourceData.SubGroupCount = 1;
     f.card->SourceData.MeasureCount = 2;
     f.card->PaspData.AutoDeleteChroms = true;
 
@@ -752,13 +764,21 @@ void TestChromSelect::autoDeleteKeepsAllWhenTheCardKeepsNothing()
     // An empty folder text is no folder: nothing is listed, nothing deleted.
     f.card->LoadChromListAuto(QString());
     QVERIFY(f.card->ChromFileAuto.empty());
+    // Too few values to fill a card of one pair (4 ≤ 2 × 2): it is not filled and keeps the
+    // runs it holds, so none is deleted either.
+    f.card->SourceData.SubGroupCountUser = 1;
+    f.card->SourceData.SubGroupCount = 1;
+    f.card->LoadChromListAuto(f.dir.path());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 4);
 }
 
 void TestChromSelect::autoDeleteFailureIsSilent()
 {
     Fixture f;
-    f.addSeries(4);
+    // Six runs for a card of one pair: enough values to fill it, four of them surplus.
+    f.addSeries(6);
     f.card->SourceData.SubGroupCountUser = 1;
+    f.card->SourceData.SubGroupCount = 1;
     f.card->PaspData.AutoDeleteChroms = true;
     // The oldest file cannot be deleted: it is immutable (for the superuser, whom a folder
     // without write permission does not stop), or its folder is read-only.
@@ -793,15 +813,17 @@ void TestChromSelect::autoDeleteFailureIsSilent()
     QVERIFY(QFile::setPermissions(f.dir.path(), perms));
     QVERIFY(QFile::exists(oldest));
     // Those that could be deleted were: the other surplus ones go on regardless.
-    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), immutable ? 3 : 4);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), immutable ? 3 : 6);
     QCOMPARE(f.card->ErrorMessagesList, QString());
 }
 
 void TestChromSelect::autoDeleteOfAFileAlreadyGone()
 {
     Fixture f;
-    f.addSeries(4);
+    // Six runs for a card of one pair: enough values to fill it, four of them surplus.
+    f.addSeries(6);
     f.card->SourceData.SubGroupCountUser = 1;
+    f.card->SourceData.SubGroupCount = 1;
     f.card->PaspData.AutoDeleteChroms = true;
     // The oldest file vanishes after it was read and before the deletion.
     const QString oldest = f.path(QStringLiteral("c001.chr"));
@@ -810,9 +832,9 @@ void TestChromSelect::autoDeleteOfAFileAlreadyGone()
             QFile::remove(oldest);
     };
     f.card->LoadChromListAuto(f.dir.path());
-    QCOMPARE(int(f.card->ChromFileAuto.size()), 4);
+    QCOMPARE(int(f.card->ChromFileAuto.size()), 6);
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files),
-             QStringList({QStringLiteral("c003.chr"), QStringLiteral("c004.chr")}));
+             QStringList({QStringLiteral("c005.chr"), QStringLiteral("c006.chr")}));
     QCOMPARE(f.card->ErrorMessagesList, QString());
 }
 
@@ -1316,8 +1338,8 @@ void TestChromSelect::burstOfNewFilesIsReadOnce_data()
     QTest::newRow("polling") << false;
 }
 
-// A thousand files written one after another are read once each, by one step once the last has
-// settled, not at every step of the burst.
+// A thousand files written one after another are read once each: a step takes those that have
+// settled, each file on its own, never one still being written.
 void TestChromSelect::burstOfNewFilesIsReadOnce()
 {
     QFETCH(bool, notices);
@@ -1334,17 +1356,20 @@ void TestChromSelect::burstOfNewFilesIsReadOnce()
     QCOMPARE(reads, 6);
 
     constexpr int burst = 1000;
-    int refills = 0;
+    std::vector<qint64> written;
     for (int k = 0; k < burst; ++k) {
         const QString p = f.path(QStringLiteral("b%1.chr").arg(k, 4, 10, QLatin1Char('0')));
         QVERIFY(writeChrom(p, {10.0 + k, 10.0 + k}));
+        written.push_back(modifiedOf(p));
         if (k % 100 == 99) {
-            now = modifiedOf(p); // the latest file is still being written
-            refills += step(*f.card) ? 1 : 0;
+            now = written.back(); // the latest file is still being written
+            const auto settled = std::count_if(written.begin(), written.end(), [now](qint64 t) {
+                return std::llabs(now - t) >= 2000;
+            });
+            step(*f.card);
+            QCOMPARE(f.card->ChromFileReads, reads + int(settled));
         }
     }
-    QCOMPARE(refills, 0);
-    QCOMPARE(f.card->ChromFileReads, reads);
     now += 2500;
     QVERIFY(step(*f.card));
     QVERIFY(!step(*f.card));
@@ -1483,4 +1508,359 @@ void TestChromSelect::noticedListingEqualsAPolledOne()
         QVERIFY(!polled->AutoLoad());
     }
     QCOMPARE(f.card->ChromFolderLooks, 1);
+}
+
+namespace {
+
+// The names of the folder's files, sorted.
+QStringList folderFiles(const QString &AFolder)
+{
+    return QDir(AFolder).entryList(QDir::Files, QDir::Name);
+}
+
+// The automatic refresh and the fill that follows it, as the window's timer runs them.
+void refresh(TCardDataModule &ACard)
+{
+    ACard.LoadChromListAuto(ACard.PaspData.ChromDir);
+    ACard.LoadSourceFromDirectory();
+}
+
+QString cellFile(const TCardDataModule &ACard, int ASubGroup, int AMeasure)
+{
+    return QFileInfo(ACard.SourceData.Data[ASubGroup].SourceFileNames[AMeasure]).fileName();
+}
+
+} // namespace
+
+// A card that deletes its surplus chromatograms deletes only runs it takes itself (its type,
+// its dates, its component) once they have left it: never a run without its component (which
+// holds its place in the card as an empty cell), a calibration of an analyses card, a file it
+// could not read, nor a run it still holds.
+void TestChromSelect::autoDeleteTakesOnlyTheCardsRuns()
+{
+    Fixture f;
+    f.card->SourceData.CardType = TCardType::cardttypeXGas;
+    f.card->SourceData.MeasureCount = 1;
+    f.card->SourceData.SubGroupCount = 4;
+    f.card->SourceData.SubGroupCountUser = 4;
+    f.card->PaspData.XGasCardType = 1; // analyses
+    f.card->PaspData.AutoDeleteChroms = true;
+    // Ten analyses an hour apart; r3, r6 and r9 are of another product.
+    for (int k = 1; k <= 10; ++k)
+        QVERIFY(writeChrom(f.path(QStringLiteral("r%1.chr").arg(k, 2, 10, QLatin1Char('0'))),
+                           {double(k), double(k), false, ChromCurrentVersion, k % 3 != 0}));
+    // Earlier than all of them: a calibration, an outdated run and a file cut short.
+    QVERIFY(writeChrom(f.path(QStringLiteral("cal.chr")), {50, 0.1, true}));
+    QVERIFY(writeChrom(f.path(QStringLiteral("old.chr")), {50, 0.2, false, 13}));
+    QVERIFY(writeBytes(f.path(QStringLiteral("cut.chr")), writerFor({50, 0.3}).Build().left(400)));
+
+    refresh(*f.card);
+    // The latest four runs, the one without the component as an empty cell.
+    const TCardDataModule &c = *f.card;
+    QVERIFY(c.CardIsAccept);
+    QCOMPARE(c.SourceData.SubGroupCount, 4);
+    QCOMPARE(cellFile(c, 1, 1), QStringLiteral("r07.chr"));
+    QCOMPARE(c.SourceData.Data[1].Source[1], 7.0);
+    QCOMPARE(cellFile(c, 3, 1), QStringLiteral("r09.chr"));
+    QVERIFY(IsNoValue(c.SourceData.Data[3].Source[1]));
+    QCOMPARE(c.SourceData.Data[4].Source[1], 10.0);
+    QCOMPARE(folderFiles(f.dir.path()),
+             QStringList({"cal.chr", "cut.chr", "old.chr", "r03.chr", "r06.chr", "r07.chr",
+                          "r08.chr", "r09.chr", "r10.chr"}));
+
+    // One more analysis: r07 leaves the card, and then the folder.
+    QVERIFY(writeChrom(f.path(QStringLiteral("r11.chr")), {11, 11}));
+    refresh(*f.card);
+    QCOMPARE(cellFile(c, 1, 1), QStringLiteral("r08.chr"));
+    QCOMPARE(c.SourceData.Data[4].Source[1], 11.0);
+    QCOMPARE(folderFiles(f.dir.path()),
+             QStringList({"cal.chr", "cut.chr", "old.chr", "r03.chr", "r06.chr", "r08.chr",
+                          "r09.chr", "r10.chr", "r11.chr"}));
+}
+
+// The runs of one subgroup stay together: a card of pairs keeps the latest pairs as the folder
+// grouped them from its earliest run, and deletes whole pairs; a pair not yet complete shows as
+// it is and takes no part in the calculation.
+void TestChromSelect::autoDeleteKeepsTheRunsOfASubgroupTogether()
+{
+    Fixture f;
+    f.card->SourceData.SubGroupCount = 4;
+    f.card->SourceData.SubGroupCountUser = 4;
+    f.card->PaspData.AutoDeleteChroms = true;
+    f.addSeries(8);
+    refresh(*f.card);
+    const auto pairs = [&f] {
+        QStringList got;
+        for (int i = 1; i <= f.card->SourceData.SubGroupCount; ++i)
+            got << QString(cellFile(*f.card, i, 1) + QLatin1Char('+') + cellFile(*f.card, i, 2))
+                       .remove(QStringLiteral(".chr"));
+        return got.join(QLatin1Char(' '));
+    };
+    const auto add = [&f](int k) {
+        return writeChrom(f.path(QStringLiteral("c%1.chr").arg(k, 3, 10, QLatin1Char('0'))),
+                          {double(k), double(k)});
+    };
+    QCOMPARE(pairs(), QStringLiteral("c001+c002 c003+c004 c005+c006 c007+c008"));
+    QCOMPARE(folderFiles(f.dir.path()).size(), 8);
+
+    QVERIFY(add(9));
+    f.card->ErrorMessagesList.clear();
+    refresh(*f.card);
+    QCOMPARE(pairs(), QStringLiteral("c003+c004 c005+c006 c007+c008 c009+"));
+    QVERIFY(f.card->CardIsAccept);
+    QVERIFY(f.card->ErrorMessagesList.contains(QStringLiteral("подгруппы 4–4 заполнены не")));
+    QCOMPARE(folderFiles(f.dir.path()).first(), QStringLiteral("c003.chr"));
+    QCOMPARE(folderFiles(f.dir.path()).size(), 7);
+
+    QVERIFY(add(10));
+    refresh(*f.card);
+    QCOMPARE(pairs(), QStringLiteral("c003+c004 c005+c006 c007+c008 c009+c010"));
+    QCOMPARE(folderFiles(f.dir.path()).size(), 8);
+
+    QVERIFY(add(11));
+    refresh(*f.card);
+    QCOMPARE(pairs(), QStringLiteral("c005+c006 c007+c008 c009+c010 c011+"));
+    QCOMPARE(folderFiles(f.dir.path()).first(), QStringLiteral("c005.chr"));
+    QCOMPARE(f.card->SourceData.Data[2].Source[2], 8.0);
+}
+
+// A run without the card's component keeps its place as an empty cell, in a folder fill as in
+// picked files: the later pairs keep their own samples, and a pair missing a value is named.
+void TestChromSelect::runWithoutTheComponentKeepsItsPlace()
+{
+    Fixture f;
+    f.card->SourceData.CardType = TCardType::cardttypeRSpirt;
+    f.card->PaspData.SubGroupCountOnChroms = true;
+    const QSet<int> without{5, 6, 7, 8, 10, 12};
+    QStringList paths;
+    for (int k = 1; k <= 14; ++k) {
+        paths << f.path(QStringLiteral("c%1.chr").arg(k, 3, 10, QLatin1Char('0')));
+        QVERIFY(writeChrom(paths.last(), {double(k), double(k), false, ChromCurrentVersion,
+                                          !without.contains(k)}));
+    }
+
+    f.card->LoadSourceFromDirectory();
+
+    const TCardDataModule &c = *f.card;
+    QVERIFY(c.CardIsAccept);
+    QCOMPARE(c.SourceData.SubGroupCount, 7);
+    for (int k = 1; k <= 14; ++k) {
+        const int i = (k + 1) / 2;
+        const int j = 2 - k % 2;
+        QCOMPARE(c.SourceData.Data[i].SourceFileNames[j], paths.at(k - 1));
+        if (without.contains(k))
+            QVERIFY(IsNoValue(c.SourceData.Data[i].Source[j]));
+        else
+            QCOMPARE(c.SourceData.Data[i].Source[j], double(k));
+    }
+    QVERIFY(c.ErrorMessagesList.contains(QStringLiteral("не участвуют в расчёте: 3–6")));
+    QCOMPARE(c.LastFolderFill.WithoutValue, QList<int>({3, 4, 5, 6}));
+    QCOMPARE(c.LastFolderFill.Chroms, 14);
+    QCOMPARE(c.LastFolderFill.WithValue, 8);
+
+    // The same files picked by hand come in the same order, each in its place.
+    f.card->LoadChromListManual(paths, kComp, 0);
+    QCOMPARE(int(c.ChromFileNameData.size()), 14);
+    for (int k = 1; k <= 14; ++k)
+        QCOMPARE(c.ChromFileNameData[std::size_t(k - 1)].FileName, paths.at(k - 1));
+}
+
+// A switched-off subgroup follows its chromatograms when a run dated earlier than the others
+// arrives: moved whole, it stays off as it was; broken up, the subgroup holding most of them
+// stays off with its reason and a note that its set changed, and the messages say so.
+void TestChromSelect::switchedOffSetFollowsItsChromatograms_data()
+{
+    QTest::addColumn<int>("measures");
+    QTest::addColumn<QList<double>>("late"); // hours of the late runs
+    QTest::addColumn<int>("excluded");       // the subgroup switched off
+    QTest::addColumn<int>("offAfter");       // the subgroup off afterwards
+    QTest::addColumn<bool>("broken");
+    QTest::newRow("single values: moves with its run")
+        << 1 << QList<double>{0.5} << 3 << 4 << false;
+    QTest::newRow("pairs: a late pair moves it whole")
+        << 2 << QList<double>{0.3, 0.6} << 2 << 3 << false;
+    QTest::newRow("pairs: a late run breaks it up") << 2 << QList<double>{0.5} << 2 << 2 << true;
+    QTest::newRow("pairs: its runs mostly in the next")
+        << 3 << QList<double>{0.2, 0.4} << 2 << 3 << true;
+}
+
+void TestChromSelect::switchedOffSetFollowsItsChromatograms()
+{
+    QFETCH(int, measures);
+    QFETCH(QList<double>, late);
+    QFETCH(int, excluded);
+    QFETCH(int, offAfter);
+    QFETCH(bool, broken);
+    Fixture f;
+    f.card->SourceData.MeasureCount = measures;
+    f.card->PaspData.SubGroupCountOnChroms = true;
+    f.addSeries(12);
+    f.card->LoadSourceFromDirectory();
+    f.card->SetSubGroupExclude(excluded, true, QStringLiteral("пузырь в дозаторе"));
+    const double time = f.card->SourceData.Data[excluded].ExcludeTime;
+    f.card->ErrorMessagesList.clear();
+
+    for (qsizetype k = 0; k < late.size(); ++k)
+        QVERIFY(writeChrom(f.path(QStringLiteral("late%1.chr").arg(k)), {0.1, late.at(k)}));
+    f.card->LoadSourceFromDirectory();
+
+    const TCardDataModule &c = *f.card;
+    for (int i = 1; i <= c.SourceData.SubGroupCount; ++i)
+        QCOMPARE(c.SourceData.Data[i].Exclude, i == offAfter);
+    const TSubGroupData &off = c.SourceData.Data[offAfter];
+    QCOMPARE(off.ExcludeReason, QStringLiteral("пузырь в дозаторе"));
+    QCOMPARE(off.ExcludeTime, time);
+    QCOMPARE(off.ExcludeSetChanged, broken);
+    QCOMPARE(c.LastFolderFill.ExclusionsChanged, broken ? 1 : 0);
+    QCOMPARE(c.ErrorMessagesList.contains(QStringLiteral("Набор хроматограмм выключенной "
+                                                         "подгруппы %1 изменился")
+                                              .arg(excluded)),
+             broken);
+    QCOMPARE(c.ExcludeNoteText(offAfter).contains(QStringLiteral("изменился")), broken);
+
+    // Filled again from the same files: it stays where it is, with its note, and nothing more
+    // is said.
+    f.card->ErrorMessagesList.clear();
+    f.card->LoadSourceFromDirectory();
+    QVERIFY(c.SourceData.Data[offAfter].Exclude);
+    QCOMPARE(c.SourceData.Data[offAfter].ExcludeSetChanged, broken);
+    QCOMPARE(c.LastFolderFill.ExclusionsChanged, 0);
+    QVERIFY(!c.ErrorMessagesList.contains(QStringLiteral("выключенной")));
+}
+
+// Values typed into a folder card stay where they are: those typed where no run reaches (a card
+// of a fixed size larger than its folder) through every refill, the runs that come later
+// filling the cells around them; one typed over a run goes with its run.
+void TestChromSelect::handValuesStayWhereTheyAre()
+{
+    Fixture f;
+    f.card->SourceData.SubGroupCount = 6;
+    f.card->SourceData.SubGroupCountUser = 6;
+    f.addSeries(5);
+    f.card->LoadSourceFromDirectory();
+    TMeasure &src = f.card->SourceData;
+    QCOMPARE(cellFile(*f.card, 3, 1), QStringLiteral("c005.chr"));
+    // Typed: subgroup 4 whole, the second value of 5, and over the run of subgroup 2, X1. A
+    // value without a mark where no run is (as earlier versions and other programs left empty
+    // cells: 0) is no typed value.
+    const auto type = [&src](int i, int j, double v) {
+        src.Data[i].Source[j] = v;
+        src.Data[i].SourceByHand[j] = true;
+    };
+    type(4, 1, 40.5);
+    type(4, 2, 41.5);
+    type(5, 2, 51.5);
+    type(2, 1, 30.25);
+    src.Data[6].Source[1] = 0;
+
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(src.Data[4].Source[1], 40.5);
+    QCOMPARE(src.Data[4].Source[2], 41.5);
+    QCOMPARE(src.Data[5].Source[2], 51.5);
+    QCOMPARE(src.Data[2].Source[1], 30.25);
+    QVERIFY(IsNoValue(src.Data[3].Source[2]));
+    QVERIFY(IsNoValue(src.Data[6].Source[1]));
+
+    // Four more runs, one dated before all: the runs move on by one, around the typed values;
+    // the value typed over c003 goes with it.
+    QVERIFY(writeChrom(f.path(QStringLiteral("early.chr")), {0.5, 0.5}));
+    for (int k = 6; k <= 8; ++k)
+        QVERIFY(writeChrom(f.path(QStringLiteral("c%1.chr").arg(k, 3, 10, QLatin1Char('0'))),
+                           {double(k), double(k)}));
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(cellFile(*f.card, 1, 1), QStringLiteral("early.chr"));
+    QCOMPARE(cellFile(*f.card, 2, 2), QStringLiteral("c003.chr"));
+    QCOMPARE(src.Data[2].Source[2], 30.25);
+    QVERIFY(src.Data[2].SourceByHand[2]);
+    QCOMPARE(cellFile(*f.card, 3, 2), QStringLiteral("c005.chr"));
+    QCOMPARE(src.Data[4].Source[1], 40.5);
+    QCOMPARE(src.Data[4].Source[2], 41.5);
+    QCOMPARE(cellFile(*f.card, 5, 1), QStringLiteral("c006.chr"));
+    QCOMPARE(src.Data[5].Source[2], 51.5);
+    QCOMPARE(cellFile(*f.card, 6, 1), QStringLiteral("c007.chr"));
+    QCOMPARE(cellFile(*f.card, 6, 2), QStringLiteral("c008.chr"));
+    QCOMPARE(f.card->LastFolderFill.HandValuesLeft, 0);
+}
+
+// A value of a run that the analyst cleared (an empty hand value) does not hold the run's
+// value back: the next fill brings it back. A typed number is kept.
+void TestChromSelect::clearedChromatogramValueComesBack()
+{
+    Fixture f;
+    f.card->SourceData.SubGroupCount = 3;
+    f.addSeries(6);
+    f.card->LoadSourceFromDirectory();
+    TSubGroupData &d = f.card->SourceData.Data[2];
+    d.Source[1] = NoValue;
+    d.SourceByHand[1] = true; // as cards saved by earlier versions hold a clear
+    d.Source[2] = 7.75;
+    d.SourceByHand[2] = true;
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(d.Source[1], 3.0);
+    QVERIFY(!d.SourceByHand[1]);
+    QCOMPARE(d.Source[2], 7.75);
+    QVERIFY(d.SourceByHand[2]);
+}
+
+// The settle rule is per file: a file unchanged for the hold time is taken whatever the other
+// files of the folder do; one still being written waits alone.
+void TestChromSelect::settledFilesAreTakenWhileOthersAreWritten()
+{
+    Fixture f;
+    qint64 now = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [&now] { return now; };
+    f.card->SourceData.MeasureCount = 1;
+    f.card->PaspData.SubGroupCountOnChroms = true;
+    f.card->PaspData.AutoAddChroms = true;
+    f.addSeries(4);
+    QVERIFY(step(*f.card));
+    QCOMPARE(f.card->SourceData.SubGroupCount, 4);
+
+    // A file being written all along, and a new complete one every step.
+    const QString growing = f.path(QStringLiteral("growing.chr"));
+    QVERIFY(writeBytes(growing, writerFor({99, 100}).Build().left(500)));
+    for (int k = 5; k <= 9; ++k) {
+        now += 1000;
+        QVERIFY(setModified(growing, now - 300));
+        const QString p = f.path(QStringLiteral("c%1.chr").arg(k, 3, 10, QLatin1Char('0')));
+        QVERIFY(writeChrom(p, {double(k), double(k)}));
+        QVERIFY(setModified(p, now - 5000));
+        QVERIFY2(step(*f.card), qPrintable(QString::number(k)));
+        QCOMPARE(f.card->SourceData.SubGroupCount, k);
+        QCOMPARE(f.card->SourceData.Data[k].Source[1], double(k));
+        QVERIFY(!f.card->OldFileList.contains(QStringLiteral("growing.chr")));
+    }
+    // A run of the card written again while a new one comes: it stands as it was until it
+    // settles (read once more then), the new one is taken at once.
+    const QString again = f.path(QStringLiteral("c002.chr"));
+    QVERIFY(writeChrom(again, {2.5, 2}));
+    now += 1000;
+    QVERIFY(setModified(again, now - 300));
+    QVERIFY(setModified(growing, now - 300));
+    const int readsBefore = f.card->ChromFileReads;
+    QVERIFY(writeChrom(f.path(QStringLiteral("c009a.chr")), {9.5, 9.5}));
+    QVERIFY(setModified(f.path(QStringLiteral("c009a.chr")), now - 5000));
+    QVERIFY(step(*f.card));
+    QCOMPARE(f.card->ChromFileReads, readsBefore + 1);
+    QCOMPARE(f.card->SourceData.SubGroupCount, 10);
+    QCOMPARE(f.card->SourceData.Data[2].Source[1], 2.0);
+    QCOMPARE(f.card->SourceData.Data[10].Source[1], 9.5);
+    now += 2500;
+    QVERIFY(setModified(growing, now - 300));
+    QVERIFY(step(*f.card));
+    QCOMPARE(f.card->SourceData.Data[2].Source[1], 2.5);
+    QCOMPARE(f.card->ChromFileReads, readsBefore + 2);
+
+    // Nothing new but the growing file: no refill.
+    now += 1000;
+    QVERIFY(setModified(growing, now - 300));
+    QVERIFY(!step(*f.card));
+    // It is written whole and settles: taken.
+    QVERIFY(writeChrom(growing, {99, 100}));
+    QVERIFY(setModified(growing, now - 300));
+    QVERIFY(!step(*f.card));
+    now += 2500;
+    QVERIFY(step(*f.card));
+    QCOMPARE(f.card->SourceData.SubGroupCount, 11);
+    QCOMPARE(f.card->SourceData.Data[11].Source[1], 99.0);
 }
