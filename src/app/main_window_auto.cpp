@@ -109,6 +109,10 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
             break;
         }
     });
+    // A refill that changed the analyst's own work (a switched-off subgroup whose chromatograms
+    // moved apart, a hand value gone with its run) leaves the card changed, to be saved.
+    if (m_card.PaspData.DataInputType == 1 && m_card.LastFolderFill.AnalystWorkChanged())
+        SetModified(true);
     const QString collected = m_card.ErrorMessagesList;
     SyncSourceData(TSyncDirection::ToTable);
     UpdateWindowState();

@@ -174,6 +174,26 @@ void TControlMain::onCopyConcRequested()
 
 void TControlMain::onClearSelectRequested()
 {
+    // A clear of many values cannot be taken back: asked first.
+    const QRect r = m_sourceGrid->SelectionGridRect();
+    int values = 0;
+    for (int row = std::max(1, r.top()); row <= std::min(r.bottom(), m_sourceGrid->rowCount());
+         ++row)
+        for (int col = std::max(2, r.left());
+             col <= std::min(r.right(), m_sourceGrid->GridColCount() - 1); ++col)
+            values += IsNoValue(m_sourceGrid->CellNumber(col, row)) ? 0 : 1;
+    if (values > 1) {
+        // The question runs an event loop: no refill of the table under it.
+        const TAutoInputRunner::TBusyScope busy(*m_autoInput);
+        QString question =
+            QStringLiteral("Удалить значения выделенных ячеек (%1 знач.)?").arg(values);
+        if (m_card.PaspData.DataInputType == 1)
+            question +=
+                QStringLiteral("\n\nЗначения из хроматограмм вернутся в ячейки при следующем "
+                               "чтении папки.");
+        if (!AskQuestion(question))
+            return;
+    }
     m_sourceGrid->ClearSelectedCells();
     if (m_card.AutoCalc)
         CalcAction->trigger();

@@ -207,7 +207,12 @@ bool TSourceTable::SetCellByHand(int col, int row, double value)
     const int measure = col - 1;
     if (row <= MaxSubGroups && measure <= MaxMeasures) {
         TSubGroupData &d = m_card.SourceData.Data[row];
-        d.SourceByHand[measure] = !d.SourceFileNames[measure].isEmpty();
+        // A folder card keeps what the analyst typed, over a chromatogram or where none is; a
+        // cleared cell is the folder's again, filled by its next read.
+        if (m_card.PaspData.DataInputType == 1)
+            d.SourceByHand[measure] = !IsNoValue(value);
+        else
+            d.SourceByHand[measure] = !d.SourceFileNames[measure].isEmpty();
     }
     emit EditedByHand();
     return true;

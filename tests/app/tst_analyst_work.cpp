@@ -110,19 +110,34 @@ private slots:
             FUZZY_COMPARE(f->Card->CL, clWithout);
     }
 
-    // A subgroup whose chromatograms changed starts on: the files it was switched off for are
-    // gone from it.
-    void subgroupWithOtherFilesStartsOn()
+    // A subgroup whose chromatograms changed (one of them removed from the folder) is not
+    // switched on behind the analyst's back: the subgroup holding the rest of them stays off,
+    // noted as changed, the messages say so and the card is marked changed.
+    void subgroupWhoseFilesChangedStaysOffNoted()
     {
         const QString dir = path(QStringLiteral("chroms"));
         QVERIFY(writeFolder(dir, 0, 6));
         openShown(folderCard(dir));
         f->Window().SourceGrid()->item(0, 1)->setCheckState(Qt::Checked); // subgroup 1
         QVERIFY(f->Card->SourceData.Data[1].Exclude);
+        f->Window().SaveCardAction->trigger();
+        QVERIFY(!f->Window().IsModified());
         QVERIFY(QFile::remove(dir + QStringLiteral("/c000.chr")));
         QVERIFY(writeFolder(dir, 6, 1));
         f->Window().DirChangeTimerTimer();
-        QVERIFY(!f->Card->SourceData.Data[1].Exclude);
+        const TMeasure &src = f->Card->SourceData;
+        QVERIFY(src.Data[1].Exclude); // c001, c002: c001 is left of its set
+        QVERIFY(src.Data[1].ExcludeSetChanged);
+        QVERIFY(!src.Data[2].Exclude);
+        QVERIFY(f->Window().ErrorMemo()->toPlainText().contains(
+            QStringLiteral("Набор хроматограмм выключенной подгруппы 1 изменился")));
+        QVERIFY(f->Window().IsModified());
+        // Switched on by the analyst, it stays on.
+        f->Window().SourceGrid()->item(0, 1)->setCheckState(Qt::Unchecked);
+        QVERIFY(writeFolder(dir, 7, 2));
+        f->Window().DirChangeTimerTimer();
+        QVERIFY(!src.Data[1].Exclude);
+        QVERIFY(!src.Data[1].ExcludeSetChanged);
     }
 
     // A value typed into a folder card's cell stays while the cell's chromatogram is the same.
@@ -587,6 +602,138 @@ private slots:
         QCOMPARE(t->CellText(3, 1), QStringLiteral("11.8"));
         QCOMPARE(t->CellText(4, 1), QStringLiteral("11.9"));
         QVERIFY(f->Errors.isEmpty());
+    }
+
+    // "Удалить выд.данные" on values of a folder card's chromatograms: one cell is cleared at
+    // once, several only after a question; a cleared cell is the folder's again (no hand value),
+    // so the next read of the folder fills it; a value typed after the clear stays.
+    void clearedChromatogramCellsReturnToTheFolder()
+    {
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        openShown(folderCard(dir));
+        TControlMain &w = f->Window();
+        TSourceTable *t = w.SourceGrid();
+        const TMeasure &src = f->Card->SourceData;
+        const auto select = [t](int top, int left, int bottom, int right) {
+            t->clearSelection();
+            t->setCurrentCell(top - 1, left);
+            t->setRangeSelected(QTableWidgetSelectionRange(top - 1, left, bottom - 1, right), true);
+        };
+
+        select(1, 2, 1, 2);
+        w.ClearSelectAction->trigger();
+        QVERIFY(f->Questions.isEmpty());
+        QCOMPARE(t->CellText(2, 1), QString());
+        QVERIFY(!src.Data[1].SourceByHand[1]);
+        QVERIFY(w.IsModified());
+
+        select(2, 2, 3, 3);
+        f->QuestionAnswers.push_back(false);
+        w.ClearSelectAction->trigger();
+        QCOMPARE(f->Questions.size(), 1);
+        QVERIFY2(f->Questions.first().contains(QStringLiteral("4")), qPrintable(f->Questions[0]));
+        FUZZY_COMPARE(src.Data[2].Source[1], valueOf(2));
+        FUZZY_COMPARE(src.Data[3].Source[2], valueOf(5));
+
+        f->QuestionAnswers.push_back(true);
+        w.ClearSelectAction->trigger();
+        QCOMPARE(f->Questions.size(), 2);
+        w.CalcAction->trigger();
+        for (int i = 2; i <= 3; ++i)
+            for (int j = 1; j <= 2; ++j) {
+                QVERIFY(IsNoValue(src.Data[i].Source[j]));
+                QVERIFY(!src.Data[i].SourceByHand[j]);
+            }
+        QCOMPARE(f->Card->CalcData.SubGroupCount, 0);
+        QVERIFY(t->SetCellByHand(3, 3, 33.5)); // typed after the clear: the analyst's
+
+        QVERIFY(writeFolder(dir, 6, 2));
+        w.DirChangeTimerTimer();
+        QCOMPARE(src.SubGroupCount, 4);
+        FUZZY_COMPARE(src.Data[1].Source[1], valueOf(0));
+        FUZZY_COMPARE(src.Data[2].Source[1], valueOf(2));
+        FUZZY_COMPARE(src.Data[3].Source[1], valueOf(4));
+        QCOMPARE(src.Data[3].Source[2], 33.5);
+        QVERIFY(src.Data[3].SourceByHand[2]);
+        QCOMPARE(t->CellText(2, 1), QStringLiteral("10"));
+        QCOMPARE(f->Card->CalcData.SubGroupCount, 4);
+    }
+
+    // A run dated earlier than the others arrives while a subgroup is switched off: its
+    // chromatograms no longer make one subgroup. The one holding most of them stays off with
+    // its reason and a note, the messages say so, and the card is marked changed, so that the
+    // next save keeps it; the reason is still there after a restart.
+    void lateRunKeepsTheSwitchedOffSubgroup()
+    {
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 8));
+        const QString card = folderCard(dir);
+        openShown(card);
+        TControlMain &w = f->Window();
+        f->ReasonAnswers.push_back(QStringLiteral("выброс: пузырь в дозаторе"));
+        w.SourceGrid()->item(1, 1)->setCheckState(Qt::Checked); // subgroup 2: c002, c003
+        w.SaveCardAction->trigger();
+        QVERIFY(!w.IsModified());
+
+        QVERIFY(writeChrom(dir + QStringLiteral("/late.chr"), 50.0, -1));
+        w.DirChangeTimerTimer();
+        const TMeasure &src = f->Card->SourceData;
+        QCOMPARE(src.SubGroupCount, 4);
+        QCOMPARE(QFileInfo(src.Data[1].SourceFileNames[1]).fileName(), QStringLiteral("late.chr"));
+        int off = 0;
+        for (int i = 1; i <= src.SubGroupCount; ++i)
+            off += src.Data[i].Exclude ? i : 0;
+        QCOMPARE(off, 2); // c001, c002 | c003, c004: the first of the two
+        QCOMPARE(src.Data[2].ExcludeReason, QStringLiteral("выброс: пузырь в дозаторе"));
+        QVERIFY(src.Data[2].ExcludeSetChanged);
+        QCOMPARE(w.SourceGrid()->item(1, 1)->checkState(), Qt::Checked);
+        QVERIFY(w.SourceGrid()->RowTipText(2).contains(QStringLiteral("изменился")));
+        QVERIFY2(w.ErrorMemo()->toPlainText().contains(
+                     QStringLiteral("Набор хроматограмм выключенной подгруппы 2 изменился")),
+                 qPrintable(w.ErrorMemo()->toPlainText()));
+        QVERIFY(w.IsModified());
+        QVERIFY(w.windowTitle().contains(QLatin1Char('*')));
+
+        w.SaveCardAction->trigger();
+        restart();
+        openShown(card);
+        QVERIFY(f->Card->SourceData.Data[2].Exclude);
+        QVERIFY(f->Card->SourceData.Data[2].ExcludeSetChanged);
+        QCOMPARE(f->Card->SourceData.Data[2].ExcludeReason,
+                 QStringLiteral("выброс: пузырь в дозаторе"));
+        QVERIFY(!f->Window().IsModified());
+    }
+
+    // Values typed into a fixed-size folder card where no chromatogram reaches stay through new
+    // files: the runs that come fill the cells around them.
+    void typedValuesBeyondTheRunsStay()
+    {
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        const QString card =
+            WriteCardFile(path(QStringLiteral("fixed.crd2")), TCardType::cardttypeX,
+                          QList<QList<double>>(5, {0.0, 0.0}), [&](TCardDataModule &c) {
+                              c.PaspData.DataInputType = 1;
+                              c.PaspData.AutoAddChroms = true;
+                              c.PaspData.ChromDir = dir;
+                          });
+        openShown(card);
+        TSourceTable *t = f->Window().SourceGrid();
+        const TMeasure &src = f->Card->SourceData;
+        QCOMPARE(src.SubGroupCount, 5);
+        QVERIFY(IsNoValue(src.Data[5].Source[1]));
+        QVERIFY(t->SetCellByHand(2, 5, 55.5));
+        QVERIFY(t->SetCellByHand(3, 5, 56.5));
+        QVERIFY(writeFolder(dir, 6, 2));
+        f->Window().DirChangeTimerTimer();
+        FUZZY_COMPARE(src.Data[4].Source[2], valueOf(7));
+        QCOMPARE(src.Data[5].Source[1], 55.5);
+        QCOMPARE(src.Data[5].Source[2], 56.5);
+        QCOMPARE(t->CellText(3, 5), QStringLiteral("56.5"));
+        f->Window().AutoLoadAction->trigger();
+        QCOMPARE(src.Data[5].Source[1], 55.5);
+        QCOMPARE(f->Card->CalcData.SubGroupCount, 5);
     }
 
     // With automatic calculation off, what was typed shows the results as out of date until the

@@ -211,6 +211,37 @@ private slots:
         QVERIFY(w.DirChangeTimer->isActive()); // the step starts the timer again
     }
 
+    // The settle rule is per file: while one file of the folder is written again and again,
+    // the files that have stood unchanged are taken at every step.
+    void settledFilesAreTakenDuringAStream()
+    {
+        const QString dir = path(QStringLiteral("watched"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        qint64 now = QDateTime::currentMSecsSinceEpoch();
+        f->Card->ChromClock = [&now] { return now; };
+        openFolderCard(dir, 2, true);
+        TControlMain &w = f->Window();
+        w.DirChangeTimer->stop(); // the steps are run by hand here
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
+        const QString busy = dir + QStringLiteral("/z-busy.chr");
+        for (int k = 6; k < 12; ++k) {
+            QVERIFY(writeChrom(busy, 99.0, 100, {.Settled = false}));
+            QVERIFY(writeChrom(dir + QStringLiteral("/c%1.chr").arg(k, 3, 10, QLatin1Char('0')),
+                               valueOf(k), k));
+            now = QDateTime::currentMSecsSinceEpoch();
+            w.DirChangeTimerTimer();
+            QCOMPARE(f->Card->SourceData.SubGroupCount, (k + 1) / 2);
+        }
+        FUZZY_COMPARE(f->Card->SourceData.Data[6].Source[2], valueOf(11));
+        QCOMPARE(w.SourceGrid()->GridRowCount(), 7);
+        // The busy file, once it has stood: taken too.
+        now += 2500;
+        QVERIFY(writeChrom(dir + QStringLiteral("/c012.chr"), valueOf(12), 12));
+        w.DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 7);
+        QCOMPARE(f->Card->SourceData.Data[7].Source[2], 99.0);
+    }
+
     // "Параметр из хроматограммы" with real files: in date order down the column from the
     // current cell; recalculated at once only with AutoCalc.
     void valuesFromPickedChromatograms_data()
