@@ -66,21 +66,58 @@ int runFill(const QStringList &args)
     }
     if (!card.SaveXMLFile(target, &error))
         return cli::fileError(error);
-    cli::out() << QStringLiteral("Карта %1 заполнена из папки %2 и сохранена в %3: хроматограмм "
-                                 "%4, подгрупп %5, измерений в подгруппе %6.")
-                      .arg(source, folder, target)
-                      .arg(card.ChromFileNameData.size())
-                      .arg(card.SourceData.SubGroupCount)
-                      .arg(card.SourceData.MeasureCount)
-               << '\n';
-    return card.CardIsAccept && card.SkippedChromFiles.isEmpty() ? cli::ExitOk : cli::ExitFileError;
+    // What the fill did, in so many words: a card that was not filled, or is missing values, is
+    // no success.
+    const TFolderFillReport &fill = card.LastFolderFill;
+    const QString comp = card.PaspData.CompName.trimmed();
+    if (!fill.Filled) {
+        const int m = card.SourceData.MeasureCount;
+        const QString why =
+            m < 1 || m > MaxMeasures
+                ? QStringLiteral("число измерений в подгруппе %1 вне пределов 1…%2")
+                      .arg(m)
+                      .arg(MaxMeasures)
+                : QStringLiteral("в папке %1 хроматограмм с компонентом «%2» %3 из %4, для карты "
+                                 "по %5 измерений в подгруппе нужно больше %6")
+                      .arg(folder, comp)
+                      .arg(fill.WithValue)
+                      .arg(fill.Chroms)
+                      .arg(m)
+                      .arg(2 * m);
+        cli::out() << QStringLiteral("Карта %1 не заполнена: %2. Карта сохранена без изменений в "
+                                     "%3.")
+                          .arg(source, why, target)
+                   << '\n';
+        return cli::ExitFileError;
+    }
+    const QString chroms = fill.WithValue == fill.Chroms
+                               ? QString::number(fill.Chroms)
+                               : QStringLiteral("%1, из них с компонентом «%2» %3")
+                                     .arg(fill.Chroms)
+                                     .arg(comp)
+                                     .arg(fill.WithValue);
+    QString summary =
+        QStringLiteral("Карта %1 заполнена из папки %2%3 и сохранена в %4: хроматограмм %5, "
+                       "подгрупп %6, измерений в подгруппе %7")
+            .arg(source, folder, card.CardIsAccept ? QString() : QStringLiteral(" не полностью"),
+                 target, chroms)
+            .arg(card.SourceData.SubGroupCount)
+            .arg(card.SourceData.MeasureCount);
+    if (!fill.WithoutValue.isEmpty())
+        summary += QStringLiteral(", подгрупп без значения %1 (не участвуют в расчёте)")
+                       .arg(fill.WithoutValue.size());
+    cli::out() << summary << '.' << '\n';
+    return card.CardIsAccept && card.SkippedChromFiles.isEmpty() && fill.WithoutValue.isEmpty()
+               ? cli::ExitOk
+               : cli::ExitFileError;
 }
 
 const cli::CommandRegistration registration({
     QStringLiteral("fill"),
     QStringLiteral("CARD.crd2 [--dir FOLDER] -o OUT.crd2"),
     QStringLiteral("заполнить карту из папки хроматограмм (её собственной или FOLDER) и сохранить; "
-                   "код 2, если хроматограмм недостаточно или файлы папки пропущены"),
+                   "код 2, если хроматограмм недостаточно, файлы папки пропущены или в подгруппах "
+                   "нет значений"),
     30,
     runFill,
     {},

@@ -27,10 +27,10 @@ namespace {
 
 const QString kComp = QStringLiteral("Метан");
 
-bool writeChrom(const QString &APath, double AConc, double AHours)
+bool writeChrom(const QString &APath, double AConc, double AHours, const QString &AComp = kComp)
 {
     fixtures::ChromFileWriter w;
-    w.AddIdentified(kComp, AConc, 0, 1, 1, 1);
+    w.AddIdentified(AComp, AConc, 0, 1, 1, 1);
     w.SetDateTime(45352.0 + AHours / 24.0);
     QFile f(APath);
     const QByteArray bytes = w.Build();
@@ -55,6 +55,9 @@ private slots:
     void fullDiskKeepsTheOldCard();
     void killedFillLeavesTheOldOrTheNewCard();
     void skippedEntriesAreNamed();
+    void tooFewWithTheComponentIsNotFilled();
+    void runsWithoutTheComponentKeepTheirPlaces();
+    void typedValuesBeyondTheRunsAreKept();
 
 private:
     CliResult run(const QStringList &AArgs);
@@ -412,6 +415,110 @@ void TestCliFill::skippedEntriesAreNamed()
             QVERIFY(card->SourceData.Data[i].Source[j] > 0);
             QVERIFY(card->SourceData.Data[i].Source[j] != 99);
         }
+    }
+}
+
+// Thirty chromatograms, three of them with the card's component: too few to fill a card of
+// pairs. The tool says the card was not filled (and why), and exits with 2.
+void TestCliFill::tooFewWithTheComponentIsNotFilled()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fewcomp"));
+    QVERIFY(QDir().mkpath(folder));
+    for (int k = 1; k <= 30; ++k)
+        QVERIFY(writeChrom(QDir(folder).filePath(QStringLiteral("c%1.chr").arg(k)), k, k,
+                           k % 10 == 0 ? kComp : QStringLiteral("Этан")));
+    const QString cardPath = makeCard(QStringLiteral("fewcomp.crd2"), folder);
+    const QString out = m_dir.filePath(QStringLiteral("fewcomp-out.crd2"));
+
+    const CliResult r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
+
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(!r.outText().contains(QStringLiteral("заполнена из папки")), r.out.constData());
+    QVERIFY2(r.outText().contains(QStringLiteral("не заполнена")), r.out.constData());
+    QVERIFY2(r.outText().contains(QStringLiteral("с компонентом «Метан» 3 из 30")),
+             r.out.constData());
+    QVERIFY(r.errText().contains(QStringLiteral("Недостаточное количество хроматограмм")));
+}
+
+// Pairs of a spirit card over runs of which some lack the component: each run keeps its place
+// (an empty cell), the pairs keep their own samples, the pairs missing a value are named, and
+// the tool does not report a clean success.
+void TestCliFill::runsWithoutTheComponentKeepTheirPlaces()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("spirit"));
+    QVERIFY(QDir().mkpath(folder));
+    const QList<int> without{5, 6, 7, 8, 10, 12};
+    for (int k = 1; k <= 14; ++k)
+        QVERIFY(writeChrom(
+            QDir(folder).filePath(QStringLiteral("r%1.chr").arg(k, 2, 10, QLatin1Char('0'))), k, k,
+            without.contains(k) ? QStringLiteral("Этан") : kComp));
+    QTemporaryDir settings;
+    auto card = fixtures::cardModuleIn(settings);
+    card->SourceData.CardType = TCardType::cardttypeRSpirt;
+    card->SourceData.MeasureCount = 2;
+    card->PaspData.CompName = kComp;
+    card->PaspData.ChromDir = folder;
+    card->PaspData.DataInputType = 1;
+    card->PaspData.SubGroupCountOnChroms = true;
+    const QString cardPath = m_dir.filePath(QStringLiteral("spirit.crd2"));
+    QVERIFY(card->SaveXMLFile(cardPath));
+    const QString out = m_dir.filePath(QStringLiteral("spirit-out.crd2"));
+
+    const CliResult r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
+
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.errText().contains(QStringLiteral("не участвуют в расчёте: 3–6")),
+             r.err.constData());
+    QVERIFY2(r.outText().contains(QStringLiteral("без значения 4")), r.out.constData());
+    QVERIFY(card->LoadXMLFile(out));
+    QCOMPARE(card->SourceData.SubGroupCount, 7);
+    for (int k = 1; k <= 14; ++k) {
+        const TSubGroupData &d = card->SourceData.Data[(k + 1) / 2];
+        const int j = 2 - k % 2;
+        QCOMPARE(QFileInfo(d.SourceFileNames[j]).fileName(),
+                 QStringLiteral("r%1.chr").arg(k, 2, 10, QLatin1Char('0')));
+        if (without.contains(k))
+            QVERIFY(IsNoValue(d.Source[j]));
+        else
+            QCOMPARE(d.Source[j], double(k));
+    }
+}
+
+// Values typed into the cells of a fixed-size card that no chromatogram reaches stay through
+// fill after fill.
+void TestCliFill::typedValuesBeyondTheRunsAreKept()
+{
+    const QString folder = chromFolder(QStringLiteral("typed"), 6);
+    QTemporaryDir settings;
+    auto card = fixtures::cardModuleIn(settings);
+    card->SourceData.CardType = TCardType::cardttypeX;
+    card->SourceData.MeasureCount = 2;
+    card->SourceData.SubGroupCount = 6;
+    card->SourceData.SubGroupCountUser = 6;
+    card->PaspData.CompName = kComp;
+    card->PaspData.ChromDir = folder;
+    card->PaspData.DataInputType = 1;
+    for (int i = 4; i <= 6; ++i) {
+        for (int j = 1; j <= 2; ++j) {
+            card->SourceData.Data[i].Source[j] = 100 + 10 * i + j;
+            card->SourceData.Data[i].SourceByHand[j] = true; // typed in the window
+        }
+    }
+    const QString cardPath = m_dir.filePath(QStringLiteral("typed.crd2"));
+    QVERIFY(card->SaveXMLFile(cardPath));
+    const QString once = m_dir.filePath(QStringLiteral("typed-1.crd2"));
+    const QString twice = m_dir.filePath(QStringLiteral("typed-2.crd2"));
+
+    const CliResult r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), once});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(run({QStringLiteral("fill"), once, QStringLiteral("-o"), twice}).exitCode, 0);
+
+    for (const QString &file : {once, twice}) {
+        QVERIFY(card->LoadXMLFile(file));
+        QCOMPARE(card->SourceData.Data[3].Source[2], 9.0);
+        for (int i = 4; i <= 6; ++i)
+            for (int j = 1; j <= 2; ++j)
+                QCOMPARE(card->SourceData.Data[i].Source[j], double(100 + 10 * i + j));
     }
 }
 
