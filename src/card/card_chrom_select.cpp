@@ -317,8 +317,10 @@ struct TCardDataModule::TChromSelectState
             return;
         constexpr qsizetype shown = 10;
         QStringList names;
-        for (qsizetype k = 0; k < std::min(APaths.size(), shown); ++k)
-            names << QFileInfo(APaths.at(k)).fileName();
+        for (const QString &path : APaths)
+            names << QFileInfo(path).fileName();
+        names.sort();
+        names = names.mid(0, shown);
         QString text = QStringLiteral("Компонент «%1» не найден (значения нет) в хроматограммах: ")
                            .arg(ACompName.trimmed()) +
                        names.join(QStringLiteral(", "));
@@ -357,14 +359,16 @@ TFolderPlan TCardDataModule::TChromSelectState::Plan(const std::vector<TChromFil
         return plan;
     plan.Fills = true;
 
-    // The card's chromatograms and where the folder has them.
+    // Where the folder has the card's chromatograms: needed for the values typed over a run
+    // (is the run still there?) and for a card that keeps its latest values (where do its
+    // subgroups start?). A refresh of any other card looks up nothing.
     const int before = std::clamp(src.SubGroupCount, 0, MaxSubGroups);
-    QHash<QString, int> cellOf;
+    QSet<QString> cellOf;
     for (int i = 1; i <= before; ++i) {
         for (int j = 1; j <= m; ++j) {
             const QString &file = src.Data[i].SourceFileNames[j];
-            if (!file.isEmpty() && !cellOf.contains(file))
-                cellOf.insert(file, (i - 1) * m + j - 1);
+            if (!file.isEmpty() && (pasp.AutoDeleteChroms || src.Data[i].SourceByHand[j]))
+                cellOf.insert(file);
         }
     }
     if (!cellOf.isEmpty()) {
@@ -677,7 +681,7 @@ void TCardDataModule::LoadSourceFromDirectory()
     // the analyst to decide; this is said.
     QHash<QString, int> subGroupOf;
     std::vector<QStringList> cellsOf(std::size_t(subGroups) + 1);
-    for (int i = 1; i <= subGroups; ++i) {
+    for (int i = 1; !excluded.empty() && i <= subGroups; ++i) {
         for (int j = 1; j <= m; ++j) {
             const QString token = cellToken(SourceData.Data[i], (i - 1) * m + j - 1, j);
             if (token.isEmpty())
@@ -742,9 +746,10 @@ void TCardDataModule::LoadSourceFromDirectory()
         switchOff(target, memo, true);
         ++exclusionsChanged;
         ErrorMessagesList +=
-            QStringLiteral("Набор хроматограмм выключенной подгруппы %1 изменился: они теперь в "
-                           "подгруппах %2. Выключенной оставлена подгруппа %3 (причина: %4) — "
-                           "проверьте, нужно ли её выключать")
+            QStringLiteral(
+                "Набор хроматограмм выключенной подгруппы %1 изменился: её хроматограммы "
+                "теперь в подгруппах %2. Выключенной оставлена подгруппа %3 (причина: %4) — "
+                "проверьте, нужно ли её выключать")
                 .arg(memo.SubGroup)
                 .arg(where.size() == 1 ? QString::number(where.first()) : subGroupList(where))
                 .arg(target)
@@ -770,18 +775,25 @@ void TCardDataModule::LoadSourceFromDirectory()
                 .arg(PaspData.CompName.trimmed(), subGroupList(withoutValue)) +
             kLineBreak;
     }
-    // A shortfall the messages above do not tell: cells the folder did not reach.
+    // A shortfall the messages above do not tell: cells the folder did not reach (the values
+    // kept in their cells not counted as chromatograms).
     const auto firstEmpty = std::find(filled.begin(), filled.end(), 0);
-    if (CardIsAccept && firstEmpty != filled.end()) {
-        const int reached = int(std::count(filled.begin(), filled.end(), 1));
-        ErrorMessagesList += QStringLiteral("Хроматограмм для заполнения карты %1 из %2: "
-                                            "подгруппы %3–%4 заполнены не полностью и не "
-                                            "участвуют в расчёте")
-                                 .arg(reached)
-                                 .arg(cells)
-                                 .arg(int(firstEmpty - filled.begin()) / m + 1)
-                                 .arg(subGroups) +
-                             kLineBreak;
+    int waiting = 0;
+    if (firstEmpty != filled.end()) {
+        const int first = int(firstEmpty - filled.begin()) / m + 1;
+        waiting = subGroups - first + 1;
+        if (CardIsAccept) {
+            const int keptHere = int(std::count_if(
+                kept.begin(), kept.end(), [cells](const TKeptCell &k) { return k.Cell < cells; }));
+            ErrorMessagesList += QStringLiteral("Хроматограмм для заполнения карты %1 из %2: "
+                                                "подгруппы %3–%4 заполнены не полностью и не "
+                                                "участвуют в расчёте")
+                                     .arg(r - plan.First)
+                                     .arg(cells - keptHere)
+                                     .arg(first)
+                                     .arg(subGroups) +
+                                 kLineBreak;
+        }
     }
 
     // The surplus runs the card held until now, once they have left it.
@@ -803,6 +815,7 @@ void TCardDataModule::LoadSourceFromDirectory()
     LastFolderFill.WithoutValue = withoutValue;
     LastFolderFill.ExclusionsChanged = exclusionsChanged;
     LastFolderFill.HandValuesLeft = int(handLeft.size());
+    LastFolderFill.Waiting = waiting;
 }
 
 void TCardDataModule::LoadChromListManual(const QStringList &AFileList, const QString &ACompName,

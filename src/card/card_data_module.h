@@ -46,6 +46,8 @@ struct TFolderFillReport
     // Subgroups of the card with a run that holds no value of the component: left out of the
     // calculation.
     QList<int> WithoutValue;
+    // Subgroups at the end that the folder's runs did not reach (yet): not complete.
+    int Waiting = 0;
     // Switched-off subgroups whose chromatograms are no longer together, and the analyst's
     // values (switched-off subgroups, hand values) that left the card with their chromatograms:
     // work of the analyst's that the fill changed, so the card is marked changed.

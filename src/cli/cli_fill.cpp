@@ -106,6 +106,9 @@ int runFill(const QStringList &args)
     if (!fill.WithoutValue.isEmpty())
         summary += QStringLiteral(", подгрупп без значения %1 (не участвуют в расчёте)")
                        .arg(fill.WithoutValue.size());
+    // Subgroups the folder has not reached yet: a card that fills up run by run.
+    if (fill.Waiting > 0)
+        summary += QStringLiteral(", подгрупп ждут хроматограмм %1").arg(fill.Waiting);
     cli::out() << summary << '.' << '\n';
     return card.CardIsAccept && card.SkippedChromFiles.isEmpty() && fill.WithoutValue.isEmpty()
                ? cli::ExitOk

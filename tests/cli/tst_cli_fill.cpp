@@ -211,6 +211,10 @@ void TestCliFill::tooFewChromatograms()
     QCOMPARE(r.errText(),
              QStringLiteral("Недостаточное количество хроматограмм для заполнения карты в "
                             "выбранной папке удовлетворяющих заданным условиям\n"));
+    QVERIFY2(r.outText().contains(QStringLiteral(" не полностью и сохранена в ")),
+             r.out.constData());
+    QVERIFY2(r.outText().contains(QStringLiteral("подгрупп ждут хроматограмм 1.")),
+             r.out.constData());
     QTemporaryDir settings;
     auto card = fixtures::cardModuleIn(settings);
     QVERIFY(card->LoadXMLFile(out));
