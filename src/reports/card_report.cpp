@@ -211,8 +211,11 @@ Document TCardReports::PrepareCardReport()
         x += NumberWidth;
         for (int m = 0; m < SourceSetColumnCount; ++m) {
             FillRowVariables(s, m);
-            addRow(row, textCell(QStringLiteral("Value%1").arg(m + 1), x, cw,
-                                 v.value(QStringLiteral("Value")), Style::Value));
+            Cell value = textCell(QStringLiteral("Value%1").arg(m + 1), x, cw,
+                                  v.value(QStringLiteral("Value")), Style::Value);
+            if (forms::isHandValue(m_card, subgroupEntry(s), m + 1))
+                forms::markHandValue(value);
+            addRow(row, value);
             x += cw;
         }
         addRow(row, boldCell(textCell(QStringLiteral("X"), x, cw, v.value(QStringLiteral("X")),
@@ -253,6 +256,7 @@ Document TCardReports::PrepareCardReport()
         CardReportBeforePrint(footer);
         b.addBand(footer);
     }
+    forms::addHandValueNote(b, m_card, width, NumberWidth);
     forms::addExcludeNotes(b, m_card, width);
 
     // Standard values, then the limits; the standard rows and the warning limits print only

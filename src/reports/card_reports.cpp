@@ -154,7 +154,8 @@ void TCardReports::fillLimitVariables(report::Variables &v, const TCardDataModul
 void TCardReports::addSubgroupTable(report::Builder &b, const report::Variables &v,
                                     const QString &headerBand, const QString &rowBand,
                                     const QStringList &columns, const QStringList &captions,
-                                    const double *widths, int fontPx)
+                                    const double *widths, const QStringList &valueColumns,
+                                    int fontPx)
 {
     using namespace report;
     const int count = int(columns.size());
@@ -165,7 +166,13 @@ void TCardReports::addSubgroupTable(report::Builder &b, const report::Variables 
         QStringList texts;
         for (const QString &name : columns)
             texts << v.value(name);
-        b.addBand(forms::columnsRow(rowBand, widths, count, columns, texts, Style::Value, fontPx));
+        Band row = forms::columnsRow(rowBand, widths, count, columns, texts, Style::Value, fontPx);
+        for (Cell &cell : row.cells) {
+            const qsizetype j = valueColumns.indexOf(cell.name);
+            if (j >= 0 && forms::isHandValue(m_card, subgroupEntry(s), int(j) + 1))
+                forms::markHandValue(cell);
+        }
+        b.addBand(row);
     }
     b.endTable();
 }

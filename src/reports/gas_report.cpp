@@ -92,13 +92,14 @@ Document TCardReports::PrepareGasReport()
                       QStringLiteral("Prim"), QStringLiteral("ChromName")},
                      {QStringLiteral("№"), QStringLiteral("X"), QStringLiteral("Дата/Время"),
                       QStringLiteral("Примечание"), QStringLiteral("Хроматограмма")},
-                     Widths);
+                     Widths, {QStringLiteral("X1")});
     b.addBand(forms::columnsRow(
         QStringLiteral("GasFooter"), Widths, 2, {QString(), QStringLiteral("StandartS")},
         {QStringLiteral("СКО"), v.value(QStringLiteral("StandartS"))}, Style::Value));
     b.addBand(
         forms::columnsRow(QStringLiteral("GasFooter"), Widths, 2, {QString(), QStringLiteral("CL")},
                           {QStringLiteral("Сред."), v.value(QStringLiteral("CL"))}, Style::Value));
+    forms::addHandValueNote(b, m_card, width, Widths[0]);
     endShortForm(b, GasReport, QStringLiteral("Memo4"), width);
     return b.build();
 }
