@@ -74,10 +74,10 @@ void TControlMain::OnExcludeClicked(int row, bool excluded)
     // Sets the flag with its note and renumbers the subgroups that stay on.
     m_card.SetSubGroupExclude(row, excluded, reason);
     DataChangedByHand();
-    if (m_card.AutoCalc)
-        CalcAction->trigger();
-    if (m_card.CardIsAccept)
-        m_sourceGrid->viewport()->update();
+    // The limits without (or with) the subgroup are what the analyst wants to see at once;
+    // a recalculation costs milliseconds. The chart keeps its zoom.
+    UpdateWindowState();
+    RecalcAndDraw();
 }
 
 void TControlMain::OnDiapasonEditChanged()

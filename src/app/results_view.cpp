@@ -153,8 +153,28 @@ void TResultGrid::FillResults()
             cells[4] = number(c.SummaDiapasonPerSqr);
     }
     flush(n + 2);
+    MeasureContents();
     AdjustColumnWidths();
     viewport()->update();
+}
+
+void TResultGrid::MeasureContents()
+{
+    const QFontMetrics header(horizontalHeader()->font());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics regular(font());
+    const QFontMetrics bold(boldFont);
+    constexpr int Margin = 10; // the cell's own padding on both sides, and a little air
+    for (int col = 0; col < 6; ++col) {
+        int width = header.horizontalAdvance(HeaderText(col));
+        for (int row = 1; row < GridRowCount(); ++row) {
+            const QString text = DisplayText(col, row);
+            if (!text.isEmpty())
+                width = std::max(width, (RowBold(row) ? bold : regular).horizontalAdvance(text));
+        }
+        m_contentWidth[static_cast<std::size_t>(col)] = width + Margin;
+    }
 }
 
 void TResultGrid::AdjustColumnWidths()
@@ -162,29 +182,71 @@ void TResultGrid::AdjustColumnWidths()
     const int f = m_card.FloatFormat;
     const int numberWidth = std::max(f * 10 + 30, 70);
     const bool gas = m_card.CalcData.CardType == TCardType::cardttypeXGas;
-    // A header wider than its column widens it, so that no header is cut.
+    // A header wider than its column widens it, so that no header is cut; so does a number.
     const QFontMetrics header(horizontalHeader()->font());
-    auto widthOf = [&](int col) {
-        return std::max(numberWidth, header.horizontalAdvance(HeaderText(col)) + 10);
-    };
-    setColumnWidth(0, 50);
-    setColumnWidth(1, widthOf(1));
-    int used = 50 + columnWidth(1);
-    for (int col = 2; col <= 4; ++col) {
-        setColumnHidden(col, gas);
-        if (!gas) {
-            setColumnWidth(col, widthOf(col));
-            used += columnWidth(col);
-        }
+    const auto content = [this](int col) { return m_contentWidth[static_cast<std::size_t>(col)]; };
+    std::array<int, 5> wanted{};
+    std::array<int, 5> least{};
+    wanted[0] = std::max(50, content(0));
+    least[0] = content(0);
+    for (int col = 1; col <= 4; ++col) {
+        setColumnHidden(col, gas && col >= 2);
+        if (gas && col >= 2)
+            continue;
+        const auto c = static_cast<std::size_t>(col);
+        wanted[c] =
+            std::max({numberWidth, header.horizontalAdvance(HeaderText(col)) + 10, content(col)});
+        least[c] = std::min(wanted[c], std::max(content(col), 1));
     }
-    const int w = viewport()->width() - used;
-    setColumnWidth(5, std::max(w, 250) - 30);
+    const int note = content(5);
+    const int room = viewport()->width();
+    int used = 0;
+    for (const int w : wanted)
+        used += w;
+    // Hidden (not laid out yet): the widths of the settings, the note column as the rest.
+    if (!isVisible()) {
+        for (int col = 0; col <= 4; ++col)
+            setColumnWidth(col, wanted[static_cast<std::size_t>(col)]);
+        setColumnWidth(5, std::max({room - used, 250 - 30, note}));
+        return;
+    }
+    // Too narrow for all of it: the number columns give up their spare width, each in
+    // proportion to what it can spare, until the longest note fits.
+    int shortage = used + note - room;
+    int spare = 0;
+    for (std::size_t c = 0; c < wanted.size(); ++c)
+        spare += wanted[c] - least[c];
+    if (shortage > 0 && spare > 0) {
+        const int give = std::min(shortage, spare);
+        int given = 0;
+        for (std::size_t c = 0; c < wanted.size(); ++c) {
+            const int part = int(qint64(give) * (wanted[c] - least[c]) / spare);
+            wanted[c] -= part;
+            given += part;
+        }
+        // What the rounding left over comes from the first column that can still spare it.
+        for (std::size_t c = 0; c < wanted.size() && given < give; ++c) {
+            const int more = std::min(give - given, wanted[c] - least[c]);
+            wanted[c] -= more;
+            given += more;
+        }
+        used -= give;
+    }
+    for (int col = 0; col <= 4; ++col)
+        setColumnWidth(col, wanted[static_cast<std::size_t>(col)]);
+    setColumnWidth(5, std::max(room - used, note));
 }
 
 void TResultGrid::resizeEvent(QResizeEvent *event)
 {
     QTableWidget::resizeEvent(event);
     AdjustColumnWidths();
+}
+
+void TResultGrid::showEvent(QShowEvent *event)
+{
+    QTableWidget::showEvent(event);
+    AdjustColumnWidths(); // the room it has is known now
 }
 
 QString ResultsLegendText(const TCardDataModule &card)
