@@ -482,6 +482,9 @@ void TControlMain::RunCardParamsDialog(bool ANew)
             m_card.ClearSubGroups(1);
             m_card.PaspData.Result.clear();
         }
+        // Its save dialog starts in the folder of the card before.
+        if (!m_card.LastCardFileName.isEmpty())
+            m_cardSaveDialog.InitialDir = QFileInfo(m_card.LastCardFileName).absolutePath();
         m_card.CardIsLoaded = false;
         m_card.LastCardFileName.clear();
         RememberFileStamp({});

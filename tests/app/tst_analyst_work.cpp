@@ -664,6 +664,8 @@ private slots:
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(f->Dialogs.Calls.size(), dialogs + 1);
         QCOMPARE(f->Dialogs.Calls.back().Kind, TFileDialogKind::CardSave);
+        // …starting in the folder of the card before.
+        QCOMPARE(f->Dialogs.Calls.back().StateBefore.InitialDir, QFileInfo(file).absolutePath());
         QCOMPARE(testutil::readFile(file), before);
         QVERIFY(w.IsModified());
 
