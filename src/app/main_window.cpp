@@ -180,19 +180,16 @@ void TControlMain::BuildLayout()
     right->addWidget(m_pageControl);
     // Shown while the chart and the results are older than the table (automatic calculation
     // off): nobody should read limits that no longer belong to the data. It sits in the free
-    // end of the tab row, in a place kept for it, so that nothing moves when it appears.
-    auto *staleCorner = new QWidget(m_pageControl);
-    auto *stale = new QLabel(QStringLiteral("Результаты устарели: Ctrl+R"), staleCorner);
+    // end of the tab row, no taller than the tabs, so that nothing moves when it appears.
+    auto *stale = new QLabel(QStringLiteral("Результаты устарели: Ctrl+R"), m_pageControl);
     stale->setObjectName(QStringLiteral("StaleBar"));
     stale->setToolTip(QStringLiteral("Данные изменены после расчёта: график и результаты "
                                      "устарели. Нажмите «Расчет» (Ctrl+R)."));
     stale->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: #5a4500; "
                                         "border: 1px solid #d9b300; padding: 1px 6px; }"));
-    stale->adjustSize();
-    staleCorner->setFixedSize(stale->size() + QSize(2, 0));
     stale->setVisible(false);
     m_staleBar = stale;
-    m_pageControl->setCornerWidget(staleCorner, Qt::TopRightCorner);
+    m_pageControl->setCornerWidget(stale, Qt::TopRightCorner);
     work->addWidget(m_groupBox2, 1);
 
     auto *chartPage = new QWidget(m_pageControl);

@@ -826,6 +826,17 @@ private slots:
         QVERIFY(w.ResultsStale());
         QTRY_VERIFY(w.StaleBar()->isVisible());
         QTest::qWait(50);
+        // On the screen, whole, in the tab row beside the tabs.
+        QVERIFY(!w.StaleBar()->visibleRegion().isEmpty());
+        QCOMPARE(w.StaleBar()->visibleRegion().boundingRect(), w.StaleBar()->rect());
+        const QRect notice = where(w.StaleBar());
+        QVERIFY2(notice.left() >= tabs.right() && notice.top() >= tabs.top() - 4 &&
+                     notice.bottom() <= tabs.bottom() + 4,
+                 qPrintable(QStringLiteral("notice %1,%2 %3x%4")
+                                .arg(notice.x())
+                                .arg(notice.y())
+                                .arg(notice.width())
+                                .arg(notice.height())));
         QCOMPARE(where(w.PageControl2()->tabBar()), tabs);
         QCOMPARE(where(w.ChartView()), chart);
         w.CalcAction->trigger();
