@@ -32,7 +32,10 @@ void TControlMain::ConnectSourceTable()
         if (m_card.AutoCalc && m_resultsStale)
             CalcAction->trigger();
     });
-    connect(m_sourceGrid, &TSourceTable::EditedByHand, this, [this] { DataChangedByHand(); });
+    connect(m_sourceGrid, &TSourceTable::EditedByHand, this, [this] {
+        DataChangedByHand();
+        ShowSourceNameDate(); // a value typed over the chromatogram's says so at once
+    });
     connect(m_sourceGrid, &TSourceTable::NumberRefused, this, [this](const QString &text) {
         ShowErrorBox(QStringLiteral("«%1» не является числом. Значение ячейки не изменено.")
                          .arg(text.trimmed()));

@@ -945,8 +945,12 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TSourceTable *t = w.SourceGrid();
+        t->SetCurrentGridCell(3, 1);
         QVERIFY(t->SetCellByHand(3, 1, 10.75)); // over the chromatogram's value
-        QVERIFY(t->SetCellByHand(2, 3, 9.5));   // a cell without a chromatogram: not marked
+        // The chromatogram field under the table says so at once.
+        QVERIFY2(w.SourceNameDate()->text().startsWith(QStringLiteral("Введено вручную")),
+                 qPrintable(w.SourceNameDate()->text()));
+        QVERIFY(t->SetCellByHand(2, 3, 9.5)); // a cell without a chromatogram: not marked
         QVERIFY(t->CellByHand(3, 1));
         QVERIFY(!t->CellByHand(2, 3));
         QVERIFY(!t->CellByHand(3, 2));
