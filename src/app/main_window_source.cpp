@@ -121,6 +121,7 @@ void TControlMain::SetDiapasonControlsFromCard()
 
 void TControlMain::onPasteConcRequested()
 {
+    m_sourceGrid->CommitEditor();
     const QString text = QApplication::clipboard()->text();
     const int col = m_sourceGrid->CurrentGridCol();
     const int row = m_sourceGrid->CurrentGridRow();
@@ -170,6 +171,7 @@ void TControlMain::onPasteConcRequested()
 
 void TControlMain::onCopyConcRequested()
 {
+    m_sourceGrid->CommitEditor();
     if (m_sourceGrid->CurrentGridCol() < 2 || m_sourceGrid->CurrentGridRow() < 1)
         return;
     QApplication::clipboard()->setText(m_sourceGrid->SelectionText());

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
@@ -82,6 +83,24 @@ public:
             return;
         }
         m_table.SetCellByHand(index.column(), index.row() + 1, v);
+    }
+
+    // The program's keys that a line edit would keep for itself (Ctrl+A "select all", and the
+    // deleting keys Ctrl+K, Ctrl+D, Ctrl+H of some desktops) run the program's actions, as the
+    // menu shows them; those actions take the value being typed first. The clipboard keys stay
+    // the editor's, for the text being typed.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->modifiers() == Qt::ControlModifier &&
+                (key->key() == Qt::Key_A || key->key() == Qt::Key_K || key->key() == Qt::Key_D ||
+                 key->key() == Qt::Key_H)) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -287,6 +306,7 @@ QString TSourceTable::SelectionText() const
 
 void TSourceTable::ClearSelectedCells()
 {
+    CommitEditor(); // else the editor would put its text back when it closes
     const QRect r = SelectionGridRect();
     for (int row = std::max(1, r.top()); row <= std::min(r.bottom(), rowCount()); ++row)
         for (int col = std::max(2, r.left()); col <= std::min(r.right(), columnCount() - 1); ++col)

@@ -692,6 +692,8 @@ private slots:
         QTest::newRow("Ctrl+R") << "calc";
         QTest::newRow("preview") << "preview";
         QTest::newRow("Автоввод данных") << "autoload";
+        QTest::newRow("Ctrl+A in the cell") << "autoload key";
+        QTest::newRow("Ctrl+K in the cell") << "card dialog key";
         QTest::newRow("open another card") << "open";
         QTest::newRow("new card") << "new";
     }
@@ -727,6 +729,15 @@ private slots:
             w.PreviewAction->trigger();
         } else if (action == QLatin1String("autoload")) {
             w.AutoLoadAction->trigger(); // the toolbar button: the editor keeps the focus
+        } else if (action == QLatin1String("autoload key")) {
+            // The program's key, not the editor's "select all".
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        } else if (action == QLatin1String("card dialog key")) {
+            w.Hooks().CardParamsDialog = [&](QWidget *, bool, bool *) {
+                reported = f->Card->SourceData.Data[1].Source[1];
+                return false;
+            };
+            QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
         } else if (action == QLatin1String("open")) {
             f->Dialogs.Answers.push_back({other});
             w.OpenCardAction->trigger();
@@ -739,9 +750,9 @@ private slots:
         QVERIFY(f->Errors.isEmpty());
         if (action == QLatin1String("calc"))
             FUZZY_COMPARE(f->Card->CL, (7.5 + 2 + 3 + 4 + 5 + 6) / 6);
-        else if (action == QLatin1String("preview"))
+        else if (action == QLatin1String("preview") || action == QLatin1String("card dialog key"))
             QCOMPARE(reported, 7.5);
-        else if (action == QLatin1String("autoload"))
+        else if (action.startsWith(QLatin1String("autoload")))
             QCOMPARE(f->Card->SourceData.Data[1].Source[1], 7.5);
         if (action == QLatin1String("save") || asks) {
             auto saved = TWindowFixture::MakeCard(path(QStringLiteral("check.ini")));
@@ -752,6 +763,49 @@ private slots:
             QVERIFY(!w.IsModified());
             QCOMPARE(t->CellText(2, 1), QStringLiteral("7.5"));
         }
+    }
+
+    // The table's clipboard and clearing actions from the menu act on the cell being typed in
+    // as on any other: what was typed is taken first, and the editor cannot put it back later.
+    void tableActionsTakeTheValueBeingTyped_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("cell"); // what the cell holds in the end
+        QTest::newRow("copy") << "copy"
+                              << "7.5";
+        QTest::newRow("paste") << "paste"
+                               << "8.25";
+        QTest::newRow("Ctrl+D in the cell") << "clear"
+                                            << "";
+    }
+    void tableActionsTakeTheValueBeingTyped()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, cell);
+        openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                {{1, 2}, {3, 4}, {5, 6}}));
+        TControlMain &w = f->Window();
+        TSourceTable *t = w.SourceGrid();
+        t->setFocus();
+        t->SetCurrentGridCell(2, 1);
+        QTest::keyClick(t, Qt::Key_F2);
+        auto *editor = t->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("7.5"));
+        QApplication::clipboard()->setText(QStringLiteral("8.25"));
+        if (action == QLatin1String("copy"))
+            w.CopyConcAction->trigger();
+        else if (action == QLatin1String("paste"))
+            w.PasteConcAction->trigger();
+        else
+            QTest::keyClick(editor, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(!t->IsEditing());
+        QCoreApplication::processEvents();
+        QCOMPARE(t->CellText(2, 1), cell);
+        if (action == QLatin1String("copy"))
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("7.5"));
+        QVERIFY(w.IsModified());
     }
 
     // A folder refill waits while a value is being typed: the value goes to the cell the
