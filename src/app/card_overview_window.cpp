@@ -128,10 +128,10 @@ TCardOverviewWindow::TCardOverviewWindow(TCardDataModule &ASettings, QWidget *pa
     m_table->setObjectName(QStringLiteral("OverviewTable"));
     m_table->setHorizontalHeaderLabels(
         {QStringLiteral("Состояние"), QStringLiteral("Последние 30"), QStringLiteral("Параметр"),
-         QStringLiteral("Компонент"), QStringLiteral("Тип карты"), QStringLiteral("Лаборатория"),
-         QStringLiteral("Методика"), QStringLiteral("Подгрупп"),
+         QStringLiteral("Файл карты"), QStringLiteral("Компонент"), QStringLiteral("Тип карты"),
+         QStringLiteral("Лаборатория"), QStringLiteral("Методика"), QStringLiteral("Подгрупп"),
          QStringLiteral("Последнее значение"), QStringLiteral("Дата-время"),
-         QStringLiteral("Файл карты"), QStringLiteral("Причина")});
+         QStringLiteral("Причина")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->setDefaultSectionSize(38);

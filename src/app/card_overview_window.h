@@ -31,6 +31,7 @@ public:
         ColState,
         ColChart,
         ColParametr,
+        ColFile, // beside the parameter: what tells two cards of one parameter apart
         ColComp,
         ColType,
         ColLaboratory,
@@ -38,7 +39,6 @@ public:
         ColSubGroups,
         ColLastValue,
         ColLastDateTime,
-        ColFile,
         ColReason,
         ColumnCount
     };

@@ -248,6 +248,14 @@ private slots:
             texts << item->text();
         }
         QVERIFY(texts.at(0) != texts.at(1));
+        // Beside the parameter, in sight in the window as it opens.
+        QCOMPARE(t->horizontalHeaderItem(TCardOverviewWindow::ColFile)->text(),
+                 QStringLiteral("Файл карты"));
+        QCOMPARE(t->visualColumn(TCardOverviewWindow::ColFile),
+                 t->visualColumn(TCardOverviewWindow::ColParametr) + 1);
+        QVERIFY(t->columnViewportPosition(TCardOverviewWindow::ColFile) +
+                    t->columnWidth(TCardOverviewWindow::ColFile) <=
+                t->viewport()->width());
     }
 };
 
