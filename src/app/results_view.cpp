@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -117,17 +119,59 @@ void TResultGrid::FillResults()
             setText(col, row, cells[static_cast<std::size_t>(col)]);
         cells.fill(QString());
     };
+    // What decides the columns' widths, gathered on the way (measuring every text would cost
+    // more than all the rest): of each number column the largest, the most negative and the
+    // smallest value (the number format writes all others no wider), the highest subgroup
+    // number, every different note.
+    struct TExtremes
+    {
+        double Largest = 0;
+        double Negative = 0;
+        double Smallest = std::numeric_limits<double>::infinity();
+    };
+    std::array<TExtremes, 5> extremes{};
+    const auto keep = [&](int col, double v) {
+        if (!std::isfinite(v))
+            return;
+        TExtremes &e = extremes[static_cast<std::size_t>(col)];
+        if (std::fabs(v) > std::fabs(e.Largest))
+            e.Largest = v;
+        e.Negative = std::min(e.Negative, v);
+        if (v != 0)
+            e.Smallest = std::min(e.Smallest, std::fabs(v));
+    };
+    std::array<QStringList, 6> measured;
+    int highest = 0;
     for (int s = 1; s <= n; ++s) {
         const TSubGroupResult &r = c.ResultData[s];
+        highest = std::max(highest, c.CalcData.SubGroupIndex[s]);
         cells[0] = QString::number(c.CalcData.SubGroupIndex[s]);
         cells[1] = number(r.Calc_Average);
+        keep(1, r.Calc_Average);
         if (!gas) {
+            const double last = spirit ? r.Calc_DiapasonPerSqr : r.Calc_StdDev;
             cells[2] = number(r.Calc_Diapason);
             cells[3] = number(r.Calc_DiapasonPer);
-            cells[4] = number(spirit ? r.Calc_DiapasonPerSqr : r.Calc_StdDev);
+            cells[4] = number(last);
+            keep(2, r.Calc_Diapason);
+            keep(3, r.Calc_DiapasonPer);
+            keep(4, last);
         }
         cells[5] = c.GetPrim(s);
+        if (!cells[5].isEmpty() && !measured[5].contains(cells[5]))
+            measured[5] << cells[5];
         flush(s);
+    }
+    if (n >= 1)
+        measured[0] << QString::number(highest);
+    for (int col = 1; col <= 4; ++col) {
+        const TExtremes &e = extremes[static_cast<std::size_t>(col)];
+        measured[static_cast<std::size_t>(col)] << ReadableValueText(c, e.Largest);
+        if (e.Negative < 0)
+            measured[static_cast<std::size_t>(col)] << ReadableValueText(c, e.Negative);
+        if (std::isfinite(e.Smallest))
+            measured[static_cast<std::size_t>(col)]
+                << ReadableValueText(c, e.Negative < 0 ? -e.Smallest : e.Smallest);
     }
 
     // The mean row and the last row.
@@ -153,12 +197,12 @@ void TResultGrid::FillResults()
             cells[4] = number(c.SummaDiapasonPerSqr);
     }
     flush(n + 2);
-    MeasureContents();
+    MeasureContents(measured);
     AdjustColumnWidths();
     viewport()->update();
 }
 
-void TResultGrid::MeasureContents()
+void TResultGrid::MeasureContents(const std::array<QStringList, 6> &ATexts)
 {
     const QFontMetrics header(horizontalHeader()->font());
     QFont boldFont = font();
@@ -166,13 +210,16 @@ void TResultGrid::MeasureContents()
     const QFontMetrics regular(font());
     const QFontMetrics bold(boldFont);
     constexpr int Margin = 10; // the cell's own padding on both sides, and a little air
+    const int rows = GridRowCount();
     for (int col = 0; col < 6; ++col) {
         int width = header.horizontalAdvance(HeaderText(col));
-        for (int row = 1; row < GridRowCount(); ++row) {
-            const QString text = DisplayText(col, row);
-            if (!text.isEmpty())
-                width = std::max(width, (RowBold(row) ? bold : regular).horizontalAdvance(text));
-        }
+        for (const QString &text : ATexts[static_cast<std::size_t>(col)])
+            width = std::max(width, regular.horizontalAdvance(text));
+        // The mean row and the bold last row.
+        if (rows >= 3)
+            width = std::max(width, regular.horizontalAdvance(DisplayText(col, rows - 2)));
+        if (rows >= 2)
+            width = std::max(width, bold.horizontalAdvance(DisplayText(col, rows - 1)));
         m_contentWidth[static_cast<std::size_t>(col)] = width + Margin;
     }
 }

@@ -35,8 +35,10 @@ protected:
 
 private:
     void setText(int col, int row, const QString &text);
-    // What each column's texts need (header and cells, with a margin), measured when filled.
-    void MeasureContents();
+    // What each column's texts need (header and cells, with a margin), measured when filled:
+    // the header, ATexts (the texts of the subgroup rows that decide the width) and the two
+    // overall rows.
+    void MeasureContents(const std::array<QStringList, 6> &ATexts);
 
     TCardDataModule &m_card;
     std::array<int, 6> m_contentWidth{};
