@@ -301,6 +301,8 @@ void TControlMain::UpdateWindowState()
     for (QAction *a : {PreviewAction, PrintAction, SaveCardAction, PasteConcAction, CopyConcAction,
                        ConcFromChromAction, ClearSelectAction, CalcAction, AutoLoadAction})
         a->setEnabled(card);
+    if (UncertaintyAction)
+        UncertaintyAction->setEnabled(card);
     m_groupBox1->setVisible(card);
     m_groupBox2->setVisible(card);
     if (card) {

@@ -11,6 +11,7 @@
 //   main_window_auto.cpp    "Автоввод данных" (the folder timer and the progress of long
 //                           reads are TAutoInputRunner's, auto_input_runner.h)
 //   main_window_causes.cpp  the special-cause findings: list, chart marks, choosing a run
+//   main_window_uncertainty.cpp  the window "Неопределённость измерений"
 
 #include "app/auto_input_runner.h"
 #include "app/file_dialogs.h"
@@ -38,6 +39,7 @@ class QToolBar;
 class SettingsStore;
 class TCardChart;
 class TCardOverviewWindow;
+class TUncertaintyWindow;
 class TCardDataModule;
 struct TChromFileRow;
 class TChartView;
@@ -150,6 +152,9 @@ public:
     // "Обзор карт": shows the overview window (made once, kept while the main window lives).
     void ShowCardOverview();
     TCardOverviewWindow *OverviewWindow() const;
+    // "Неопределённость измерений": the card's uncertainty window (made once, follows the card).
+    void ShowUncertaintyWindow();
+    TUncertaintyWindow *UncertaintyWindow() const;
     // Whether the card holds changes of the analyst's that are not saved ("*" in the title).
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified);
@@ -239,6 +244,7 @@ public:
     QAction *ClearSelectAction = nullptr;
     QAction *CalcAction = nullptr;
     QAction *AutoLoadAction = nullptr;
+    QAction *UncertaintyAction = nullptr; // "Неопределённость измерений…"
     QAction *AboutAction = nullptr;
     QAction *HelpAction = nullptr;        // the menu entry "Справка"
     QAction *HelpToolAction = nullptr;    // the toolbar help button
@@ -250,6 +256,11 @@ public:
 
     // The window's own field: false while it writes the range spin edits itself.
     bool AllowDiapasonChange = true;
+
+signals:
+    // The card's data changed (recalculated, a subgroup switched, another card taken): what
+    // shows figures of the card follows.
+    void CardRecalculated();
 
 public slots:
     void onNewCardRequested();
@@ -335,6 +346,7 @@ private:
     QMenu *m_popupMenu1 = nullptr;
     QMenu *m_recentMenu = nullptr;
     QPointer<TCardOverviewWindow> m_overviewWindow;
+    QPointer<TUncertaintyWindow> m_uncertaintyWindow;
     QTabWidget *m_pageControl = nullptr;
     TCardChart *m_chart = nullptr;
     TChartView *m_chartView = nullptr;

@@ -74,6 +74,11 @@ void TControlMain::BuildActions()
                             QKeySequence(Qt::CTRL | Qt::Key_R));
     AutoLoadAction = makeAction(this, "AutoLoadAction", QStringLiteral("Автоввод данных"),
                                 QStringLiteral("auto_load"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    UncertaintyAction = makeAction(
+        this, "UncertaintyAction", QStringLiteral("Неопределённость измерений…"), QString(),
+        QKeySequence(Qt::CTRL | Qt::Key_U),
+        QStringLiteral("Неопределённость результатов по данным карты, стандартным образцам и "
+                       "проверкам квалификации"));
     AboutAction =
         makeAction(this, "AboutAction", QStringLiteral("О программе"), QStringLiteral("about"));
     HelpAction = makeAction(this, "HelpAction", QStringLiteral("Справка"), QStringLiteral("help"));
@@ -102,6 +107,7 @@ void TControlMain::BuildActions()
     connect(ClearSelectAction, &QAction::triggered, this, &TControlMain::onClearSelectRequested);
     connect(CalcAction, &QAction::triggered, this, &TControlMain::onCalcRequested);
     connect(AutoLoadAction, &QAction::triggered, this, &TControlMain::onAutoLoadRequested);
+    connect(UncertaintyAction, &QAction::triggered, this, &TControlMain::ShowUncertaintyWindow);
     connect(AboutAction, &QAction::triggered, this, &TControlMain::onAboutRequested);
     connect(HelpAction, &QAction::triggered, this, [this] { ShowHelp(0); });
     connect(HelpToolAction, &QAction::triggered, this, [this] { ShowHelp(0); });
@@ -130,6 +136,8 @@ void TControlMain::BuildMenusAndToolbar()
     edit->addActions({PasteConcAction, CopyConcAction, ConcFromChromAction, ClearSelectAction});
     QMenu *action = bar->addMenu(QStringLiteral("Действие"));
     action->addActions({CalcAction, AutoLoadAction});
+    action->addSeparator();
+    action->addAction(UncertaintyAction);
     QMenu *help = bar->addMenu(QStringLiteral("?"));
     help->addActions({HelpAction, AboutAction});
 

@@ -301,6 +301,7 @@ void TControlMain::RecalcAndDraw()
     MarkCurrentSubGroup();
     SetResultsStale(false);
     m_sourceGrid->viewport()->update();
+    emit CardRecalculated();
 }
 
 void TControlMain::FillResults()
@@ -397,6 +398,7 @@ void TControlMain::DataChangedByHand()
 {
     SetModified(true);
     SetResultsStale(true);
+    emit CardRecalculated();
 }
 
 void TControlMain::SetResultsStale(bool stale)
@@ -456,10 +458,12 @@ void TControlMain::RunCardParamsDialog(bool ANew)
     // A new card is set up on a blank card; a cancelled dialog gives back the card as it was.
     std::unique_ptr<TMeasure> sourceBefore;
     TCardPasport paspBefore;
+    uncertainty::TUncertaintyInput uncertaintyBefore;
     const bool acceptBefore = m_card.CardIsAccept;
     if (ANew) {
         sourceBefore = std::make_unique<TMeasure>(m_card.SourceData);
         paspBefore = m_card.PaspData;
+        uncertaintyBefore = m_card.Uncertainty;
         m_card.ResetCard();
     }
     bool newCard = ANew;
@@ -468,6 +472,7 @@ void TControlMain::RunCardParamsDialog(bool ANew)
         if (ANew) {
             m_card.SourceData = std::move(*sourceBefore);
             m_card.PaspData = paspBefore;
+            m_card.Uncertainty = uncertaintyBefore;
             m_card.CardIsAccept = acceptBefore;
         }
         return;

@@ -105,6 +105,7 @@ void TCardDataModule::ResetCard()
 {
     SourceData = TMeasure{};
     PaspData = TCardPasport{};
+    Uncertainty = {};
     ForgetFolderLook();
     ClearSubGroups(1);
     SetCardDefault();

@@ -14,6 +14,7 @@
 
 #include "card/card_types.h"
 #include "card/folder_changes.h"
+#include "card/uncertainty.h"
 
 #include <QLocale>
 #include <QString>
@@ -190,6 +191,8 @@ public:
     TMeasure SourceData;
     TMeasure CalcData;
     TCardPasport PaspData;
+    // The analyst's uncertainty entries and chosen period (uncertainty.h), kept in the card file.
+    uncertainty::TUncertaintyInput Uncertainty;
 
     // Settings.
     int FloatFormat = 2;

@@ -7,6 +7,7 @@
 #include "card/card_file_io.h"
 #include "card/number_text.h"
 #include "card/safe_file.h"
+#include "card/uncertainty_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,15 +114,40 @@ std::optional<QString> parseTree(const QByteArray &bytes, XmlTree &tree)
         }
     }
     if (xml.hasError()) {
+        // The parser's own words are English: the kind of fault is said here instead.
+        QString what;
+        switch (xml.error()) {
+        case QXmlStreamReader::PrematureEndOfDocumentError:
+            what = QStringLiteral("документ обрывается раньше своего конца");
+            break;
+        case QXmlStreamReader::UnexpectedElementError:
+            what = QStringLiteral("неожиданный элемент");
+            break;
+        case QXmlStreamReader::CustomError:
+            what = xml.errorString();
+            break;
+        default:
+            what = QStringLiteral("нарушена разметка XML");
+            break;
+        }
         return QStringLiteral("Файл не является правильным XML-документом: %1 (строка %2, "
                               "столбец %3).")
-            .arg(xml.errorString())
+            .arg(what)
             .arg(xml.lineNumber())
             .arg(xml.columnNumber());
     }
     if (tree.root < 0)
         return QStringLiteral("Файл не содержит ни одного элемента XML.");
     return std::nullopt;
+}
+
+// The subtree of a kept element, for the readers of the program's own additions.
+uncertainty::TXmlNode subtree(const XmlTree &tree, int index)
+{
+    uncertainty::TXmlNode node{tree.at(index).name, tree.at(index).text, {}};
+    for (int c = tree.at(index).firstChild; c >= 0; c = tree.at(c).next)
+        node.Children.push_back(subtree(tree, c));
+    return node;
 }
 
 // ---- value conversions (the point and the comma are both taken as decimal separator) ----
@@ -526,6 +552,8 @@ QByteArray TCardDataModule::SaveXMLToBytes() const
         xml.writeEndElement();
     }
     xml.writeEndElement(); // HEADER
+    // The uncertainty entries beside HEADER, only on cards that have them.
+    uncertainty::WriteElement(xml, Uncertainty, separator);
     xml.writeEndElement(); // root
     return bytes;
 }
@@ -555,6 +583,8 @@ bool TCardDataModule::LoadXMLFile(const QString &AFileName, QString *AError)
     if (!LoadXMLFromBytes(bytes, AFileName, AError))
         return false;
     PaspData.ChromDir = ResolveChromDir(PaspData.ChromDir, AFileName);
+    // The pair card of the uncertainty entries likewise, so that a save elsewhere still finds it.
+    Uncertainty.PairCard = ResolveChromDir(Uncertainty.PairCard, AFileName);
     return true;
 }
 
@@ -599,8 +629,14 @@ bool TCardDataModule::LoadXMLFromBytes(const QByteArray &ABytes, const QString &
         return failed(*reason);
     if (const std::optional<QString> reason = loader.run())
         return failed(*reason);
+    const int uncertaintyNode = tree.child(tree.root, uncertainty::ElementName());
+    uncertainty::TUncertaintyInput entries;
+    if (uncertaintyNode >= 0)
+        entries =
+            uncertainty::ReadElement(subtree(tree, uncertaintyNode), FormatLocale.decimalPoint());
     SourceData = std::move(*source);
     PaspData = std::move(pasp);
+    Uncertainty = std::move(entries);
     ForgetFolderLook();
     return true;
 }

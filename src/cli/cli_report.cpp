@@ -24,8 +24,8 @@ int runReport(const QStringList &args)
 {
     cli::ParsedArguments parsed;
     int status = cli::ExitOk;
-    if (!cli::parseArguments(QStringLiteral("report"), args, 1, {}, cli::outputOptionNames(),
-                             &parsed, &status))
+    if (!cli::parseArguments(QStringLiteral("report"), args, 1, {QStringLiteral("--uncertainty")},
+                             cli::outputOptionNames(), &parsed, &status))
         return status;
     const QString output = cli::outputOption(parsed);
     if (output.isEmpty())
@@ -46,19 +46,26 @@ int runReport(const QStringList &args)
     if (!card.CalcMessage.isEmpty())
         cli::err() << card.CalcMessage << '\n';
 
+    // The pair card of the uncertainty entries is named relative to the card's folder.
+    card.LastCardFileName = QFileInfo(parsed.positionals.first()).absoluteFilePath();
+
     TCardReports reports(card);
+    reports.ForceUncertaintyPage = parsed.has(QStringLiteral("--uncertainty"));
     const report::Document doc = reports.PrepareReport();
     if (!exporter.Export(doc, *format, output, &error))
         return cli::fileError(
             QStringLiteral("Не удалось записать отчёт в файл %1: %2").arg(output, error));
-    return cli::ExitOk;
+    // Written, but the limits in it are not computed (the report says why).
+    return card.CalcMessage.isEmpty() ? cli::ExitOk : cli::ExitAttention;
 }
 
 const cli::CommandRegistration registration({
     QStringLiteral("report"),
-    QStringLiteral("CARD.crd2 -o ОТЧЁТ.pdf|.html|.odt|.xlsx|.xml|.png|.jpg|.bmp|.tif"),
+    QStringLiteral("CARD.crd2 -o ОТЧЁТ.pdf|.html|.odt|.xlsx|.xml|.png|.jpg|.bmp|.tif "
+                   "[--uncertainty]"),
     QStringLiteral("записать отчёт карты в файл; формат по расширению (рисунки: по файлу на "
-                   "страницу)"),
+                   "страницу; --uncertainty: со страницей неопределённости); код 3, если отчёт "
+                   "записан, но границы не рассчитаны"),
     40,
     runReport,
     makeApplication,

@@ -6,6 +6,7 @@
 #include "card/card_data_module.h"
 #include "card/special_causes.h"
 #include "reports/report_forms.h"
+#include "reports/uncertainty_report.h"
 
 using namespace report;
 using report::forms::labelValueRow;
@@ -83,15 +84,15 @@ void TCardReports::FillCardReportVariables()
     Variables &v = CardReport.Variables;
     const TCardDataModule &c = m_card;
     const bool percent = c.CalcData.RInPercent;
-    v.set(QStringLiteral("GX"), c.FmF(c.GlobalAverage));
-    v.set(QStringLiteral("GR"), c.FmF(percent ? c.GlobalDiapasonPer : c.GlobalDiapason));
-    v.set(QStringLiteral("GS"), c.FmF(c.GlobalStdDev));
+    putCardFigure(v, c, QStringLiteral("GX"), c.GlobalAverage);
+    putCardFigure(v, c, QStringLiteral("GR"), percent ? c.GlobalDiapasonPer : c.GlobalDiapason);
+    putCardFigure(v, c, QStringLiteral("GS"), c.GlobalStdDev);
     fillLimitVariables(v, c);
     v.set(QStringLiteral("CardType"),
           TCardDataModule::QuoteReportText(TCardDataModule::DecodeCardType(c.SourceData.CardType)));
-    v.set(QStringLiteral("StandartX"), c.FmF(c.CalcData.Standart_X));
-    v.set(QStringLiteral("StandartR"), c.FmF(c.CalcData.Standart_R));
-    v.set(QStringLiteral("StandartS"), c.FmF(c.CalcData.Standart_S));
+    putNumber(v, c, QStringLiteral("StandartX"), c.CalcData.Standart_X);
+    putNumber(v, c, QStringLiteral("StandartR"), c.CalcData.Standart_R);
+    putNumber(v, c, QStringLiteral("StandartS"), c.CalcData.Standart_S);
     v.set(QStringLiteral("Operator"), TCardDataModule::QuoteReportText(c.PaspData.PaspOperator));
     v.set(QStringLiteral("Param"), TCardDataModule::QuoteReportText(c.GetPaspParametrString()));
     v.set(QStringLiteral("Org"), TCardDataModule::QuoteReportText(c.PaspData.PaspLaboratory));
@@ -112,12 +113,13 @@ void TCardReports::fillCardRow(int s, int m)
     const TSubGroupResult &r = c.ResultData[k];
     v.set(QStringLiteral("Header"),
           TCardDataModule::QuoteReportText(QStringLiteral("X%1").arg(m + 1)));
-    v.set(QStringLiteral("Value"), c.FmF(c.CalcData.Data[k].Source[j]));
+    putNumber(v, c, QStringLiteral("Value"), c.CalcData.Data[k].Source[j]);
     v.setInt(QStringLiteral("NValue"), c.CalcData.SubGroupIndex[k]);
-    v.set(QStringLiteral("X"), c.FmF(r.Calc_Average));
+    putNumber(v, c, QStringLiteral("X"), r.Calc_Average);
     v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(c.GetPrim(k)));
-    v.set(QStringLiteral("R"), c.FmF(c.CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason));
-    v.set(QStringLiteral("S"), c.FmF(r.Calc_StdDev));
+    putNumber(v, c, QStringLiteral("R"),
+              c.CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason);
+    putNumber(v, c, QStringLiteral("S"), r.Calc_StdDev);
 }
 
 Document TCardReports::PrepareCardReport()
@@ -213,6 +215,7 @@ Document TCardReports::PrepareCardReport()
             FillRowVariables(s, m);
             Cell value = textCell(QStringLiteral("Value%1").arg(m + 1), x, cw,
                                   v.value(QStringLiteral("Value")), Style::Value);
+            forms::attachNumber(value, v, QStringLiteral("Value"));
             if (forms::isHandValue(m_card, subgroupEntry(s), m + 1))
                 forms::markHandValue(value);
             addRow(row, value);
@@ -226,6 +229,7 @@ Document TCardReports::PrepareCardReport()
                                       v.value(QStringLiteral("S")), Style::Value)));
         addRow(row, textCell(QStringLiteral("Prim"), x + 3 * cw, remark,
                              v.value(QStringLiteral("Prim")), Style::Value));
+        forms::attachNumbers(row, v);
         CardReportBeforePrint(row);
         b.addBand(row);
     }
@@ -253,6 +257,7 @@ Document TCardReports::PrepareCardReport()
                                          v.value(QStringLiteral("GS")), Style::ValueFooter)));
         addRow(footer, textCell(QStringLiteral("PrimFooter"), x + 3 * cw, remark, QString(),
                                 Style::ValueFooter));
+        forms::attachNumbers(footer, v);
         CardReportBeforePrint(footer);
         b.addBand(footer);
     }
@@ -262,7 +267,9 @@ Document TCardReports::PrepareCardReport()
     // Standard values, then the limits; the standard rows and the warning limits print only
     // when standard values are given.
     const auto valueRow = [&](const QString &band, const QString &label, const QString &name) {
-        b.addBand(labelValueRow(band, label, LabelWidth, name, v.value(name), ValueWidth));
+        Band row = labelValueRow(band, label, LabelWidth, name, v.value(name), ValueWidth);
+        forms::attachNumbers(row, v);
+        b.addBand(row);
     };
     // The heading says what follows: standard values and the limits from them, or only the
     // limits computed from the card.
@@ -292,6 +299,7 @@ Document TCardReports::PrepareCardReport()
         valueRow(QStringLiteral("WarningLimit"),
                  QStringLiteral("LCL_пр(Нижняя граница предупреждения)"), QStringLiteral("LCLP"));
     }
+    forms::addCalcMessage(b, m_card, width);
 
     // The special-cause findings, only while the check is on and finds something.
     const std::vector<SpecialCauseFinding> causes = CardSpecialCauses(m_card);
@@ -312,5 +320,6 @@ Document TCardReports::PrepareCardReport()
     b.addBand(forms::pictureBand(CardReport.Picture1, ChartWidth, ChartHeight));
     forms::addConclusion(b, QStringLiteral("Заключение"), QStringLiteral("Memo46"),
                          CardReport.ConclusionText, width);
+    forms::addUncertaintyPage(b, m_card, width, ForceUncertaintyPage);
     return b.build();
 }

@@ -7,6 +7,7 @@
 #include "reports/export_module.h"
 #include "reports/report_forms.h"
 #include "reports/report_preview.h"
+#include "reports/uncertainty_report.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -142,13 +143,28 @@ void TCardReports::fillPassportVariables(report::Variables &v, const TCardDataMo
     v.set(QStringLiteral("Factor"), TCardDataModule::QuoteReportText(c.PaspData.PaspChangeFactors));
 }
 
+void TCardReports::putNumber(report::Variables &v, const TCardDataModule &c, const QString &name,
+                             double value)
+{
+    v.setNumber(name, c.FmF(value), value);
+}
+
+void TCardReports::putCardFigure(report::Variables &v, const TCardDataModule &c,
+                                 const QString &name, double value)
+{
+    if (c.CalcMessage.isEmpty())
+        putNumber(v, c, name, value);
+    else
+        v.set(name, TCardDataModule::QuoteReportText(QStringLiteral("—")));
+}
+
 void TCardReports::fillLimitVariables(report::Variables &v, const TCardDataModule &c)
 {
-    v.set(QStringLiteral("LCL"), c.FmF(c.LCL));
-    v.set(QStringLiteral("CL"), c.FmF(c.CL));
-    v.set(QStringLiteral("UCL"), c.FmF(c.UCL));
-    v.set(QStringLiteral("LCLP"), c.FmF(c.LCL_P));
-    v.set(QStringLiteral("UCLP"), c.FmF(c.UCL_P));
+    putCardFigure(v, c, QStringLiteral("LCL"), c.LCL);
+    putCardFigure(v, c, QStringLiteral("CL"), c.CL);
+    putCardFigure(v, c, QStringLiteral("UCL"), c.UCL);
+    putCardFigure(v, c, QStringLiteral("LCLP"), c.LCL_P);
+    putCardFigure(v, c, QStringLiteral("UCLP"), c.UCL_P);
 }
 
 void TCardReports::addSubgroupTable(report::Builder &b, const report::Variables &v,
@@ -167,6 +183,7 @@ void TCardReports::addSubgroupTable(report::Builder &b, const report::Variables 
         for (const QString &name : columns)
             texts << v.value(name);
         Band row = forms::columnsRow(rowBand, widths, count, columns, texts, Style::Value, fontPx);
+        forms::attachNumbers(row, v);
         for (Cell &cell : row.cells) {
             const qsizetype j = valueColumns.indexOf(cell.name);
             if (j >= 0 && forms::isHandValue(m_card, subgroupEntry(s), int(j) + 1))
@@ -184,6 +201,7 @@ void TCardReports::endShortForm(report::Builder &b, const TReportTemplate &form,
     forms::addExcludeNotes(b, m_card, width);
     b.addBand(forms::pictureBand(form.Picture1, ChartWidth, ChartHeight));
     forms::addConclusion(b, QStringLiteral("Заключение:"), memoName, form.ConclusionText, width);
+    forms::addUncertaintyPage(b, m_card, width, ForceUncertaintyPage);
 }
 
 report::Band TCardReports::pageFooter(const report::Variables &vars, double width) const

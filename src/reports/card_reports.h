@@ -92,6 +92,10 @@ public:
     TReportTemplate VodkaReport; // the spirit card's form
     TReportTemplate GasReport;
 
+    // The uncertainty page even when the card has no uncertainty entries (shewhart-cli report
+    // --uncertainty); otherwise the card's entries decide.
+    bool ForceUncertaintyPage = false;
+
     // Row counts of the three user datasets.
     int SourceSetColumnCount = 6;    // "Исходные данные-измерения"
     int SourceSetSubGroupCount = 25; // "Исходные данные-подгруппы"
@@ -116,6 +120,13 @@ private:
     static void fillPassportVariables(report::Variables &v, const TCardDataModule &c);
     // The limits (LCL, CL, UCL and the warning limits LCLP, UCLP) every form shows.
     static void fillLimitVariables(report::Variables &v, const TCardDataModule &c);
+    // A number of the card: its text as the card formats it, and the full value beside it.
+    static void putNumber(report::Variables &v, const TCardDataModule &c, const QString &name,
+                          double value);
+    // A figure of the card as a whole, computed with its limits: a dash when they are not
+    // (CalcMessage), never a number.
+    static void putCardFigure(report::Variables &v, const TCardDataModule &c, const QString &name,
+                              double value);
     // The table of the spirit and gas forms: the header row of the captions, then a row per
     // subgroup of the row variables named by columns. valueColumns name the columns of the
     // measured values 1, 2, …, whose cells are marked where a value was typed by hand.

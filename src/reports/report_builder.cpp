@@ -47,7 +47,13 @@ void Builder::layoutBand(Band &band)
 void Builder::addBand(Band band, bool keepWithNext)
 {
     layoutBand(band);
-    m_items.append({std::move(band), m_activeHeader, keepWithNext});
+    m_items.append({std::move(band), m_activeHeader, keepWithNext, m_pageBreak});
+    m_pageBreak = false;
+}
+
+void Builder::addPageBreak()
+{
+    m_pageBreak = true;
 }
 
 void Builder::addSplittableBand(Band band)
@@ -88,7 +94,8 @@ void Builder::addSplittableBand(Band band)
 void Builder::beginTable(Band header)
 {
     layoutBand(header);
-    m_items.append({std::move(header), -1, true});
+    m_items.append({std::move(header), -1, true, m_pageBreak});
+    m_pageBreak = false;
     m_activeHeader = static_cast<int>(m_items.size()) - 1;
 }
 
@@ -128,7 +135,7 @@ Document Builder::build()
         if (item.keepWithNext && i + 1 < m_items.size())
             needed += m_items.at(i + 1).band.height;
         const bool repeats = item.repeatHeader >= 0;
-        if (y + needed > bodyBottom + 1e-6 && y > bodyTop + 1e-6) {
+        if ((item.newPage || y + needed > bodyBottom + 1e-6) && y > bodyTop + 1e-6) {
             doc.pages.append(Page{});
             y = bodyTop;
             if (repeats)

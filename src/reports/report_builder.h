@@ -23,6 +23,8 @@ public:
     // Adds the header band of a table; it repeats on every new page until endTable().
     void beginTable(Band header);
     void endTable();
+    // The next band starts a new page (nothing when nothing is on the current page yet).
+    void addPageBreak();
 
     Document build();
 
@@ -35,6 +37,7 @@ private:
         Band band;
         int repeatHeader = -1; // index into m_items of the table header active for this band
         bool keepWithNext = false;
+        bool newPage = false; // starts a page of its own
     };
 
     PageSetup m_setup;
@@ -43,6 +46,7 @@ private:
     std::optional<Band> m_pageFooter;
     QList<Item> m_items;
     int m_activeHeader = -1;
+    bool m_pageBreak = false;
 };
 
 } // namespace report

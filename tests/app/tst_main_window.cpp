@@ -186,7 +186,7 @@ private slots:
             actionNames(menus[1]->menu()->actions()).join(u' '),
             QStringLiteral("PasteConcAction CopyConcAction ConcFromChromAction ClearSelectAction"));
         QCOMPARE(actionNames(menus[2]->menu()->actions()).join(u' '),
-                 QStringLiteral("CalcAction AutoLoadAction"));
+                 QStringLiteral("CalcAction AutoLoadAction | UncertaintyAction"));
         QCOMPARE(menus[3]->menu()->actions()[0]->text(), QStringLiteral("Справка"));
         QCOMPARE(menus[3]->menu()->actions()[1], w.AboutAction);
         QCOMPARE(
