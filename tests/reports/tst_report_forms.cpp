@@ -383,6 +383,8 @@ void TestReportForms::handValuesMarked()
     for (const report::Band *row : plain.bands(tableBand))
         QVERIFY(!row->cell(valueCell)->fill.has_value());
     QVERIFY(plain.bands(QStringLiteral("HandValueNote")).isEmpty());
+}
+
 // A gas card whose standard range holds no subgroup of the calculation: no limit, centre line
 // or deviation is computed, so none is printed as a number; the report says why.
 void TestReportForms::gasLimitsNotComputedAreNoNumbers()
