@@ -158,6 +158,8 @@ void TAutoInputRunner::TimerStep(bool AViewIsCurrent)
 {
     if (!m_card.AutoLoadRefresh || !(m_card.CardIsAccept || m_card.WaitingForChroms) || m_busy)
         return;
+    if (AViewIsCurrent && m_holdOff && m_holdOff())
+        return;
     m_timer->stop();
     if (m_card.AutoLoad()) {
         {

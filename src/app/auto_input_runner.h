@@ -67,6 +67,10 @@ public:
 
     // AWhenIdle runs whenever the runner stops being busy (a read or a question is over).
     void SetWhenIdle(std::function<void()> AWhenIdle) { m_whenIdle = std::move(AWhenIdle); }
+    // While AHoldOff answers true (a value being typed into the table) the steps of the window
+    // as it stands wait: the folder is looked at once it answers false, so a refill never moves
+    // the cells under an open editor.
+    void SetHoldOff(std::function<bool()> AHoldOff) { m_holdOff = std::move(AHoldOff); }
 
     // Busy for its lifetime, for a question asked while the window's table is being changed.
     class TBusyScope
@@ -119,6 +123,7 @@ private:
     std::function<bool(QObject *, QEvent *)> m_inputAllowed;
     std::function<void()> m_inputBlocked;
     std::function<void()> m_whenIdle;
+    std::function<bool()> m_holdOff;
     // Installed on the application from the first progress of a read with view input until
     // its scope ends.
     std::unique_ptr<TInputGuard> m_guard;

@@ -1,5 +1,6 @@
 #include "app/card_overview_window.h"
 
+#include "app/path_texts.h"
 #include "card/card_data_module.h"
 #include "card/date_time.h"
 #include "chart/mini_chart.h"
@@ -59,6 +60,22 @@ private:
     const std::vector<TOverviewRow> &m_rows;
 };
 
+// The card file column shows the end of a path when it must be cut: the end tells cards apart.
+class FileColumnDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
+
+// The widest the file column is made by itself; the table scrolls beyond it.
+constexpr int kFileColumnMaxWidth = 420;
+
 QString shownDateTime(double days)
 {
     const QDateTime dt = days != 0 ? cardtime::ToDateTime(days) : QDateTime();
@@ -111,16 +128,17 @@ TCardOverviewWindow::TCardOverviewWindow(TCardDataModule &ASettings, QWidget *pa
     m_table->setObjectName(QStringLiteral("OverviewTable"));
     m_table->setHorizontalHeaderLabels(
         {QStringLiteral("Состояние"), QStringLiteral("Последние 30"), QStringLiteral("Параметр"),
-         QStringLiteral("Компонент"), QStringLiteral("Тип карты"), QStringLiteral("Лаборатория"),
-         QStringLiteral("Методика"), QStringLiteral("Подгрупп"),
+         QStringLiteral("Файл карты"), QStringLiteral("Компонент"), QStringLiteral("Тип карты"),
+         QStringLiteral("Лаборатория"), QStringLiteral("Методика"), QStringLiteral("Подгрупп"),
          QStringLiteral("Последнее значение"), QStringLiteral("Дата-время"),
-         QStringLiteral("Файл карты"), QStringLiteral("Причина")});
+         QStringLiteral("Причина")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->setDefaultSectionSize(38);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setColumnWidth(ColChart, kChartWidth);
     m_table->setItemDelegateForColumn(ColChart, new MiniChartDelegate(m_rows, m_table));
+    m_table->setItemDelegateForColumn(ColFile, new FileColumnDelegate(m_table));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -308,6 +326,11 @@ void TCardOverviewWindow::FillTable()
             : QString();
     const QSignalBlocker block(m_table);
     m_table->setRowCount(int(m_rows.size()));
+    // Each card's file as far up its path as it takes to tell it from the others.
+    QStringList files;
+    for (const TOverviewRow &row : m_rows)
+        files << row.CardFile;
+    const QStringList fileTexts = DistinctPathTexts(files);
     for (int r = 0; r < int(m_rows.size()); ++r) {
         const TOverviewRow &row = m_rows[std::size_t(r)];
         const bool marked = m_changed.contains(row.CardFile);
@@ -337,11 +360,28 @@ void TCardOverviewWindow::FillTable()
                               : QString::number(row.SubGroupCount));
         set(ColLastValue, row.LastValueText);
         set(ColLastDateTime, shownDateTime(row.LastDateTime));
-        QTableWidgetItem *file = set(ColFile, QDir::toNativeSeparators(row.CardFile));
+        QTableWidgetItem *file = set(ColFile, fileTexts.at(r));
         file->setData(Qt::UserRole, row.CardFile);
+        file->setToolTip(QDir::toNativeSeparators(row.CardFile));
         set(ColReason, row.Reason);
         if (row.CardFile == current)
             m_table->setCurrentCell(r, ColState);
+    }
+    // The file column fits its texts whenever they change (and leaves the analyst's width alone
+    // otherwise).
+    if (fileTexts != m_fileTexts) {
+        m_fileTexts = fileTexts;
+        // Measured bold: a changed row is shown so.
+        QFont bold = m_table->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const QTableWidgetItem *header = m_table->horizontalHeaderItem(ColFile);
+        int wanted = QFontMetrics(m_table->horizontalHeader()->font())
+                         .horizontalAdvance(header ? header->text() : QString()) +
+                     16;
+        for (const QString &text : fileTexts)
+            wanted = std::max(wanted, metrics.horizontalAdvance(text) + 16);
+        m_table->setColumnWidth(ColFile, std::min(wanted, kFileColumnMaxWidth));
     }
     m_table->viewport()->update();
 }

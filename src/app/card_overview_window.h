@@ -31,6 +31,7 @@ public:
         ColState,
         ColChart,
         ColParametr,
+        ColFile, // beside the parameter: what tells two cards of one parameter apart
         ColComp,
         ColType,
         ColLaboratory,
@@ -38,7 +39,6 @@ public:
         ColSubGroups,
         ColLastValue,
         ColLastDateTime,
-        ColFile,
         ColReason,
         ColumnCount
     };
@@ -101,4 +101,6 @@ private:
     // The state of each card in the last pass, and the cards whose state changed since.
     QHash<QString, TOverviewState> m_lastState;
     QSet<QString> m_changed;
+    // The texts of the file column the last time it was fitted to them.
+    QStringList m_fileTexts;
 };

@@ -175,22 +175,21 @@ void TControlMain::BuildLayout()
     m_groupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto *right = new QVBoxLayout(m_groupBox2);
     right->setContentsMargins(2, 2, 2, 2);
-    // Shown while the chart and the results are older than the table (automatic calculation
-    // off): nobody should read limits that no longer belong to the data.
-    auto *stale =
-        new QLabel(QStringLiteral("Данные изменены после расчёта: график и результаты устарели. "
-                                  "Нажмите «Расчет» (Ctrl+R)."),
-                   m_groupBox2);
-    stale->setObjectName(QStringLiteral("StaleBar"));
-    stale->setWordWrap(true);
-    stale->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: #5a4500; "
-                                        "border: 1px solid #d9b300; padding: 4px; }"));
-    stale->setVisible(false);
-    m_staleBar = stale;
-    right->addWidget(stale);
     m_pageControl = new QTabWidget(m_groupBox2);
     m_pageControl->setObjectName(QStringLiteral("PageControl2"));
     right->addWidget(m_pageControl);
+    // Shown while the chart and the results are older than the table (automatic calculation
+    // off): nobody should read limits that no longer belong to the data. It sits in the free
+    // end of the tab row, no taller than the tabs, so that nothing moves when it appears.
+    auto *stale = new QLabel(QStringLiteral("Результаты устарели: Ctrl+R"), m_pageControl);
+    stale->setObjectName(QStringLiteral("StaleBar"));
+    stale->setToolTip(QStringLiteral("Данные изменены после расчёта: график и результаты "
+                                     "устарели. Нажмите «Расчет» (Ctrl+R)."));
+    stale->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: #5a4500; "
+                                        "border: 1px solid #d9b300; padding: 1px 6px; }"));
+    stale->setVisible(false);
+    m_staleBar = stale;
+    m_pageControl->setCornerWidget(stale, Qt::TopRightCorner);
     work->addWidget(m_groupBox2, 1);
 
     auto *chartPage = new QWidget(m_pageControl);

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/card_overview_window.h"
+#include "app/path_texts.h"
 #include "card/card_data_module.h"
 
 #include <QAction>
@@ -157,48 +158,13 @@ void TControlMain::BuildMenusAndToolbar()
     ToolBar1->addAction(HelpToolAction);
 }
 
-namespace {
-
-// The texts of "Недавние карты": the file name, and as many folders above it as it takes to
-// tell apart cards of the same name in different folders.
-QStringList recentCardTexts(const QStringList &AFiles)
-{
-    QList<QStringList> parts;
-    for (const QString &file : AFiles)
-        parts << QDir::toNativeSeparators(QDir::cleanPath(file))
-                     .split(QDir::separator(), Qt::SkipEmptyParts);
-    QStringList texts;
-    for (qsizetype k = 0; k < parts.size(); ++k) {
-        const QStringList &mine = parts.at(k);
-        qsizetype depth = 1;
-        for (qsizetype other = 0; other < parts.size(); ++other) {
-            const QStringList &theirs = parts.at(other);
-            if (other == k || theirs.isEmpty() || mine.isEmpty() || theirs.last() != mine.last())
-                continue;
-            qsizetype same = 1;
-            while (same < mine.size() && same < theirs.size() &&
-                   mine.at(mine.size() - 1 - same) == theirs.at(theirs.size() - 1 - same))
-                ++same;
-            depth = std::max(depth, std::min(same + 1, mine.size()));
-        }
-        QStringList shown = mine.mid(mine.size() - depth);
-        QString text = shown.join(QDir::separator());
-        if (depth > 1 && depth < mine.size())
-            text.prepend(QStringLiteral("…") + QDir::separator());
-        texts << text;
-    }
-    return texts;
-}
-
-} // namespace
-
 void TControlMain::UpdateRecentMenu()
 {
     if (!m_recentMenu)
         return;
     m_recentMenu->clear();
     const QStringList &cards = m_card.RecentCards;
-    const QStringList texts = recentCardTexts(cards);
+    const QStringList texts = DistinctPathTexts(cards);
     for (int k = 0; k < cards.size(); ++k) {
         const QString file = cards.at(k);
         // "&1 name" for the keyboard, the full path as the tip.

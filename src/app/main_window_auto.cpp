@@ -4,7 +4,9 @@
 
 #include "app/main_window.h"
 
+#include "app/source_table.h"
 #include "card/card_data_module.h"
+#include "chart/card_chart.h"
 #include "chart/chart_view.h"
 
 #include <QAbstractScrollArea>
@@ -29,6 +31,8 @@ void TControlMain::SetupAutoInput()
         });
     // A close asked for during a read is carried out once the read is over.
     m_autoInput->SetWhenIdle([this] { CloseIfAskedDuringRead(); });
+    // A value being typed is taken by the refill after it, into the cell it was typed into.
+    m_autoInput->SetHoldOff([this] { return m_sourceGrid->IsEditing(); });
 }
 
 namespace {
@@ -119,7 +123,12 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
     // The folder may have changed the card's size: the table laid out anew takes the values
     // again, so that no new row reaches the calculation empty.
     SyncSourceData(TSyncDirection::ToTable);
-    onCalcRequested();
+    UpdateWindowState();
+    RecalcAndDraw();
+    // A card just opened or set in the dialog is shown whole; a refill keeps the zoom the
+    // analyst chose ("Расчет" and a double click on the chart undo it).
+    if (!AViewIsCurrent)
+        m_chart->UndoZoom();
     // After opening a card or the card dialog the window is refreshed once more: the messages
     // of this read ("too few chromatograms" above all) must still be there to be shown then.
     if (!AViewIsCurrent)

@@ -164,6 +164,7 @@ bool TControlMain::OpenCardFile(const QString &requested)
     UpdateWindowState();
     SyncSourceData(TSyncDirection::ToTable);
     RecalcAndDraw();
+    m_chart->UndoZoom(); // another card: no zoom of the one before
     return true;
 }
 
@@ -242,6 +243,7 @@ bool TControlMain::ImportV1File(const QString &fileName)
     UpdateWindowState();
     SyncSourceData(TSyncDirection::ToTable);
     RecalcAndDraw();
+    m_chart->UndoZoom();
     SetModified(true);
     return true;
 }
@@ -250,6 +252,8 @@ void TControlMain::SyncSourceData(TSyncDirection direction)
 {
     // The card file keeps the conclusion's line breaks as CR LF; the memo works with LF.
     if (direction == TSyncDirection::ToCard) {
+        // A value still in its editor is the analyst's too.
+        m_sourceGrid->CommitEditor();
         QString text = m_resultEdit->toPlainText();
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         m_card.PaspData.Result = text;
@@ -362,6 +366,9 @@ void TControlMain::onSaveAsRequested()
 
 bool TControlMain::MaybeSaveChanges()
 {
+    // A value typed and not yet confirmed counts as a change to be asked about.
+    if (m_card.CardIsAccept)
+        m_sourceGrid->CommitEditor();
     if (!m_modified || !m_card.CardIsAccept)
         return true;
     const QString name = m_card.LastCardFileName.isEmpty()
@@ -472,12 +479,17 @@ void TControlMain::RunCardParamsDialog(bool ANew)
     }
     m_card.CardIsAccept = true;
     m_card.WaitingForChroms = false;
-    if (newCard) {
-        // Another card: it has no file yet ("Сохранить" asks for one), and it starts empty.
+    // "Новая карта", or another card made of the open one: it has no file yet ("Сохранить"
+    // asks for one), so the card opened before is never written over by it.
+    if (ANew || newCard) {
+        // Another card of the open one starts empty.
         if (!ANew) {
             m_card.ClearSubGroups(1);
             m_card.PaspData.Result.clear();
         }
+        // Its save dialog starts in the folder of the card before.
+        if (!m_card.LastCardFileName.isEmpty())
+            m_cardSaveDialog.InitialDir = QFileInfo(m_card.LastCardFileName).absolutePath();
         m_card.CardIsLoaded = false;
         m_card.LastCardFileName.clear();
         RememberFileStamp({});

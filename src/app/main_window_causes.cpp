@@ -18,18 +18,15 @@ namespace {
 constexpr int FirstRole = Qt::UserRole;
 constexpr int LastRole = Qt::UserRole + 1;
 
-// The source-table row (1-based) of subgroup k of the last calculation: the row whose running
-// number it carries. 0 when no row has it (the table changed since).
+// The source-table row (1-based) of subgroup k of the last calculation: its number in the card.
+// 0 when the table no longer has it.
 int SourceRowOf(const TCardDataModule &card, int k)
 {
     if (k < 1 || k > MaxSubGroups)
         return 0;
     const int number = card.CalcData.SubGroupIndex[k];
     const int count = std::clamp(card.SourceData.SubGroupCount, 0, MaxSubGroups);
-    for (int i = 1; i <= count; ++i)
-        if (!card.SourceData.Data[i].Exclude && card.SourceData.SubGroupIndex[i] == number)
-            return i;
-    return 0;
+    return number >= 1 && number <= count ? number : 0;
 }
 
 } // namespace

@@ -32,7 +32,10 @@ void TControlMain::ConnectSourceTable()
         if (m_card.AutoCalc && m_resultsStale)
             CalcAction->trigger();
     });
-    connect(m_sourceGrid, &TSourceTable::EditedByHand, this, [this] { DataChangedByHand(); });
+    connect(m_sourceGrid, &TSourceTable::EditedByHand, this, [this] {
+        DataChangedByHand();
+        ShowSourceNameDate(); // a value typed over the chromatogram's says so at once
+    });
     connect(m_sourceGrid, &TSourceTable::NumberRefused, this, [this](const QString &text) {
         ShowErrorBox(QStringLiteral("«%1» не является числом. Значение ячейки не изменено.")
                          .arg(text.trimmed()));
@@ -74,10 +77,10 @@ void TControlMain::OnExcludeClicked(int row, bool excluded)
     // Sets the flag with its note and renumbers the subgroups that stay on.
     m_card.SetSubGroupExclude(row, excluded, reason);
     DataChangedByHand();
-    if (m_card.AutoCalc)
-        CalcAction->trigger();
-    if (m_card.CardIsAccept)
-        m_sourceGrid->viewport()->update();
+    // The limits without (or with) the subgroup are what the analyst wants to see at once;
+    // a recalculation costs milliseconds. The chart keeps its zoom.
+    UpdateWindowState();
+    RecalcAndDraw();
 }
 
 void TControlMain::OnDiapasonEditChanged()
@@ -118,6 +121,7 @@ void TControlMain::SetDiapasonControlsFromCard()
 
 void TControlMain::onPasteConcRequested()
 {
+    m_sourceGrid->CommitEditor();
     const QString text = QApplication::clipboard()->text();
     const int col = m_sourceGrid->CurrentGridCol();
     const int row = m_sourceGrid->CurrentGridRow();
@@ -167,6 +171,7 @@ void TControlMain::onPasteConcRequested()
 
 void TControlMain::onCopyConcRequested()
 {
+    m_sourceGrid->CommitEditor();
     if (m_sourceGrid->CurrentGridCol() < 2 || m_sourceGrid->CurrentGridRow() < 1)
         return;
     QApplication::clipboard()->setText(m_sourceGrid->SelectionText());

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -120,17 +122,59 @@ void TResultGrid::FillResults()
             setText(col, row, cells[static_cast<std::size_t>(col)]);
         cells.fill(QString());
     };
+    // What decides the columns' widths, gathered on the way (measuring every text would cost
+    // more than all the rest): of each number column the largest, the most negative and the
+    // smallest value (the number format writes all others no wider), the highest subgroup
+    // number, every different note.
+    struct TExtremes
+    {
+        double Largest = 0;
+        double Negative = 0;
+        double Smallest = std::numeric_limits<double>::infinity();
+    };
+    std::array<TExtremes, 5> extremes{};
+    const auto keep = [&](int col, double v) {
+        if (!std::isfinite(v))
+            return;
+        TExtremes &e = extremes[static_cast<std::size_t>(col)];
+        if (std::fabs(v) > std::fabs(e.Largest))
+            e.Largest = v;
+        e.Negative = std::min(e.Negative, v);
+        if (v != 0)
+            e.Smallest = std::min(e.Smallest, std::fabs(v));
+    };
+    std::array<QStringList, 6> measured;
+    int highest = 0;
     for (int s = 1; s <= n; ++s) {
         const TSubGroupResult &r = c.ResultData[s];
+        highest = std::max(highest, c.CalcData.SubGroupIndex[s]);
         cells[0] = QString::number(c.CalcData.SubGroupIndex[s]);
         cells[1] = number(r.Calc_Average);
+        keep(1, r.Calc_Average);
         if (!gas) {
+            const double last = spirit ? r.Calc_DiapasonPerSqr : r.Calc_StdDev;
             cells[2] = number(r.Calc_Diapason);
             cells[3] = number(r.Calc_DiapasonPer);
-            cells[4] = number(spirit ? r.Calc_DiapasonPerSqr : r.Calc_StdDev);
+            cells[4] = number(last);
+            keep(2, r.Calc_Diapason);
+            keep(3, r.Calc_DiapasonPer);
+            keep(4, last);
         }
         cells[5] = c.GetPrim(s);
+        if (!cells[5].isEmpty() && !measured[5].contains(cells[5]))
+            measured[5] << cells[5];
         flush(s);
+    }
+    if (n >= 1)
+        measured[0] << QString::number(highest);
+    for (int col = 1; col <= 4; ++col) {
+        const TExtremes &e = extremes[static_cast<std::size_t>(col)];
+        measured[static_cast<std::size_t>(col)] << ReadableValueText(c, e.Largest);
+        if (e.Negative < 0)
+            measured[static_cast<std::size_t>(col)] << ReadableValueText(c, e.Negative);
+        if (std::isfinite(e.Smallest))
+            measured[static_cast<std::size_t>(col)]
+                << ReadableValueText(c, e.Negative < 0 ? -e.Smallest : e.Smallest);
     }
 
     // The mean row and the last row.
@@ -156,8 +200,31 @@ void TResultGrid::FillResults()
             cells[4] = figure(c.SummaDiapasonPerSqr);
     }
     flush(n + 2);
+    MeasureContents(measured);
     AdjustColumnWidths();
     viewport()->update();
+}
+
+void TResultGrid::MeasureContents(const std::array<QStringList, 6> &ATexts)
+{
+    const QFontMetrics header(horizontalHeader()->font());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics regular(font());
+    const QFontMetrics bold(boldFont);
+    constexpr int Margin = 10; // the cell's own padding on both sides, and a little air
+    const int rows = GridRowCount();
+    for (int col = 0; col < 6; ++col) {
+        int width = header.horizontalAdvance(HeaderText(col));
+        for (const QString &text : ATexts[static_cast<std::size_t>(col)])
+            width = std::max(width, regular.horizontalAdvance(text));
+        // The mean row and the bold last row.
+        if (rows >= 3)
+            width = std::max(width, regular.horizontalAdvance(DisplayText(col, rows - 2)));
+        if (rows >= 2)
+            width = std::max(width, bold.horizontalAdvance(DisplayText(col, rows - 1)));
+        m_contentWidth[static_cast<std::size_t>(col)] = width + Margin;
+    }
 }
 
 void TResultGrid::AdjustColumnWidths()
@@ -165,29 +232,71 @@ void TResultGrid::AdjustColumnWidths()
     const int f = m_card.FloatFormat;
     const int numberWidth = std::max(f * 10 + 30, 70);
     const bool gas = m_card.CalcData.CardType == TCardType::cardttypeXGas;
-    // A header wider than its column widens it, so that no header is cut.
+    // A header wider than its column widens it, so that no header is cut; so does a number.
     const QFontMetrics header(horizontalHeader()->font());
-    auto widthOf = [&](int col) {
-        return std::max(numberWidth, header.horizontalAdvance(HeaderText(col)) + 10);
-    };
-    setColumnWidth(0, 50);
-    setColumnWidth(1, widthOf(1));
-    int used = 50 + columnWidth(1);
-    for (int col = 2; col <= 4; ++col) {
-        setColumnHidden(col, gas);
-        if (!gas) {
-            setColumnWidth(col, widthOf(col));
-            used += columnWidth(col);
-        }
+    const auto content = [this](int col) { return m_contentWidth[static_cast<std::size_t>(col)]; };
+    std::array<int, 5> wanted{};
+    std::array<int, 5> least{};
+    wanted[0] = std::max(50, content(0));
+    least[0] = content(0);
+    for (int col = 1; col <= 4; ++col) {
+        setColumnHidden(col, gas && col >= 2);
+        if (gas && col >= 2)
+            continue;
+        const auto c = static_cast<std::size_t>(col);
+        wanted[c] =
+            std::max({numberWidth, header.horizontalAdvance(HeaderText(col)) + 10, content(col)});
+        least[c] = std::min(wanted[c], std::max(content(col), 1));
     }
-    const int w = viewport()->width() - used;
-    setColumnWidth(5, std::max(w, 250) - 30);
+    const int note = content(5);
+    const int room = viewport()->width();
+    int used = 0;
+    for (const int w : wanted)
+        used += w;
+    // Hidden (not laid out yet): the widths of the settings, the note column as the rest.
+    if (!isVisible()) {
+        for (int col = 0; col <= 4; ++col)
+            setColumnWidth(col, wanted[static_cast<std::size_t>(col)]);
+        setColumnWidth(5, std::max({room - used, 250 - 30, note}));
+        return;
+    }
+    // Too narrow for all of it: the number columns give up their spare width, each in
+    // proportion to what it can spare, until the longest note fits.
+    int shortage = used + note - room;
+    int spare = 0;
+    for (std::size_t c = 0; c < wanted.size(); ++c)
+        spare += wanted[c] - least[c];
+    if (shortage > 0 && spare > 0) {
+        const int give = std::min(shortage, spare);
+        int given = 0;
+        for (std::size_t c = 0; c < wanted.size(); ++c) {
+            const int part = int(qint64(give) * (wanted[c] - least[c]) / spare);
+            wanted[c] -= part;
+            given += part;
+        }
+        // What the rounding left over comes from the first column that can still spare it.
+        for (std::size_t c = 0; c < wanted.size() && given < give; ++c) {
+            const int more = std::min(give - given, wanted[c] - least[c]);
+            wanted[c] -= more;
+            given += more;
+        }
+        used -= give;
+    }
+    for (int col = 0; col <= 4; ++col)
+        setColumnWidth(col, wanted[static_cast<std::size_t>(col)]);
+    setColumnWidth(5, std::max(room - used, note));
 }
 
 void TResultGrid::resizeEvent(QResizeEvent *event)
 {
     QTableWidget::resizeEvent(event);
     AdjustColumnWidths();
+}
+
+void TResultGrid::showEvent(QShowEvent *event)
+{
+    QTableWidget::showEvent(event);
+    AdjustColumnWidths(); // the room it has is known now
 }
 
 QString ResultsLegendText(const TCardDataModule &card)

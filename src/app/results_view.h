@@ -5,6 +5,8 @@
 
 #include <QTableWidget>
 
+#include <array>
+
 class TCardDataModule;
 
 class TResultGrid : public QTableWidget
@@ -15,6 +17,10 @@ public:
 
     // Headers, subgroup rows and overall rows from the card's last calculation.
     void FillResults();
+    // The widths of the number columns of the settings (widened to their headers) while the
+    // table is wide enough for them and its longest note; in a narrower table they give way,
+    // down to what their texts need, before the note is cut. The note column takes the rest and
+    // is never narrower than its longest note.
     void AdjustColumnWidths();
 
     int GridRowCount() const { return rowCount() + 1; }
@@ -25,11 +31,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setText(int col, int row, const QString &text);
+    // What each column's texts need (header and cells, with a margin), measured when filled:
+    // the header, ATexts (the texts of the subgroup rows that decide the width) and the two
+    // overall rows.
+    void MeasureContents(const std::array<QStringList, 6> &ATexts);
 
     TCardDataModule &m_card;
+    std::array<int, 6> m_contentWidth{};
 };
 
 // The text of the box "Параметры" under the results table, by card type.

@@ -3,9 +3,11 @@
 #include "app/grid_cells.h"
 #include "app/grid_style.h"
 #include "card/card_data_module.h"
+#include "common/value_marks.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
@@ -29,12 +31,18 @@ public:
         const int col = index.column();
         const int row = index.row() + 1;
         option->text = m_table.DisplayText(col, row);
-        const QColor color = m_table.RowTextColor(row);
+        QColor color = m_table.RowTextColor(row);
+        // The number of a subgroup left out of the calculation (a value missing) is grey too.
+        if (col == 0 && !m_table.RowInCalculation(row))
+            color = QColor(128, 128, 128);
         option->palette.setColor(QPalette::Text, color);
         option->palette.setColor(QPalette::HighlightedText, color == QColor(Qt::black)
                                                                 ? QColor(Qt::white)
                                                                 : color.lighter(160));
         option->font.setItalic(m_table.RowItalic(row));
+        // A value typed over its chromatogram's has the mark the reports give it too.
+        if (m_table.CellByHand(col, row))
+            option->backgroundBrush = HandValueColor();
         if (col == 1)
             option->displayAlignment = Qt::AlignCenter;
         else if (col == 5)
@@ -77,13 +85,29 @@ public:
         m_table.SetCellByHand(index.column(), index.row() + 1, v);
     }
 
+    // The program's keys that a line edit would keep for itself (Ctrl+A "select all", and the
+    // deleting keys Ctrl+K, Ctrl+D, Ctrl+H of some desktops) run the program's actions, as the
+    // menu shows them; those actions take the value being typed first. The clipboard keys stay
+    // the editor's, for the text being typed.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->modifiers() == Qt::ControlModifier &&
+                (key->key() == Qt::Key_A || key->key() == Qt::Key_K || key->key() == Qt::Key_D ||
+                 key->key() == Qt::Key_H)) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override
     {
         if (event && event->type() == QEvent::ToolTip && index.isValid()) {
-            QString tip = m_table.RowTipText(index.row() + 1);
-            if (tip.isEmpty() && index.column() >= 2)
-                tip = m_table.Card().GetNameDate(index.column(), index.row() + 1);
+            const QString tip = m_table.CellTipText(index.column(), index.row() + 1);
             if (!tip.isEmpty()) {
                 QToolTip::showText(event->globalPos(), tip, view);
                 return true;
@@ -222,12 +246,9 @@ QString TSourceTable::DisplayText(int col, int row) const
 {
     if (row < 1)
         return {};
-    if (col == 0) {
-        if (row > MaxSubGroups)
-            return {};
-        const int index = m_card.SourceData.SubGroupIndex[row];
-        return index > 0 ? QString::number(index) : QStringLiteral("-");
-    }
+    // The subgroup's own number, the one every other view and the notes use.
+    if (col == 0)
+        return row <= MaxSubGroups ? QString::number(row) : QString();
     const QString text = CellText(col, row);
     if (col >= 2 && IsCellNumber(text, m_card.FormatLocale))
         return ReadableValueText(m_card, ParseCellNumber(text, m_card.FormatLocale));
@@ -290,10 +311,27 @@ QString TSourceTable::SelectionText() const
 
 void TSourceTable::ClearSelectedCells()
 {
+    CommitEditor(); // else the editor would put its text back when it closes
     const QRect r = SelectionGridRect();
     for (int row = std::max(1, r.top()); row <= std::min(r.bottom(), rowCount()); ++row)
         for (int col = std::max(2, r.left()); col <= std::min(r.right(), columnCount() - 1); ++col)
             SetCellByHand(col, row, NoValue);
+}
+
+bool TSourceTable::IsEditing() const
+{
+    return state() == QAbstractItemView::EditingState;
+}
+
+void TSourceTable::CommitEditor()
+{
+    if (!IsEditing())
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 QColor TSourceTable::RowTextColor(int row) const
@@ -321,9 +359,50 @@ bool TSourceTable::RowItalic(int row) const
            row >= s.StartStandartDiapason && row <= s.EndStandartDiapason;
 }
 
+bool TSourceTable::RowMissesValue(int row) const
+{
+    for (int col = 2; col < columnCount(); ++col) {
+        if (IsNoValue(CellNumber(col, row)))
+            return true;
+    }
+    return false;
+}
+
 QString TSourceTable::RowTipText(int row) const
 {
-    return m_card.ExcludeNoteText(row);
+    const QString note = m_card.ExcludeNoteText(row);
+    if (!note.isEmpty() || row < 1 || row > rowCount() || RowChecked(row))
+        return note;
+    if (RowMissesValue(row))
+        return QStringLiteral("Подгруппа %1 не входит в расчёт: не все её значения заданы.")
+            .arg(row);
+    return {};
+}
+
+QString TSourceTable::CellTipText(int col, int row) const
+{
+    QStringList lines;
+    if (const QString rowTip = RowTipText(row); !rowTip.isEmpty())
+        lines << rowTip;
+    if (col >= 2) {
+        if (const QString cell = m_card.GetNameDate(col, row); !cell.isEmpty())
+            lines << cell;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TSourceTable::RowInCalculation(int row) const
+{
+    return row >= 1 && row <= rowCount() && !RowChecked(row) && !RowMissesValue(row);
+}
+
+bool TSourceTable::CellByHand(int col, int row) const
+{
+    const int measure = col - 1;
+    if (row < 1 || row > MaxSubGroups || measure < 1 || measure > MaxMeasures)
+        return false;
+    const TSubGroupData &d = m_card.SourceData.Data[row];
+    return d.SourceByHand[measure] && !d.SourceFileNames[measure].isEmpty();
 }
 
 void TSourceTable::SyncToCard()

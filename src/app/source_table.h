@@ -1,7 +1,7 @@
 #pragma once
 // The source data table (SourceGrid): one row per subgroup, one column per measurement, the
-// running number and the exclusion check box in front. It is the working copy of the card's
-// values while the analyst edits; values move to and from the card only by SyncToCard and
+// subgroup's number in the card and the exclusion check box in front. It is the working copy of the
+// card's values while the analyst edits; values move to and from the card only by SyncToCard and
 // SyncFromCard.
 //
 // Coordinates used by the methods are those of the grid: row 0 is the header row, rows 1 … n the
@@ -52,12 +52,27 @@ public:
     QString SelectionText() const;
     // Every value cell inside the selection is emptied (by hand).
     void ClearSelectedCells();
+    // Whether a cell's editor is open.
+    bool IsEditing() const;
+    // What the open editor holds goes into its cell, as Enter would put it, and the editor
+    // closes; nothing happens without one. Whatever reads the table calls this first, so that a
+    // value typed and not yet confirmed is never lost.
+    void CommitEditor();
 
     // Row font rule of the table (colour and italic) for a grid row.
     QColor RowTextColor(int row) const;
     bool RowItalic(int row) const;
-    // The tip of a row: the note of an excluded subgroup (when, who, why); empty otherwise.
+    // The tip of a row: the note of an excluded subgroup (when, who, why), or why a subgroup
+    // that is on is not calculated (a value missing); empty otherwise.
     QString RowTipText(int row) const;
+    // The tip of a cell: the row's tip, then for a value cell its chromatogram (and whether the
+    // value was typed over the chromatogram's), one per line.
+    QString CellTipText(int col, int row) const;
+    // Whether the row's subgroup takes part in the calculation as the table stands: not
+    // switched off, no value missing.
+    bool RowInCalculation(int row) const;
+    // Whether the cell holds a value typed by hand over its chromatogram's value.
+    bool CellByHand(int col, int row) const;
 
     TCardDataModule &Card() const { return m_card; }
 
@@ -73,6 +88,7 @@ signals:
 
 private:
     void onItemChanged(QTableWidgetItem *item);
+    bool RowMissesValue(int row) const;
     QTableWidgetItem *ensureItem(int col, int row);
 
     TCardDataModule &m_card;

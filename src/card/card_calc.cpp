@@ -76,7 +76,9 @@ void BuildCalcData(const TMeasure &src, TMeasure &dst)
             continue;
         ++k;
         dst.Data[k] = sub;
-        dst.SubGroupIndex[k] = src.SubGroupIndex[i];
+        // The number shown wherever the point appears (table, results, chart, reports) is the
+        // subgroup's own number in the card, the one the switched-off subgroups are named by.
+        dst.SubGroupIndex[k] = i;
         dst.Data[k].Etalon =
             useRange && dst.StartStandartDiapason <= i && i <= dst.EndStandartDiapason;
     }

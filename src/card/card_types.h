@@ -140,7 +140,10 @@ struct TSubGroupData
 struct TMeasure
 {
     Array1<TSubGroupData, MaxSubGroups> Data;
-    Array1<int, MaxSubGroups> SubGroupIndex; // running number among the included, 0 if excluded
+    // SourceData: the subgroup's running number among those in the calculation (its point),
+    // 0 when it is left out (switched off or a value missing). CalcData: the point's subgroup
+    // number in the card, the number the analyst sees everywhere.
+    Array1<int, MaxSubGroups> SubGroupIndex;
     TCardType CardType = TCardType::cardttypeX;
     int SubGroupCount = 0;
     int SubGroupCountUser = 0;

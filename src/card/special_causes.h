@@ -63,8 +63,8 @@ std::vector<SpecialCauseFinding> FindSpecialCauses(const TCardDataModule &ACard,
 // "Проверять критерии особых причин" is off.
 std::vector<SpecialCauseFinding> CardSpecialCauses(const TCardDataModule &ACard);
 
-// The number the analyst sees for subgroup k of CalcData (its SubGroupIndex; k itself when the
-// card was not numbered).
+// The number the analyst sees for subgroup k of CalcData: its number in the card (SubGroupIndex;
+// k itself when the card was not numbered).
 int SpecialCauseSubGroupNumber(const TCardDataModule &ACard, int AIndex);
 
 // "Критерий 2: подгруппы 3–11", or "Критерий 1: подгруппа 5" for a single subgroup, with the

@@ -301,7 +301,16 @@ void TCardChart::DrawCard(const TCardDataModule &card)
     const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
     const TLimitSeriesActive active = LimitSeriesActive(card);
 
-    auto line = [n](double value) { return QList<QPointF>{QPointF(1, value), QPointF(n, value)}; };
+    // Points stand at their subgroups' numbers in the card; the limits run from the first to
+    // the last (with no point: from 1 to 0, nothing to see). A limit that is not a number is
+    // no line.
+    const double first = n >= 1 ? PointSubGroupNumber(card, 1) : 1;
+    const double last = n >= 1 ? PointSubGroupNumber(card, n) : 0;
+    auto line = [first, last](double value) {
+        if (!std::isfinite(value))
+            return QList<QPointF>{};
+        return QList<QPointF>{QPointF(first, value), QPointF(last, value)};
+    };
 
     Series(TChartSeries::ValueSeries)->clear();
     Series(TChartSeries::LCLSeries)->replace(line(card.LCL));
@@ -329,25 +338,32 @@ void TCardChart::DrawCard(const TCardDataModule &card)
     Series(TChartSeries::LCLPSeries)->replace(line(card.LCL_P));
     Series(TChartSeries::UCLPSeries)->replace(line(card.UCL_P));
 
+    // Every point, with or without a value, for the tips; the series gets those with a value
+    // (a point that has none is no point to draw, wherever it stands).
     QList<QPointF> values;
     values.reserve(n);
     QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
+    m_points.clear();
     m_pointNotes.clear();
     for (int k = 1; k <= n; ++k) {
-        values.append(QPointF(k, PointValue(card, k)));
+        const QPointF point(PointSubGroupNumber(card, k), PointValue(card, k));
         // A point beyond a limit stands out: red beyond an action limit, orange beyond a
         // warning limit; otherwise green inside the standard range.
         const QString note = card.GetPrim(k);
+        m_points.append(point);
         m_pointNotes.append(note);
+        if (!std::isfinite(point.y()))
+            continue;
+        const int index = int(values.size());
+        values.append(point);
         const bool action = note.endsWith(QStringLiteral("действия"));
         if (!note.isEmpty())
             colours.insert(
-                k - 1, {{QXYSeries::PointConfiguration::Color, action ? LimitRed : WarningOrange},
+                index, {{QXYSeries::PointConfiguration::Color, action ? LimitRed : WarningOrange},
                         {QXYSeries::PointConfiguration::Size, 9.0}});
         else if (card.CalcData.Data[k].Etalon)
-            colours.insert(k - 1, {{QXYSeries::PointConfiguration::Color, EtalonGreen}});
+            colours.insert(index, {{QXYSeries::PointConfiguration::Color, EtalonGreen}});
     }
-    m_points = values;
     QXYSeries *valueSeries = Series(TChartSeries::ValueSeries);
     valueSeries->clearPointsConfiguration();
     valueSeries->replace(values);
@@ -363,6 +379,7 @@ void TCardChart::DrawCard(const TCardDataModule &card)
     UpdateLegendMarkers();
 
     // The full view: every point of every shown series, 10 pixels of air above and below.
+    // Only numbers count: a range begun from a value that is none would take no other.
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     bool any = false;
     for (int i = 0; i < ChartSeriesCount; ++i) {
@@ -370,6 +387,8 @@ void TCardChart::DrawCard(const TCardDataModule &card)
         if (!s->isVisible() || static_cast<TChartSeries>(i) == TChartSeries::MarkSeries)
             continue;
         for (const QPointF &p : s->points()) {
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+                continue;
             if (!any) {
                 minX = maxX = p.x();
                 minY = maxY = p.y();
@@ -381,6 +400,16 @@ void TCardChart::DrawCard(const TCardDataModule &card)
                 maxY = std::max(maxY, p.y());
             }
         }
+    }
+    // Points without values still have their places: the view spans them.
+    for (const QPointF &p : std::as_const(m_points)) {
+        if (!any) {
+            minX = maxX = p.x();
+            minY = maxY = 0;
+            any = true;
+        }
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
     }
     if (!any) {
         minX = 0;
@@ -441,8 +470,10 @@ void TCardChart::MarkCurrentSubGroup(const TCardDataModule &card, int runningNum
     mark->clear();
     const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
     if (runningNumber >= 1 && n >= 1) {
-        const int x = std::min(runningNumber, n);
-        mark->append(x, PointValue(card, x));
+        const int k = std::min(runningNumber, n);
+        const double y = PointValue(card, k);
+        if (std::isfinite(y))
+            mark->append(PointSubGroupNumber(card, k), y);
     }
 }
 
@@ -455,9 +486,11 @@ void TCardChart::SetSpecialCauses(const TCardDataModule &card,
     for (const SpecialCauseFinding &f : findings) {
         if (f.Signal < 1 || f.Signal > n)
             continue;
-        QStringList &tip = m_causeTips[f.Signal];
-        if (tip.isEmpty())
-            points.append(QPointF(f.Signal, PointValue(card, f.Signal)));
+        const int x = PointSubGroupNumber(card, f.Signal);
+        const double y = PointValue(card, f.Signal);
+        QStringList &tip = m_causeTips[x];
+        if (tip.isEmpty() && std::isfinite(y))
+            points.append(QPointF(x, y));
         tip << SpecialCauseText(card, f);
     }
     m_causeSeries->replace(points);
@@ -469,8 +502,11 @@ void TCardChart::HighlightRun(const TCardDataModule &card, int first, int last)
 {
     const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
     QList<QPointF> points;
-    for (int k = std::max(first, 1); k <= std::min(last, n); ++k)
-        points.append(QPointF(k, PointValue(card, k)));
+    for (int k = std::max(first, 1); k <= std::min(last, n); ++k) {
+        const double y = PointValue(card, k);
+        if (std::isfinite(y))
+            points.append(QPointF(PointSubGroupNumber(card, k), y));
+    }
     m_runSeries->replace(points);
     m_runSeries->setVisible(!points.isEmpty());
     UpdateLegendMarkers();
@@ -480,12 +516,18 @@ QString TCardChart::PointTip(double x) const
 {
     if (m_points.isEmpty())
         return {};
-    const int k =
-        std::clamp(static_cast<int>(std::lround(x)), 1, static_cast<int>(m_points.size()));
-    QString tip = QStringLiteral("Подгруппа %1: %2")
-                      .arg(k)
-                      .arg(m_locale.toString(m_points[k - 1].y(), 'g', 10));
-    const QString &note = m_pointNotes.value(k - 1);
+    // The point nearest to x, by the subgroups' numbers.
+    qsizetype k = 0;
+    for (qsizetype i = 1; i < m_points.size(); ++i) {
+        if (std::fabs(m_points[i].x() - x) < std::fabs(m_points[k].x() - x))
+            k = i;
+    }
+    const QPointF &point = m_points[k];
+    QString tip = QStringLiteral("Подгруппа %1: ").arg(qRound(point.x()));
+    tip += std::isfinite(point.y())
+               ? m_locale.toString(point.y(), 'g', 10)
+               : QStringLiteral("нет значения (среднее подгруппы не больше нуля)");
+    const QString &note = m_pointNotes.value(k);
     if (!note.isEmpty())
         tip += QLatin1Char('\n') + note;
     return tip;

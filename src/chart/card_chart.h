@@ -48,10 +48,13 @@ public:
     ~TCardChart() override;
 
     // Rebuilds every series from the card's last calculation and sets which ones are shown.
+    // Each point stands at its subgroup's number in the card (PointSubGroupNumber); a point
+    // without a value is not drawn. The view keeps a zoom the analyst chose.
     void DrawCard(const TCardDataModule &card);
     // Axis and value-series titles (set with the results).
     void SetTitles(const TCardChartTitles &titles);
-    // The marker on subgroup `runningNumber` (0: no marker).
+    // The marker on point `runningNumber` of the calculation (0, or a point without a value: no
+    // marker).
     void MarkCurrentSubGroup(const TCardDataModule &card, int runningNumber);
     // The special-cause findings of the drawn card: a mark on each signal point (none when the
     // list is empty, so a card without the check looks as it always did).
@@ -61,9 +64,11 @@ public:
     void HighlightRun(const TCardDataModule &card, int first, int last);
     QXYSeries *SpecialCauseSeries() const { return m_causeSeries; }
     QXYSeries *RunSeries() const { return m_runSeries; }
-    // The tip of a special-cause mark: the findings that end at subgroup `x`, one per line.
+    // The tip of a special-cause mark: the findings that end at subgroup number `x`, one per
+    // line.
     QString SpecialCauseTip(int x) const;
-    // The tip of the value point nearest to `x`: its subgroup, its value and its note.
+    // The tip of the point nearest to `x`: its subgroup, its value (or that it has none) and its
+    // note.
     QString PointTip(double x) const;
     // Reports hide the marker while they take the picture.
     void SetMarkVisible(bool visible);
@@ -100,7 +105,7 @@ private:
     QXYSeries *m_causeSeries = nullptr;
     QXYSeries *m_runSeries = nullptr;
     QHash<int, QStringList> m_causeTips;
-    QList<QPointF> m_points;
+    QList<QPointF> m_points; // every point of the calculation, y not a number where it has none
     QStringList m_pointNotes;
     QValueAxis *m_axisX = nullptr;
     QCategoryAxis *m_axisY = nullptr;

@@ -25,6 +25,14 @@ double PointValue(const TCardDataModule &card, int k)
     }
 }
 
+int PointSubGroupNumber(const TCardDataModule &card, int k)
+{
+    if (k < 1 || k > MaxSubGroups)
+        return k;
+    const int number = card.CalcData.SubGroupIndex[k];
+    return number > 0 ? number : k;
+}
+
 QString GeneralNumberText(double value, const QLocale &locale, int digits)
 {
     if (!std::isfinite(value))

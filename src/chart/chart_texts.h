@@ -9,8 +9,13 @@
 
 class TCardDataModule;
 
-// The charted value of subgroup k (1 … CalcData.SubGroupCount) by the card type.
+// The charted value of subgroup k (1 … CalcData.SubGroupCount) by the card type; not a number
+// where the value is not defined (the relative range of a subgroup whose mean is not above 0).
 double PointValue(const TCardDataModule &card, int k);
+
+// Where point k stands on the chart and how it is named: its subgroup's number in the card
+// (k itself when the calculation data were not numbered).
+int PointSubGroupNumber(const TCardDataModule &card, int k);
 
 // A number in the general form with `digits` significant digits and the locale's separator.
 QString GeneralNumberText(double value, const QLocale &locale, int digits = 7);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 QColor OverviewStateColor(TOverviewState AState)
 {
@@ -30,15 +31,20 @@ void PaintMiniChart(QPainter &APainter, const QRectF &ARect, const TOverviewRow 
 {
     if (ARow.Recent.empty())
         return;
-    double low = ARow.LCL;
-    double high = ARow.UCL;
-    for (const double v : ARow.Recent) {
+    // The scale takes the limits and values that are numbers; any of them may be missing.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    const auto take = [&](double v) {
         if (std::isfinite(v)) {
             low = std::min(low, v);
             high = std::max(high, v);
         }
-    }
-    if (!std::isfinite(low) || !std::isfinite(high))
+    };
+    take(ARow.LCL);
+    take(ARow.UCL);
+    for (const double v : ARow.Recent)
+        take(v);
+    if (!(low <= high))
         return;
     if (high <= low) {
         high += 1;

@@ -22,7 +22,7 @@ struct CriteriaChoice
 CriteriaChoice userCriteria();
 
 // [{"criterion": 2, "first": 3, "last": 11, "signal": 11}, …]: the subgroups numbered as the
-// analyst sees them (SubGroupIndex).
+// analyst sees them, by their numbers in the card (SubGroupIndex).
 QByteArray criteriaJson(const TCardDataModule &card,
                         const std::vector<SpecialCauseFinding> &findings);
 

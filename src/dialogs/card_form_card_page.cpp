@@ -8,6 +8,7 @@
 #include "dialogs/spin_edit.h"
 
 #include <QCheckBox>
+#include <QCollator>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,6 +35,25 @@ QString joinLines(const QComboBox *ABox)
     for (int i = 0; i < ABox->count(); ++i)
         text += ABox->itemText(i) + QStringLiteral("\r\n");
     return text;
+}
+
+QStringList itemTexts(const QComboBox *ABox)
+{
+    QStringList texts;
+    for (int i = 0; i < ABox->count(); ++i)
+        texts << ABox->itemText(i);
+    return texts;
+}
+
+// Component names as an analyst looks for them among sixty and more: alphabetical, case aside,
+// numbers in names by their value ("C9" before "C10").
+QStringList sortedComponents(QStringList ANames)
+{
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::stable_sort(ANames.begin(), ANames.end(), collator);
+    return ANames;
 }
 
 } // namespace
@@ -228,17 +248,23 @@ void TCardFormCardPage::Load(const TCardDataModule &ACard)
     ChromTypeBox->setCurrentIndex(inRange(ChromTypeBox, pasp.ChromKind(src.CardType)));
 
     PickBox->clear();
+    m_storedCompList.clear();
     const QStringList comps = SplitTextLines(pasp.CompList);
     if (comps.isEmpty()) {
         PickBox->addItem(pasp.CompName.isEmpty() ? NotSetComponent : pasp.CompName);
         PickBox->setCurrentIndex(0);
     } else {
-        PickBox->addItems(comps);
-        int index = pasp.CompIndex;
-        // A stored index outside the list would lose the component; find it by its name.
-        if (index < 0 || index >= comps.size())
-            index = comps.indexOf(pasp.CompName);
-        PickBox->setCurrentIndex(index);
+        // The stored place names the component; a place outside the list would lose it, so it
+        // is found by its name then.
+        const QString chosen = pasp.CompIndex >= 0 && pasp.CompIndex < comps.size()
+                                   ? comps.at(pasp.CompIndex)
+                                   : pasp.CompName;
+        const QStringList shown = sortedComponents(comps);
+        PickBox->addItems(shown);
+        PickBox->setCurrentIndex(int(shown.indexOf(chosen)));
+        m_storedCompList = pasp.CompList;
+        m_storedCompIndex = pasp.CompIndex;
+        m_storedComp = PickBox->currentText();
     }
 
     const QStringList kinds = SplitTextLines(pasp.ConcList);
@@ -272,6 +298,13 @@ void TCardFormCardPage::Store(TCardDataModule &ACard) const
     pasp.CompName = PickBox->currentText();
     pasp.CompList = joinLines(PickBox);
     pasp.CompIndex = PickBox->currentIndex();
+    // The same names and the same component as the card had: the card keeps its own list, in
+    // whatever order it was stored, so that a dialog accepted unchanged changes nothing.
+    if (!m_storedCompList.isEmpty() && PickBox->currentText() == m_storedComp &&
+        sortedComponents(SplitTextLines(m_storedCompList)) == itemTexts(PickBox)) {
+        pasp.CompList = m_storedCompList;
+        pasp.CompIndex = m_storedCompIndex;
+    }
     pasp.ConcIndex = ConcNumberSelectBox->currentIndex();
     pasp.ConcList = joinLines(ConcNumberSelectBox);
     pasp.DataInputType = DataInputTypeBox->currentIndex();
@@ -325,7 +358,7 @@ void TCardFormCardPage::SetComponents(const QStringList &ANames)
 {
     QScopedValueRollback guard(m_updating, true);
     PickBox->clear();
-    PickBox->addItems(ANames);
+    PickBox->addItems(sortedComponents(ANames));
     if (PickBox->count() > 0)
         PickBox->setCurrentIndex(0);
 }

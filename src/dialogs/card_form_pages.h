@@ -108,6 +108,11 @@ private:
     bool m_chromLoaded = false;
     QString m_concName1;
     QString m_concName2;
+    // The component list as the card stored it (maybe in another order than shown), its place
+    // of the component and that component: kept while the analyst keeps both.
+    QString m_storedCompList;
+    int m_storedCompIndex = -1;
+    QString m_storedComp;
 
     QComboBox *CardTypeSelectBox = nullptr;
     QCheckBox *RPercentCheckBox = nullptr;

@@ -216,6 +216,8 @@ Document TCardReports::PrepareCardReport()
             Cell value = textCell(QStringLiteral("Value%1").arg(m + 1), x, cw,
                                   v.value(QStringLiteral("Value")), Style::Value);
             forms::attachNumber(value, v, QStringLiteral("Value"));
+            if (forms::isHandValue(m_card, subgroupEntry(s), m + 1))
+                forms::markHandValue(value);
             addRow(row, value);
             x += cw;
         }
@@ -259,6 +261,7 @@ Document TCardReports::PrepareCardReport()
         CardReportBeforePrint(footer);
         b.addBand(footer);
     }
+    forms::addHandValueNote(b, m_card, width, NumberWidth);
     forms::addExcludeNotes(b, m_card, width);
 
     // Standard values, then the limits; the standard rows and the warning limits print only

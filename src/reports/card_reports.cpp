@@ -170,7 +170,8 @@ void TCardReports::fillLimitVariables(report::Variables &v, const TCardDataModul
 void TCardReports::addSubgroupTable(report::Builder &b, const report::Variables &v,
                                     const QString &headerBand, const QString &rowBand,
                                     const QStringList &columns, const QStringList &captions,
-                                    const double *widths, int fontPx)
+                                    const double *widths, const QStringList &valueColumns,
+                                    int fontPx)
 {
     using namespace report;
     const int count = int(columns.size());
@@ -183,6 +184,11 @@ void TCardReports::addSubgroupTable(report::Builder &b, const report::Variables 
             texts << v.value(name);
         Band row = forms::columnsRow(rowBand, widths, count, columns, texts, Style::Value, fontPx);
         forms::attachNumbers(row, v);
+        for (Cell &cell : row.cells) {
+            const qsizetype j = valueColumns.indexOf(cell.name);
+            if (j >= 0 && forms::isHandValue(m_card, subgroupEntry(s), int(j) + 1))
+                forms::markHandValue(cell);
+        }
         b.addBand(row);
     }
     b.endTable();

@@ -128,10 +128,12 @@ private:
     static void putCardFigure(report::Variables &v, const TCardDataModule &c, const QString &name,
                               double value);
     // The table of the spirit and gas forms: the header row of the captions, then a row per
-    // subgroup of the row variables named by columns.
+    // subgroup of the row variables named by columns. valueColumns name the columns of the
+    // measured values 1, 2, …, whose cells are marked where a value was typed by hand.
     void addSubgroupTable(report::Builder &b, const report::Variables &v, const QString &headerBand,
                           const QString &rowBand, const QStringList &columns,
-                          const QStringList &captions, const double *widths, int fontPx = 0);
+                          const QStringList &captions, const double *widths,
+                          const QStringList &valueColumns, int fontPx = 0);
     // The end of the spirit and gas forms: the notes of the excluded subgroups, the chart and
     // the conclusion in memo memoName.
     void endShortForm(report::Builder &b, const TReportTemplate &form, const QString &memoName,

@@ -96,7 +96,7 @@ Document TCardReports::PrepareGasReport()
                       QStringLiteral("Prim"), QStringLiteral("ChromName")},
                      {QStringLiteral("№"), QStringLiteral("X"), QStringLiteral("Дата/Время"),
                       QStringLiteral("Примечание"), QStringLiteral("Хроматограмма")},
-                     Widths);
+                     Widths, {QStringLiteral("X1")});
     Band deviation = forms::columnsRow(
         QStringLiteral("GasFooter"), Widths, 2, {QString(), QStringLiteral("StandartS")},
         {QStringLiteral("СКО"), v.value(QStringLiteral("StandartS"))}, Style::Value);
@@ -107,6 +107,7 @@ Document TCardReports::PrepareGasReport()
                           {QStringLiteral("Сред."), v.value(QStringLiteral("CL"))}, Style::Value);
     forms::attachNumbers(centre, v);
     b.addBand(centre);
+    forms::addHandValueNote(b, m_card, width, Widths[0]);
     endShortForm(b, GasReport, QStringLiteral("Memo4"), width);
     return b.build();
 }

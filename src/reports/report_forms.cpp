@@ -1,6 +1,7 @@
 #include "reports/report_forms.h"
 
 #include "card/card_data_module.h"
+#include "common/value_marks.h"
 
 #include <algorithm>
 
@@ -175,6 +176,42 @@ void addExcludeNotes(Builder &builder, const TCardDataModule &card, double pageW
     c.height = 0;
     memo.cells << c;
     builder.addSplittableBand(memo);
+}
+
+bool isHandValue(const TCardDataModule &card, int k, int j)
+{
+    if (k < 1 || k > MaxSubGroups || j < 1 || j > MaxMeasures)
+        return false;
+    const TSubGroupData &sub = card.CalcData.Data[k];
+    return sub.SourceByHand[j] && !sub.SourceFileNames[j].isEmpty();
+}
+
+void markHandValue(Cell &cell)
+{
+    cell.fill = HandValueColor();
+}
+
+void addHandValueNote(Builder &builder, const TCardDataModule &card, double pageWidth,
+                      double markWidth)
+{
+    const int count = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    const int measures = std::clamp(card.CalcData.MeasureCount, 0, MaxMeasures);
+    bool any = false;
+    for (int k = 1; k <= count && !any; ++k)
+        for (int j = 1; j <= measures && !any; ++j)
+            any = isHandValue(card, k, j);
+    if (!any)
+        return;
+    Band band;
+    band.name = QStringLiteral("HandValueNote");
+    band.height = RowHeight;
+    // A cell with the mark, then its meaning.
+    Cell mark = textCell(QString(), 0, markWidth, QString(), Style::Value);
+    markHandValue(mark);
+    band.cells << mark;
+    band.cells << textCell(QStringLiteral("HandValueNote"), markWidth, pageWidth - markWidth,
+                           HandValueLegend(), Style::None);
+    builder.addBand(band);
 }
 
 } // namespace report::forms

@@ -52,4 +52,15 @@ void addCalcMessage(Builder &builder, const TCardDataModule &card, double pageWi
 // card, when, who, why). Nothing when there are none.
 void addExcludeNotes(Builder &builder, const TCardDataModule &card, double pageWidth);
 
+// Whether value j of subgroup k of the calculation was typed by hand over its chromatogram's.
+bool isHandValue(const TCardDataModule &card, int k, int j);
+// Marks the cell of such a value: its background, as the window's table does; the text stays
+// the number, so that every export keeps it a number.
+void markHandValue(Cell &cell);
+// Under the data table, when it shows a value typed by hand: the mark (as wide as the table's
+// first column, so that spreadsheet exports get no column of their own for it) and what it
+// means.
+void addHandValueNote(Builder &builder, const TCardDataModule &card, double pageWidth,
+                      double markWidth);
+
 } // namespace report::forms

@@ -84,7 +84,7 @@ Document TCardReports::PrepareSpiritReport()
          QStringLiteral("X"), QStringLiteral("WiOtn"), QStringLiteral("Prim")},
         {QStringLiteral("№"), QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("Wi"),
          QStringLiteral("X"), QStringLiteral("Wi отн"), QStringLiteral("Примечание")},
-        Widths, SmallFont);
+        Widths, {QStringLiteral("X1"), QStringLiteral("X2")}, SmallFont);
     const QStringList empty(7, QString());
     QStringList average = empty;
     average[0] = QStringLiteral("Среднее");
@@ -122,6 +122,7 @@ Document TCardReports::PrepareSpiritReport()
         b.addBand(band);
     }
 
+    forms::addHandValueNote(b, m_card, width, Widths[0]);
     endShortForm(b, VodkaReport, QStringLiteral("Memo46"), width);
     return b.build();
 }

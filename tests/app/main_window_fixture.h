@@ -61,6 +61,7 @@ struct TWindowFixture
             TControlMainEnv env;
             env.Dialogs = &Dialogs;
             env.ProgramDir = Dir + QStringLiteral("/prog");
+            env.DemoCard = DemoCard;
             env.Placement = std::make_unique<SettingsStore>(
                 QStringLiteral("Software\\Orvenda\\VantelorControlCard"),
                 Dir + QStringLiteral("/placement.ini"));
@@ -105,6 +106,9 @@ struct TWindowFixture
     }
 
     QString Dir;
+    // The demo card offered at the first start (set before the window is made); empty: none
+    // beside the test's program folder.
+    QString DemoCard;
     std::unique_ptr<TCardDataModule> Card;
     TScriptedDialogs Dialogs;
     QStringList Errors;

@@ -23,7 +23,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolTip>
+#include <QValueAxis>
 #include <QXYSeries>
 #include <QtTest>
 
@@ -755,6 +758,313 @@ private slots:
         w.CalcAction->trigger();
         QCOMPARE(f->Card->CalcData.SubGroupCount, 2);
         FUZZY_COMPARE(f->Card->CL, 2.5);
+    }
+    // "Новая карта" (Ctrl+N) makes a card without a file, after a filled card as after the demo
+    // opened at the first start: Ctrl+S asks for a name and the card opened before stays as it
+    // was on the disk.
+    void newCardHasNoFileUntilSavedAs_data()
+    {
+        QTest::addColumn<bool>("demoAtFirstStart");
+        QTest::newRow("after a filled card") << false;
+        QTest::newRow("after the demo at the first start") << true;
+    }
+    void newCardHasNoFileUntilSavedAs()
+    {
+        QFETCH(bool, demoAtFirstStart);
+        const QString file = WriteCardFile(path(QStringLiteral("filled.crd2")),
+                                           TCardType::cardttypeX, {{1, 2}, {3, 4}, {5, 6}});
+        const QByteArray before = testutil::readFile(file);
+        if (demoAtFirstStart) {
+            QVERIFY(f->Card->FirstStart);
+            f->DemoCard = file;
+            TControlMain &w = f->Window();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.RunStartStep(); // "Открыть демонстрационную карту?" answered yes
+            QCOMPARE(f->Questions.size(), 1);
+        } else {
+            openShown(file);
+        }
+        TControlMain &w = f->Window();
+        QCOMPARE(f->Card->LastCardFileName, file);
+        bool askedForNew = false;
+        w.Hooks().CardParamsDialog = [&](QWidget *, bool isNew, bool *newCard) {
+            askedForNew = isNew;
+            f->Card->SourceData.CardType = TCardType::cardttypeS;
+            f->Card->SourceData.SubGroupCount = 2;
+            f->Card->SourceData.SubGroupCountUser = 2;
+            f->Card->SourceData.MeasureCount = 3;
+            f->Card->PaspData.CompName = QStringLiteral("Этан");
+            // The dialog offers no "Новая карта" box for a card that is new already.
+            *newCard = false;
+            return true;
+        };
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(askedForNew);
+        QCOMPARE(f->Card->SourceData.CardType, TCardType::cardttypeS);
+        QVERIFY(f->Card->LastCardFileName.isEmpty());
+        QVERIFY2(!w.windowTitle().contains(QStringLiteral("filled")), qPrintable(w.windowTitle()));
+        QVERIFY(w.IsModified());
+
+        const std::size_t dialogs = f->Dialogs.Calls.size();
+        f->Dialogs.Answers.push_back({}); // the save dialog cancelled
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(f->Dialogs.Calls.size(), dialogs + 1);
+        QCOMPARE(f->Dialogs.Calls.back().Kind, TFileDialogKind::CardSave);
+        // …starting in the folder of the card before.
+        QCOMPARE(f->Dialogs.Calls.back().StateBefore.InitialDir, QFileInfo(file).absolutePath());
+        QCOMPARE(testutil::readFile(file), before);
+        QVERIFY(w.IsModified());
+
+        // Given a name, the new card goes there; the card before is still untouched.
+        const QString fresh = path(QStringLiteral("new.crd2"));
+        f->Dialogs.Answers.push_back({fresh});
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!w.IsModified());
+        QCOMPARE(f->Card->LastCardFileName, fresh);
+        QCOMPARE(testutil::readFile(file), before);
+        auto saved = TWindowFixture::MakeCard(path(QStringLiteral("check.ini")));
+        QVERIFY(saved->LoadXMLFile(fresh));
+        QCOMPARE(saved->SourceData.CardType, TCardType::cardttypeS);
+    }
+
+    // A value typed into a cell and not yet confirmed with Enter belongs to the card: saving,
+    // closing, "Расчет", a report, "Автоввод данных", opening another card and a new card take
+    // it first (those that drop the card ask about it).
+    void valueBeingTypedIsTakenFirst_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Ctrl+S") << "save";
+        QTest::newRow("close") << "close";
+        QTest::newRow("Ctrl+R") << "calc";
+        QTest::newRow("preview") << "preview";
+        QTest::newRow("Автоввод данных") << "autoload";
+        QTest::newRow("Ctrl+A in the cell") << "autoload key";
+        QTest::newRow("Ctrl+K in the cell") << "card dialog key";
+        QTest::newRow("open another card") << "open";
+        QTest::newRow("new card") << "new";
+    }
+    void valueBeingTypedIsTakenFirst()
+    {
+        QFETCH(QString, action);
+        const QString other = WriteCardFile(path(QStringLiteral("other.crd2")),
+                                            TCardType::cardttypeX, {{7, 8}, {9, 9}});
+        const QString file = WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                           {{1, 2}, {3, 4}, {5, 6}});
+        openShown(file);
+        TControlMain &w = f->Window();
+        TSourceTable *t = w.SourceGrid();
+        t->setFocus();
+        t->SetCurrentGridCell(2, 1);
+        QTest::keyClick(t, Qt::Key_F2);
+        auto *editor = t->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("7.5"));
+        QVERIFY(!w.IsModified()); // not confirmed yet
+        double reported = 0;
+        w.Hooks().PreviewPrint = [&](bool) { reported = f->Card->SourceData.Data[1].Source[1]; };
+        w.Hooks().CardParamsDialog = [](QWidget *, bool, bool *) { return false; };
+        f->SaveAnswers.push_back(TSaveAnswer::Save);
+        if (action == QLatin1String("save")) {
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        } else if (action == QLatin1String("close")) {
+            QVERIFY(w.close());
+        } else if (action == QLatin1String("calc")) {
+            QTest::keyClick(editor, Qt::Key_R, Qt::ControlModifier);
+        } else if (action == QLatin1String("preview")) {
+            w.PreviewAction->trigger();
+        } else if (action == QLatin1String("autoload")) {
+            w.AutoLoadAction->trigger(); // the toolbar button: the editor keeps the focus
+        } else if (action == QLatin1String("autoload key")) {
+            // The program's key, not the editor's "select all".
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        } else if (action == QLatin1String("card dialog key")) {
+            w.Hooks().CardParamsDialog = [&](QWidget *, bool, bool *) {
+                reported = f->Card->SourceData.Data[1].Source[1];
+                return false;
+            };
+            QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
+        } else if (action == QLatin1String("open")) {
+            f->Dialogs.Answers.push_back({other});
+            w.OpenCardAction->trigger();
+        } else {
+            w.NewCardAction->trigger();
+        }
+        const bool asks = action == QLatin1String("close") || action == QLatin1String("open") ||
+                          action == QLatin1String("new");
+        QCOMPARE(f->SaveQuestions.size(), asks ? 1 : 0);
+        QVERIFY(f->Errors.isEmpty());
+        if (action == QLatin1String("calc"))
+            FUZZY_COMPARE(f->Card->CL, (7.5 + 2 + 3 + 4 + 5 + 6) / 6);
+        else if (action == QLatin1String("preview") || action == QLatin1String("card dialog key"))
+            QCOMPARE(reported, 7.5);
+        else if (action.startsWith(QLatin1String("autoload")))
+            QCOMPARE(f->Card->SourceData.Data[1].Source[1], 7.5);
+        if (action == QLatin1String("save") || asks) {
+            auto saved = TWindowFixture::MakeCard(path(QStringLiteral("check.ini")));
+            QVERIFY(saved->LoadXMLFile(file));
+            QCOMPARE(saved->SourceData.Data[1].Source[1], 7.5);
+        }
+        if (action == QLatin1String("save")) {
+            QVERIFY(!w.IsModified());
+            QCOMPARE(t->CellText(2, 1), QStringLiteral("7.5"));
+        }
+    }
+
+    // The table's clipboard and clearing actions from the menu act on the cell being typed in
+    // as on any other: what was typed is taken first, and the editor cannot put it back later.
+    void tableActionsTakeTheValueBeingTyped_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("cell"); // what the cell holds in the end
+        QTest::newRow("copy") << "copy"
+                              << "7.5";
+        QTest::newRow("paste") << "paste"
+                               << "8.25";
+        QTest::newRow("Ctrl+D in the cell") << "clear"
+                                            << "";
+    }
+    void tableActionsTakeTheValueBeingTyped()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, cell);
+        openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                {{1, 2}, {3, 4}, {5, 6}}));
+        TControlMain &w = f->Window();
+        TSourceTable *t = w.SourceGrid();
+        t->setFocus();
+        t->SetCurrentGridCell(2, 1);
+        QTest::keyClick(t, Qt::Key_F2);
+        auto *editor = t->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("7.5"));
+        QApplication::clipboard()->setText(QStringLiteral("8.25"));
+        if (action == QLatin1String("copy"))
+            w.CopyConcAction->trigger();
+        else if (action == QLatin1String("paste"))
+            w.PasteConcAction->trigger();
+        else
+            QTest::keyClick(editor, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(!t->IsEditing());
+        QCoreApplication::processEvents();
+        QCOMPARE(t->CellText(2, 1), cell);
+        if (action == QLatin1String("copy"))
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("7.5"));
+        QVERIFY(w.IsModified());
+    }
+
+    // A folder refill waits while a value is being typed: the value goes to the cell the
+    // analyst typed it into, with that cell's chromatogram, and the new file (one analysed
+    // before all the others, which moves every value one place on) is taken at the next step.
+    void refillWaitsForTheValueBeingTyped()
+    {
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        openShown(folderCard(dir));
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
+        TSourceTable *t = f->Window().SourceGrid();
+        const QString typedOver = f->Card->SourceData.Data[2].SourceFileNames[2]; // c003
+        QVERIFY(typedOver.endsWith(QStringLiteral("c003.chr")));
+        t->setFocus();
+        t->SetCurrentGridCell(3, 2);
+        QTest::keyClick(t, Qt::Key_F2);
+        auto *editor = t->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("12.5"));
+        QVERIFY(writeChrom(dir + QStringLiteral("/early.chr"), 9.5, -1));
+        f->Window().DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.Data[1].Source[1], valueOf(0)); // not refilled yet
+        QCOMPARE(editor->text(), QStringLiteral("12.5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(t->CellText(3, 2), QStringLiteral("12.5"));
+        f->Window().DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.Data[1].Source[1], 9.5);
+        // The typed value stays with the chromatogram it was typed over.
+        int found = 0;
+        for (int i = 1; i <= f->Card->SourceData.SubGroupCount; ++i)
+            for (int j = 1; j <= 2; ++j) {
+                const TSubGroupData &sub = f->Card->SourceData.Data[i];
+                if (sub.SourceFileNames[j] == typedOver) {
+                    ++found;
+                    QCOMPARE(sub.Source[j], 12.5);
+                    QVERIFY(sub.SourceByHand[j]);
+                } else if (sub.Source[j] == 12.5) {
+                    QFAIL(
+                        qPrintable(QStringLiteral("12.5 in subgroup %1, value %2").arg(i).arg(j)));
+                }
+            }
+        QCOMPARE(found, 1);
+    }
+
+    // Switching a subgroup off recomputes at once, also with automatic calculation off; the
+    // notice that typed values wait for "Расчет" appears without moving the tabs or the chart.
+    void switchingOffRecomputesAtOnce()
+    {
+        openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                {{1, 2}, {3, 4}, {50, 60}, {2, 3}}));
+        TControlMain &w = f->Window();
+        QVERIFY(!f->Card->AutoCalc);
+        QApplication::processEvents();
+        const auto where = [&](QWidget *widget) {
+            return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size());
+        };
+        const QRect tabs = where(w.PageControl2()->tabBar());
+        w.SourceGrid()->item(2, 1)->setCheckState(Qt::Checked); // subgroup 3
+        QCOMPARE(f->Card->CalcData.SubGroupCount, 3);
+        FUZZY_COMPARE(f->Card->CL, (1 + 2 + 3 + 4 + 2 + 3) / 6.0);
+        QCOMPARE(f->Window().Chart()->Points(TChartSeries::ValueSeries).size(), 3);
+        QVERIFY(!w.ResultsStale());
+        QVERIFY(w.StaleBar()->isHidden());
+        QVERIFY(w.IsModified());
+        QTest::qWait(50);
+        QCOMPARE(where(w.PageControl2()->tabBar()), tabs);
+        const QRect chart = where(w.ChartView());
+
+        QVERIFY(w.SourceGrid()->SetCellByHand(2, 1, 1.5));
+        QVERIFY(w.ResultsStale());
+        QTRY_VERIFY(w.StaleBar()->isVisible());
+        QTest::qWait(50);
+        // On the screen, whole, in the tab row beside the tabs.
+        QVERIFY(!w.StaleBar()->visibleRegion().isEmpty());
+        QCOMPARE(w.StaleBar()->visibleRegion().boundingRect(), w.StaleBar()->rect());
+        const QRect notice = where(w.StaleBar());
+        QVERIFY2(notice.left() >= tabs.right() && notice.top() >= tabs.top() - 4 &&
+                     notice.bottom() <= tabs.bottom() + 4,
+                 qPrintable(QStringLiteral("notice %1,%2 %3x%4")
+                                .arg(notice.x())
+                                .arg(notice.y())
+                                .arg(notice.width())
+                                .arg(notice.height())));
+        QCOMPARE(where(w.PageControl2()->tabBar()), tabs);
+        QCOMPARE(where(w.ChartView()), chart);
+        w.CalcAction->trigger();
+        QVERIFY(w.StaleBar()->isHidden());
+        QCOMPARE(where(w.ChartView()), chart);
+    }
+
+    // A zoom the analyst chose stays when a new file refills the card; "Расчет" and a double
+    // click undo it.
+    void zoomStaysWhenANewFileArrives()
+    {
+        const QString dir = path(QStringLiteral("chroms"));
+        QVERIFY(writeFolder(dir, 0, 6));
+        openShown(folderCard(dir));
+        TCardChart *chart = f->Window().Chart();
+        chart->zoomIn(QRectF(10, 10, 50, 50));
+        QVERIFY(chart->isZoomed());
+        const QPointF xRange(chart->BottomAxis()->min(), chart->BottomAxis()->max());
+        QVERIFY(writeFolder(dir, 6, 2));
+        f->Window().DirChangeTimerTimer();
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 4);
+        QCOMPARE(chart->Points(TChartSeries::ValueSeries).size(), 4);
+        QVERIFY(chart->isZoomed());
+        QCOMPARE(QPointF(chart->BottomAxis()->min(), chart->BottomAxis()->max()), xRange);
+        f->Window().CalcAction->trigger();
+        QVERIFY(!chart->isZoomed());
+        QVERIFY(chart->BottomAxis()->max() > 4);
     }
 };
 

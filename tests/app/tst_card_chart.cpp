@@ -5,12 +5,18 @@
 #include "chart/card_chart.h"
 #include "chart/chart_image.h"
 #include "chart/chart_texts.h"
+#include "chart/mini_chart.h"
 #include "fixtures/card_module.h"
 #include "test_common.h"
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QLineSeries>
 #include <QRegularExpression>
+#include <QValueAxis>
+
+#include <cmath>
+#include <limits>
 
 class TstCardChart : public QObject
 {
@@ -418,6 +424,128 @@ private slots:
         QVERIFY2(dark > 500, qPrintable(QString::number(dark)));
         if (qEnvironmentVariableIsSet("SHEWHART_SAVE_CHART"))
             image.save(qEnvironmentVariable("SHEWHART_SAVE_CHART"));
+    }
+    // Each point stands at its subgroup's number in the card: a subgroup left out of the
+    // calculation leaves a gap, the limits run from the first point to the last, the marker and
+    // the tip go by the same numbers.
+    void pointsStandAtTheCardsNumbers()
+    {
+        auto card = makeCard();
+        setResults(*card, TCardType::cardttypeX, {9, 10.5, 12});
+        const int numbers[] = {2, 3, 6};
+        for (int k = 1; k <= 3; ++k)
+            card->CalcData.SubGroupIndex[k] = numbers[k - 1];
+        TCardChart chart;
+        chart.DrawCard(*card);
+        QCOMPARE(chart.Points(TChartSeries::ValueSeries),
+                 (QList<QPointF>{{2, 9}, {3, 10.5}, {6, 12}}));
+        QCOMPARE(chart.Points(TChartSeries::UCLSeries), (QList<QPointF>{{2, 13}, {6, 13}}));
+        QCOMPARE(chart.Points(TChartSeries::C1S), (QList<QPointF>{{2, 11}, {6, 11}}));
+        chart.MarkCurrentSubGroup(*card, 3); // the third point
+        QCOMPARE(chart.Points(TChartSeries::MarkSeries), (QList<QPointF>{{6, 12}}));
+        QVERIFY(chart.PointTip(6).startsWith(QStringLiteral("Подгруппа 6: 12")));
+        QVERIFY(chart.PointTip(4.8).startsWith(QStringLiteral("Подгруппа 6: ")));
+        QVERIFY(chart.PointTip(3.4).startsWith(QStringLiteral("Подгруппа 3: ")));
+        QVERIFY(chart.BottomAxis()->min() < 2 && chart.BottomAxis()->min() > 1);
+        QVERIFY(chart.BottomAxis()->max() > 6 && chart.BottomAxis()->max() < 7);
+        chart.HighlightRun(*card, 2, 3);
+        QCOMPARE(chart.RunSeries()->points(), (QList<QPointF>{{3, 10.5}, {6, 12}}));
+    }
+
+    // A point without a value (the relative range of a pair whose mean is not above zero) is
+    // left off the chart wherever it stands, first and last included: the axes come from the
+    // values there are and the limits, and every limit stays on the plot.
+    void pointWithoutValue_data()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("first") << QList<double>{nan, 1.0, 1.2, 0.9};
+        QTest::newRow("last") << QList<double>{1.0, 1.2, 0.9, nan};
+        QTest::newRow("first and last") << QList<double>{nan, 1.2, nan};
+        QTest::newRow("between") << QList<double>{1.0, nan, 0.9};
+        QTest::newRow("none has one") << QList<double>{nan, nan};
+    }
+    void pointWithoutValue()
+    {
+        QFETCH(QList<double>, values);
+        auto card = makeCard();
+        setResults(*card, TCardType::cardttypeRSpirt, values); // plotted: 10 × value
+        card->UCL_P = 12;
+        TCardChart chart;
+        chart.DrawCard(*card);
+        QList<QPointF> expected;
+        for (int k = 1; k <= values.size(); ++k)
+            if (std::isfinite(values[k - 1]))
+                expected << QPointF(k, values[k - 1] * 10);
+        QCOMPARE(chart.Points(TChartSeries::ValueSeries), expected);
+        const QValueAxis *x = chart.BottomAxis();
+        const QValueAxis *y = chart.ValueAxis();
+        for (const double v : {x->min(), x->max(), y->min(), y->max()})
+            QVERIFY(std::isfinite(v));
+        QVERIFY2(y->min() < card->CL && y->max() > card->UCL,
+                 qPrintable(QStringLiteral("%1 … %2").arg(y->min()).arg(y->max())));
+        for (const QPointF &p : expected)
+            QVERIFY(y->min() < p.y() && p.y() < y->max());
+        QVERIFY(x->min() < 1 && x->max() > values.size());
+        QVERIFY(!chart.ValueAxisLabels().isEmpty());
+        for (int k = 1; k <= values.size(); ++k) {
+            const QString tip = chart.PointTip(k);
+            QVERIFY2(tip.startsWith(QStringLiteral("Подгруппа %1: ").arg(k)), qPrintable(tip));
+            QCOMPARE(tip.contains(QStringLiteral("нет значения")), !std::isfinite(values[k - 1]));
+        }
+        // The marker of a point without a value: none.
+        chart.MarkCurrentSubGroup(*card, 1);
+        QCOMPARE(chart.Points(TChartSeries::MarkSeries).size(),
+                 std::isfinite(values.first()) ? 1 : 0);
+    }
+
+    // The report's picture of a card whose first point has no value shows its limits.
+    void reportPictureWithoutTheFirstValue()
+    {
+        auto card = makeCard();
+        setResults(*card, TCardType::cardttypeRSpirt,
+                   {std::numeric_limits<double>::quiet_NaN(), 1.0, 1.2, 0.9, 1.1});
+        card->UCL_P = 12;
+        const QImage image = RenderCardChartImage(*card, QSize(680, 400), Qt::white);
+        int red = 0;
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px) {
+                const QColor c = image.pixelColor(px, py);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    ++red;
+            }
+        QVERIFY2(red > 500, qPrintable(QString::number(red)));
+    }
+
+    // The overview's small chart draws the values there are, whichever are missing, also when
+    // the card has no limits to draw.
+    void miniChartWithoutValues_data()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::addColumn<QList<double>>("recent");
+        QTest::addColumn<double>("ucl");
+        QTest::newRow("first missing") << QList<double>{nan, 4, 6, 5} << 10.0;
+        QTest::newRow("last missing") << QList<double>{4, 6, 5, nan} << 10.0;
+        QTest::newRow("no limits") << QList<double>{nan, 4, 6, 5} << nan;
+    }
+    void miniChartWithoutValues()
+    {
+        QFETCH(QList<double>, recent);
+        QFETCH(double, ucl);
+        TOverviewRow row;
+        row.Recent.assign(recent.begin(), recent.end());
+        row.UCL = ucl;
+        row.LCL = std::isfinite(ucl) ? 0 : ucl;
+        row.CL = std::isfinite(ucl) ? 5 : ucl;
+        const QImage image = MiniChartImage(row, QSize(160, 36));
+        int dark = 0;
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px) {
+                const QColor c = image.pixelColor(px, py);
+                if (c.red() < 90 && c.green() < 90 && c.blue() < 90)
+                    ++dark;
+            }
+        QVERIFY2(dark > 40, qPrintable(QString::number(dark)));
     }
 };
 

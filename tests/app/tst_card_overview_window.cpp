@@ -211,6 +211,52 @@ private slots:
                  QFileInfo(path("cards/ok.crd2")).canonicalFilePath());
         QCOMPARE(f->Card->PaspData.PaspParametr, QStringLiteral("Первая"));
     }
+    // The file column tells apart two cards of the same parameter: it shows as much of each
+    // path as that takes, in full (the column is as wide as its texts), with the whole path as
+    // the tip.
+    void fileColumnTellsCardsApart()
+    {
+        for (const QString &lab :
+             {QStringLiteral("лаборатория-северная"), QStringLiteral("лаборатория-южная")}) {
+            const QString folder = path(QStringLiteral("cards/") + lab + QStringLiteral("/chroms"));
+            QVERIFY(fixtures::writeOverviewFolder(folder, fixtures::steadyOverviewValues(8)));
+            QVERIFY(fixtures::writeOverviewGasCard(
+                path(QStringLiteral("cards/") + lab + QStringLiteral("/метан.crd2")), folder, 10, 1,
+                QStringLiteral("Метан")));
+        }
+        TCardOverviewWindow *o = openOverview();
+        QVERIFY(o);
+        o->ChooseFolder = [this](QWidget *) { return path("cards"); };
+        o->AddFolder();
+        QTRY_VERIFY(!o->IsBusy() && o->Rows().size() == 2);
+        QTableWidget *t = o->Table();
+        const QFontMetrics metrics(t->font());
+        QStringList texts;
+        for (int r = 0; r < 2; ++r) {
+            const QTableWidgetItem *item = t->item(r, TCardOverviewWindow::ColFile);
+            const QString file = item->data(Qt::UserRole).toString();
+            QVERIFY(file.endsWith(QStringLiteral("/метан.crd2")));
+            QCOMPARE(item->toolTip(), QDir::toNativeSeparators(file));
+            QVERIFY2(item->text().contains(QStringLiteral("северная")) ||
+                         item->text().contains(QStringLiteral("южная")),
+                     qPrintable(item->text()));
+            QVERIFY2(metrics.horizontalAdvance(item->text()) + 8 <=
+                         t->columnWidth(TCardOverviewWindow::ColFile),
+                     qPrintable(QStringLiteral("%1: %2 px")
+                                    .arg(item->text())
+                                    .arg(t->columnWidth(TCardOverviewWindow::ColFile))));
+            texts << item->text();
+        }
+        QVERIFY(texts.at(0) != texts.at(1));
+        // Beside the parameter, in sight in the window as it opens.
+        QCOMPARE(t->horizontalHeaderItem(TCardOverviewWindow::ColFile)->text(),
+                 QStringLiteral("Файл карты"));
+        QCOMPARE(t->visualColumn(TCardOverviewWindow::ColFile),
+                 t->visualColumn(TCardOverviewWindow::ColParametr) + 1);
+        QVERIFY(t->columnViewportPosition(TCardOverviewWindow::ColFile) +
+                    t->columnWidth(TCardOverviewWindow::ColFile) <=
+                t->viewport()->width());
+    }
 };
 
 QTEST_MAIN(TstCardOverviewWindow)

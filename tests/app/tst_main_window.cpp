@@ -7,6 +7,7 @@
 #include "app/source_table.h"
 #include "chart/card_chart.h"
 #include "chart/limit_labels.h"
+#include "common/value_marks.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/criteria_dialog.h"
 #include "fixtures/old_card_writer.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -29,6 +31,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QToolTip>
 
 namespace {
 
@@ -309,7 +312,9 @@ private slots:
             QStringLiteral("Верхняя контрольная граница(UCL")));
     }
 
-    void exclusionRenumbers()
+    // A switched-off subgroup keeps its number and so do the others: the table, the results,
+    // the chart and the marker all count the card's subgroups.
+    void exclusionKeepsTheNumbers()
     {
         f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues));
         TControlMain &w = f->Window();
@@ -317,15 +322,15 @@ private slots:
         t->item(1, 1)->setCheckState(Qt::Checked); // subgroup 2, as a click does
         QVERIFY(f->Card->SourceData.Data[2].Exclude);
         QCOMPARE(t->DisplayText(0, 1), QStringLiteral("1"));
-        QCOMPARE(t->DisplayText(0, 2), QStringLiteral("-"));
-        QCOMPARE(t->DisplayText(0, 3), QStringLiteral("2"));
+        QCOMPARE(t->DisplayText(0, 2), QStringLiteral("2"));
+        QCOMPARE(t->DisplayText(0, 3), QStringLiteral("3"));
         QCOMPARE(t->RowTextColor(2), QColor(128, 128, 128));
-        // Without automatic calculation the results wait for "Расчет".
-        QCOMPARE(w.ResultGrid()->GridRowCount(), 8);
-        w.CalcAction->trigger();
+        // Switching off recomputes at once, without automatic calculation too.
         QCOMPARE(w.ResultGrid()->GridRowCount(), 7);
-        QCOMPARE(w.ResultGrid()->CellText(0, 2), QStringLiteral("2"));
+        QCOMPARE(w.ResultGrid()->CellText(0, 1), QStringLiteral("1"));
+        QCOMPARE(w.ResultGrid()->CellText(0, 2), QStringLiteral("3"));
         QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 4);
+        QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).at(1).x(), 3.0);
         // The marker: none on the excluded row, the running number's point on another.
         t->SetCurrentGridCell(2, 2);
         w.MarkCurrentSubGroup();
@@ -333,7 +338,7 @@ private slots:
         t->SetCurrentGridCell(2, 4);
         w.MarkCurrentSubGroup();
         QCOMPARE(w.Chart()->Points(TChartSeries::MarkSeries).size(), 1);
-        QCOMPARE(w.Chart()->Points(TChartSeries::MarkSeries).first().x(), 3.0);
+        QCOMPARE(w.Chart()->Points(TChartSeries::MarkSeries).first().x(), 4.0);
         // With automatic calculation a click recalculates at once.
         f->Card->AutoCalc = true;
         t->item(1, 1)->setCheckState(Qt::Unchecked);
@@ -347,7 +352,9 @@ private slots:
         TSourceTable *t = f->Window().SourceGrid();
         QVERIFY(t->RowChecked(5));
         QCOMPARE(t->RowTextColor(5), QColor(128, 128, 128));
-        QCOMPARE(t->DisplayText(0, 5), QStringLiteral("-"));
+        QCOMPARE(t->DisplayText(0, 5), QStringLiteral("5"));
+        QVERIFY(!t->RowInCalculation(5));
+        QVERIFY(t->RowInCalculation(4));
     }
 
     void pasteAndCopy_data()
@@ -435,7 +442,9 @@ private slots:
         QCOMPARE(t->CellText(2, 3), QStringLiteral("9.8"));
         w.CalcAction->trigger();
         QCOMPARE(f->Card->CalcData.SubGroupCount, 3);
-        QCOMPARE(t->DisplayText(0, 1), QStringLiteral("-"));
+        QCOMPARE(t->DisplayText(0, 1), QStringLiteral("1"));
+        QVERIFY(!t->RowInCalculation(1));
+        QCOMPARE(w.ResultGrid()->CellText(0, 1), QStringLiteral("3"));
     }
 
     void saveWritesToTheOpenedFileAndReopens()
@@ -685,8 +694,9 @@ private slots:
                                   }));
         TResultGrid *r = f->Window().ResultGrid();
         QCOMPARE(r->GridRowCount(), 26);
+        // Numbered as in the card: 4 and 20 are missing.
         for (int s = 1; s <= 23; ++s)
-            QCOMPARE(r->CellText(0, s), QString::number(s));
+            QCOMPARE(r->CellText(0, s), QString::number(s < 4 ? s : s < 19 ? s + 1 : s + 2));
         QCOMPARE(r->CellText(0, 24), QStringLiteral("Сред."));
         QCOMPARE(r->CellText(0, 25), QStringLiteral("Сумм"));
         QVERIFY(r->RowBold(25));
@@ -872,6 +882,165 @@ private slots:
         }
         TControlMain &again = f->Window();
         QCOMPARE(again.size(), QSize(1100, 700));
+    }
+    // One numbering everywhere: a subgroup switched off and one missing a value keep their
+    // numbers in the table, and the others keep theirs in the results, the chart, its tip, the
+    // marker and the reason question.
+    void subgroupsKeepTheCardsNumbersEverywhere()
+    {
+        f->ReasonAnswers.push_back(QStringLiteral("выброс"));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues,
+                                  [](TCardDataModule &c) {
+                                      c.SourceData.Data[4].Source[2] = NoValue; // missing
+                                  }));
+        TControlMain &w = f->Window();
+        TSourceTable *t = w.SourceGrid();
+        t->item(1, 1)->setCheckState(Qt::Checked); // subgroup 2
+        QCOMPARE(f->ReasonAsked, QList<int>{2});
+        for (int row = 1; row <= 5; ++row) {
+            QCOMPARE(t->DisplayText(0, row), QString::number(row));
+            QCOMPARE(t->RowInCalculation(row), row != 2 && row != 4);
+        }
+        const QStringList shown{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5")};
+        QStringList results;
+        for (int s = 1; s <= 3; ++s)
+            results << w.ResultGrid()->CellText(0, s);
+        QCOMPARE(results, shown);
+        const QList<QPointF> points = w.Chart()->Points(TChartSeries::ValueSeries);
+        QStringList xs;
+        for (const QPointF &p : points)
+            xs << QString::number(p.x());
+        QCOMPARE(xs, shown);
+        QVERIFY2(w.Chart()->PointTip(5).startsWith(QStringLiteral("Подгруппа 5: ")),
+                 qPrintable(w.Chart()->PointTip(5)));
+        QVERIFY(w.Chart()->PointTip(3.2).startsWith(QStringLiteral("Подгруппа 3: ")));
+        // The limit lines run from the first point to the last.
+        QCOMPARE(w.Chart()->Points(TChartSeries::UCLSeries).first().x(), 1.0);
+        QCOMPARE(w.Chart()->Points(TChartSeries::UCLSeries).last().x(), 5.0);
+        t->SetCurrentGridCell(2, 5);
+        w.MarkCurrentSubGroup();
+        QCOMPARE(w.Chart()->Points(TChartSeries::MarkSeries), (QList<QPointF>{points.last()}));
+        t->SetCurrentGridCell(2, 4);
+        w.MarkCurrentSubGroup();
+        QVERIFY(w.Chart()->Points(TChartSeries::MarkSeries).isEmpty());
+        // A row out of the calculation says why when the mouse rests on its number.
+        QVERIFY2(t->RowTipText(4).contains(QStringLiteral("не входит в расчёт")),
+                 qPrintable(t->RowTipText(4)));
+        QVERIFY(t->RowTipText(2).startsWith(QStringLiteral("Выключена")));
+        QVERIFY(t->RowTipText(3).isEmpty());
+    }
+
+    // A value typed over a chromatogram's is marked in the table by the cell's colour, and its
+    // tip says so, also in a switched-off row (whose tip then holds the note as well).
+    void handValuesAreMarkedInTheTable()
+    {
+        const QString a = path(QStringLiteral("a.chr"));
+        QVERIFY(testutil::writeFile(a, "not read here"));
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, XValues,
+                                  [&](TCardDataModule &c) {
+                                      c.SourceData.Data[1].SourceFileNames[2] = a;
+                                      c.SourceData.Data[2].SourceFileNames[2] = a;
+                                  }));
+        TControlMain &w = f->Window();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TSourceTable *t = w.SourceGrid();
+        t->SetCurrentGridCell(3, 1);
+        QVERIFY(t->SetCellByHand(3, 1, 10.75)); // over the chromatogram's value
+        // The chromatogram field under the table says so at once.
+        QVERIFY2(w.SourceNameDate()->text().startsWith(QStringLiteral("Введено вручную")),
+                 qPrintable(w.SourceNameDate()->text()));
+        QVERIFY(t->SetCellByHand(2, 3, 9.5)); // a cell without a chromatogram: not marked
+        QVERIFY(t->CellByHand(3, 1));
+        QVERIFY(!t->CellByHand(2, 3));
+        QVERIFY(!t->CellByHand(3, 2));
+        t->SetCurrentGridCell(4, 5);
+        t->clearSelection();
+        t->viewport()->repaint();
+        const QImage image = t->viewport()->grab().toImage();
+        const auto inside = [&](int col, int row) {
+            const QRect r = t->visualRect(t->model()->index(row - 1, col));
+            return image.pixelColor(r.right() - 3, r.bottom() - 3);
+        };
+        QCOMPARE(inside(3, 1), HandValueColor());
+        QCOMPARE(inside(3, 2), inside(4, 1));
+        QVERIFY(inside(2, 3) != HandValueColor());
+
+        const auto tipAt = [&](int col, int row) {
+            const QRect cell = t->visualRect(t->model()->index(row - 1, col));
+            QHelpEvent help(QEvent::ToolTip, cell.center(),
+                            t->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(t->viewport(), &help);
+            const QString text = QToolTip::text();
+            QToolTip::hideText();
+            return text;
+        };
+        QVERIFY2(tipAt(3, 1).startsWith(
+                     QStringLiteral("Введено вручную вместо значения хроматограммы a.chr")),
+                 qPrintable(tipAt(3, 1)));
+        t->item(0, 1)->setCheckState(Qt::Checked); // subgroup 1 switched off
+        const QString tip = tipAt(3, 1);
+        QVERIFY2(tip.startsWith(QStringLiteral("Выключена")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("Введено вручную вместо значения хроматограммы")),
+                 qPrintable(tip));
+    }
+
+    // The notes of the results table are not cut off: in the window as it first opens (the
+    // number format of the settings; six decimals take a wider window) the note column lies
+    // inside the table and is as wide as its longest note.
+    void resultNotesAreNotCutOff_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("windowWidth"); // 0: as it first opens
+        QTest::newRow("mean card") << int(TCardType::cardttypeX) << 2 << 0;
+        QTest::newRow("mean card, six decimals") << int(TCardType::cardttypeX) << 6 << 1100;
+        QTest::newRow("spirit card") << int(TCardType::cardttypeRSpirt) << 2 << 0;
+        QTest::newRow("gas card") << int(TCardType::cardttypeXGas) << 2 << 0;
+    }
+    void resultNotesAreNotCutOff()
+    {
+        QFETCH(int, type);
+        QFETCH(int, format);
+        QFETCH(int, windowWidth);
+        const auto cardType = TCardType(type);
+        const int m = cardType == TCardType::cardttypeXGas ? 1 : 2;
+        QList<QList<double>> values;
+        for (int i = 0; i < 20; ++i)
+            values << QList<double>(m, 10.0 + 0.1 * (i % 3));
+        values[5] = QList<double>(m, 30.0);
+        if (m == 2)
+            values[7] = {10.0, 14.0};
+        f->Card->FloatFormat = format;
+        f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), cardType, values));
+        TControlMain &w = f->Window();
+        if (windowWidth > 0)
+            w.resize(windowWidth, w.height());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.PageControl2()->setCurrentIndex(1);
+        QApplication::processEvents();
+        TResultGrid *r = w.ResultGrid();
+        const QFontMetrics metrics(r->font());
+        int widest = 0;
+        for (int row = 1; row <= r->rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(r->CellText(5, row)));
+        QVERIFY2(widest > 100, "a note is shown");
+        QVERIFY2(r->columnWidth(5) >= widest + 6,
+                 qPrintable(QStringLiteral("%1 < %2").arg(r->columnWidth(5)).arg(widest)));
+        QVERIFY2(r->columnViewportPosition(5) + r->columnWidth(5) <= r->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 + %2 > %3")
+                                .arg(r->columnViewportPosition(5))
+                                .arg(r->columnWidth(5))
+                                .arg(r->viewport()->width())));
+        // Every number stays readable.
+        for (int col = 1; col <= 4; ++col) {
+            if (r->isColumnHidden(col))
+                continue;
+            for (int row = 1; row <= r->rowCount(); ++row)
+                QVERIFY2(metrics.horizontalAdvance(r->DisplayText(col, row)) < r->columnWidth(col),
+                         qPrintable(r->DisplayText(col, row)));
+        }
     }
 };
 

@@ -107,7 +107,8 @@ private slots:
         QFETCH(bool, onlyTwo);
         auto fx = openTripCard(true, mask);
         TControlMain &w = fx->Window();
-        const QString text = QStringLiteral("Критерий 2: подгруппы 3–11");
+        // Named by the card's numbers: subgroup 1 is switched off, the run is 4 … 12.
+        const QString text = QStringLiteral("Критерий 2: подгруппы 4–12");
 
         QStringList lines;
         for (int i = 0; i < w.SpecialCauseList()->count(); ++i)
@@ -117,21 +118,21 @@ private slots:
             QCOMPARE(lines, QStringList{text});
         QVERIFY(!w.SpecialCauseList()->isHidden());
 
-        // The run ends at subgroup 11, whose mean is 10.2: the mark sits there and names it.
+        // The run ends at subgroup 12, whose mean is 10.2: the mark sits there and names it.
         TCardChart *chart = w.Chart();
         QVERIFY(chart->SpecialCauseSeries()->isVisible());
         const QList<QPointF> marks = chart->SpecialCauseSeries()->points();
         bool found = false;
         for (const QPointF &p : marks)
-            if (p.x() == 11) {
+            if (p.x() == 12) {
                 FUZZY_COMPARE(p.y(), 10.2);
                 found = true;
             }
         QVERIFY(found);
         if (onlyTwo)
             QCOMPARE(marks.size(), 1);
-        QVERIFY(chart->SpecialCauseTip(11).split(QLatin1Char('\n')).contains(text));
-        QVERIFY(chart->SpecialCauseTip(10).isEmpty());
+        QVERIFY(chart->SpecialCauseTip(12).split(QLatin1Char('\n')).contains(text));
+        QVERIFY(chart->SpecialCauseTip(11).isEmpty());
     }
 
     void clickSelectsRun()
@@ -156,20 +157,20 @@ private slots:
         QCOMPARE(w.SourceGrid()->CurrentGridRow(), 4);
         QCOMPARE(w.SourceGrid()->SelectionGridRect(), QRect(QPoint(2, 4), QPoint(3, 12)));
 
-        // Results rows of subgroups 3–11.
+        // Results rows 3–11 (the third to the eleventh point).
         const QList<QTableWidgetSelectionRange> results = w.ResultGrid()->selectedRanges();
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.first().topRow() + 1, 3);
         QCOMPARE(results.first().bottomRow() + 1, 11);
 
-        // The chart rings the nine points of the run.
+        // The chart rings the nine points of the run, at the card's subgroups 4 … 12.
         QXYSeries *run = w.Chart()->RunSeries();
         QVERIFY(run->isVisible());
         QCOMPARE(run->count(), 9);
-        QCOMPARE(run->at(0).x(), 3.0);
-        QCOMPARE(run->at(8).x(), 11.0);
+        QCOMPARE(run->at(0).x(), 4.0);
+        QCOMPARE(run->at(8).x(), 12.0);
         // The yellow marker follows the run's first subgroup.
-        QCOMPARE(w.Chart()->Points(TChartSeries::MarkSeries).value(0).x(), 3.0);
+        QCOMPARE(w.Chart()->Points(TChartSeries::MarkSeries).value(0).x(), 4.0);
 
         // A recalculation forgets the chosen run.
         w.RecalcAndDraw();

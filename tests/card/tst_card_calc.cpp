@@ -373,8 +373,9 @@ void TestCardCalc::workingCopyLeavesTheCardAlone()
             copy.Etalon = false;
             return copy;
         }());
-        QCOMPARE(dm->CalcData.SubGroupIndex[k], before.SubGroupIndex[i]);
-        QCOMPARE(dm->CalcData.SubGroupIndex[k], k);
+        // The working copy knows each subgroup's number in the card.
+        QCOMPARE(dm->CalcData.SubGroupIndex[k], i);
+        QCOMPARE(before.SubGroupIndex[i], k);
         QCOMPARE(dm->CalcData.Data[k].Etalon, false);
     }
     // The spirit card always ends on the σ-known branch with its own σ.
@@ -548,7 +549,7 @@ void TestCardCalc::missingValues()
     QCOMPARE(dm->CalcData.SubGroupCount, 2);
     FUZZY_COMPARE(dm->GlobalAverage, (1.5 + 5.5) / 2);
     FUZZY_COMPARE(dm->GlobalDiapason, 1.0);
-    QCOMPARE(dm->CalcData.SubGroupIndex[2], 2);
+    QCOMPARE(dm->CalcData.SubGroupIndex[2], 3);
     for (int j = 1; j <= MaxMeasures; ++j)
         QVERIFY(std::isfinite(dm->GlobalMeasureX[j]));
     // A new card of 5 × 3 with nothing typed yet: nothing to compute, no limits below zero.

@@ -669,9 +669,10 @@ void TestSpecialCauses::excludedSubgroupsAreNotExamined()
     calc(*dm);
     const std::vector<SpecialCauseFinding> findings = FindSpecialCauses(*dm, 0xFF);
     QCOMPARE(described(findings), QStringList{QStringLiteral("2:2-10@10")});
-    // Numbered as the analyst sees them: the card's positions 2 … 11 are subgroups 2 … 10.
-    QCOMPARE(SpecialCauseText(*dm, findings.front()), QStringLiteral("Критерий 2: подгруппы 2–10"));
-    QCOMPARE(dm->CalcData.SubGroupIndex[10], 10);
+    // Numbered as the analyst sees them, by their places in the card: the run is subgroups
+    // 2 … 11 with 5 switched off in it.
+    QCOMPARE(SpecialCauseText(*dm, findings.front()), QStringLiteral("Критерий 2: подгруппы 2–11"));
+    QCOMPARE(dm->CalcData.SubGroupIndex[10], 11);
 
     // With the value switched back on, the run is broken.
     dm->SourceData.Data[5].Exclude = false;

@@ -133,8 +133,8 @@ void TestCliCriteria::json()
     }
     QCOMPARE(printed, expected);
     if (QTest::currentDataTag() == QLatin1String("run across a hole")) {
-        // Positions 2 … 12 of the card without the switched-off 7th are subgroups 2 … 11.
-        QCOMPARE(printed, (QStringList{QStringLiteral("1:13-13@13"), QStringLiteral("2:2-11@10")}));
+        // Subgroups 2 … 12 of the card, the switched-off 7th among them, keep their numbers.
+        QCOMPARE(printed, (QStringList{QStringLiteral("1:14-14@14"), QStringLiteral("2:2-12@11")}));
     }
     if (QTest::currentDataTag() == QLatin1String("spirit card (not examined)"))
         QVERIFY(printed.isEmpty());
@@ -164,7 +164,7 @@ void TestCliCriteria::userSettingsTurnItOn()
 
     const CliResult text = run({QStringLiteral("calc"), file});
     QVERIFY2(QString::fromUtf8(text.out).contains(
-                 QStringLiteral("Критерии особых причин (2):\n  Критерий 2: подгруппы 2–11\n")),
+                 QStringLiteral("Критерии особых причин (2):\n  Критерий 2: подгруппы 2–12\n")),
              text.out.constData());
 
     // Read, never written.
@@ -179,8 +179,8 @@ void TestCliCriteria::summaryLines()
     QCOMPARE(r.exitCode, 0);
     const QString text = QString::fromUtf8(r.out);
     QVERIFY2(text.contains(QStringLiteral("\nКритерии особых причин:\n"
-                                          "  Критерий 1: подгруппа 13\n"
-                                          "  Критерий 2: подгруппы 2–11\n")),
+                                          "  Критерий 1: подгруппа 14\n"
+                                          "  Критерий 2: подгруппы 2–12\n")),
              qPrintable(text));
 
     const CliResult spirit =

@@ -1,6 +1,7 @@
 // The card parameters dialog, driven through its widgets.
 
 #include "card/date_time.h"
+#include "chrom/language_lines.h"
 #include "dialog_test_env.h"
 #include "dialogs/card_custom_form.h"
 #include "fixtures/chrom_writer.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -98,6 +100,8 @@ private slots:
     void folderFieldAndBrowser();
     void fileListButtonListsFolder();
     void standardFieldsShowAndRead();
+    void componentListIsSorted();
+    void storedListShownSortedKeptUntilChanged();
 };
 
 void TestCardCustomForm::opensOnCardTabInTabOrder()
@@ -546,7 +550,8 @@ void TestCardCustomForm::steppingButtons()
     QFETCH(QString, button);
     QFETCH(int, expected);
     TDialogTestEnv env;
-    env.card->PaspData.CompList = QStringLiteral("Метан\r\nЭтан\r\nПропан\r\n");
+    // In the order the list is shown (alphabetical).
+    env.card->PaspData.CompList = QStringLiteral("Метан\r\nПропан\r\nЭтан\r\n");
     env.card->PaspData.CompIndex = compIndex;
     env.card->PaspData.CompName = compIndex < 0 ? QStringLiteral("Бутан") : QString();
     TCardCustomForm form(*env.card);
@@ -689,8 +694,9 @@ void TestCardCustomForm::fromChromatogramFillsComponentsAndConcNames()
     QVERIFY(form.ChromLoaded());
     QCOMPARE(env.card->LastChromFileName, path);
     auto *pick = child<QComboBox>(form, "PickBox");
-    QCOMPARE(items(pick), QStringList({QStringLiteral("Метан"), QStringLiteral("Этан"),
-                                       QStringLiteral("Пропан")}));
+    // Offered in alphabetical order.
+    QCOMPARE(items(pick), QStringList({QStringLiteral("Метан"), QStringLiteral("Пропан"),
+                                       QStringLiteral("Этан")}));
     QCOMPARE(pick->currentIndex(), 0);
     QCOMPARE(items(kinds),
              QStringList({QStringLiteral("Доля, % мол. "), QStringLiteral("Масса, мг/м3"),
@@ -704,11 +710,11 @@ void TestCardCustomForm::fromChromatogramFillsComponentsAndConcNames()
     child<QComboBox>(form, "CardTypeSelectBox")->setCurrentIndex(0);
     QCOMPARE(kinds->itemText(1), QStringLiteral("Масса, мг/м3"));
 
-    pick->setCurrentIndex(2);
+    pick->setCurrentIndex(1);
     child<QPushButton>(form, "ChangeCardButton")->click();
     QCOMPARE(env.card->PaspData.CompName, QStringLiteral("Пропан"));
-    QCOMPARE(env.card->PaspData.CompIndex, 2);
-    QCOMPARE(env.card->PaspData.CompList, QStringLiteral("Метан\r\nЭтан\r\nПропан\r\n"));
+    QCOMPARE(env.card->PaspData.CompIndex, 1);
+    QCOMPARE(env.card->PaspData.CompList, QStringLiteral("Метан\r\nПропан\r\nЭтан\r\n"));
     QVERIFY(env.card->PaspData.ConcList.startsWith(QStringLiteral("Доля, % мол. \r\n")));
 }
 
@@ -933,6 +939,71 @@ void TestCardCustomForm::standardFieldsShowAndRead()
     QCOMPARE(env.card->SourceData.Standart_X, 2.5);
     QCOMPARE(env.card->SourceData.Standart_R, 0.0);
     QCOMPARE(env.card->SourceData.Standart_S, 0.123456789); // untouched, kept exactly
+}
+
+// The components of a chromatogram (often sixty and more, in the method's order) are offered in
+// alphabetical order, case aside and numbers by their value; the card keeps that list.
+void TestCardCustomForm::componentListIsSorted()
+{
+    TDialogTestEnv env;
+    const QString path = env.dir.filePath(QStringLiteral("probe.chr"));
+    QVERIFY(
+        writeChrom(path,
+                   {QStringLiteral("Этан"), QStringLiteral("Пропан"), QStringLiteral("н-Бутан"),
+                    QStringLiteral("Азот"), QStringLiteral("изо-Бутан"), QStringLiteral("Метан"),
+                    QStringLiteral("C10"), QStringLiteral("C9"), QStringLiteral("C2")},
+                   QStringLiteral("К1"), QStringLiteral("К2")));
+    TDialogHooks hooks;
+    hooks.GetOpenFileName = [path](QWidget *, const QString &, const QString &) { return path; };
+    TCardCustomForm form(*env.card, nullptr, hooks);
+    child<QPushButton>(form, "OpenChrom")->click();
+    auto *pick = child<QComboBox>(form, "PickBox");
+    QStringList names = items(pick);
+    QCOMPARE(names.size(), 9);
+    const QStringList latin = names.filter(QRegularExpression(QStringLiteral("^C")));
+    QCOMPARE(latin,
+             (QStringList{QStringLiteral("C2"), QStringLiteral("C9"), QStringLiteral("C10")}));
+    QStringList cyrillic = names;
+    cyrillic.removeIf([](const QString &n) { return n.startsWith(QLatin1Char('C')); });
+    QCOMPARE(cyrillic, (QStringList{QStringLiteral("Азот"), QStringLiteral("изо-Бутан"),
+                                    QStringLiteral("Метан"), QStringLiteral("н-Бутан"),
+                                    QStringLiteral("Пропан"), QStringLiteral("Этан")}));
+    pick->setCurrentIndex(int(names.indexOf(QStringLiteral("Пропан"))));
+    child<QPushButton>(form, "ChangeCardButton")->click();
+    QCOMPARE(env.card->PaspData.CompName, QStringLiteral("Пропан"));
+    QCOMPARE(SplitTextLines(env.card->PaspData.CompList), names);
+    QCOMPARE(env.card->PaspData.CompIndex, int(names.indexOf(QStringLiteral("Пропан"))));
+}
+
+// A list stored unsorted by an earlier version is shown sorted; the card keeps what it stored
+// while the analyst keeps its component, and takes the sorted list with another one.
+void TestCardCustomForm::storedListShownSortedKeptUntilChanged()
+{
+    TDialogTestEnv env;
+    env.card->PaspData.CompList = QStringLiteral("Пропан\r\nМетан\r\nЭтан\r\n");
+    env.card->PaspData.CompName = QStringLiteral("Метан");
+    env.card->PaspData.CompIndex = 1;
+    const TCardPasport stored = env.card->PaspData;
+    {
+        TCardCustomForm form(*env.card);
+        auto *pick = child<QComboBox>(form, "PickBox");
+        QCOMPARE(items(pick), (QStringList{QStringLiteral("Метан"), QStringLiteral("Пропан"),
+                                           QStringLiteral("Этан")}));
+        QCOMPARE(pick->currentText(), QStringLiteral("Метан"));
+        child<QPushButton>(form, "ChangeCardButton")->click();
+        QCOMPARE(env.card->PaspData.CompList, stored.CompList);
+        QCOMPARE(env.card->PaspData.CompIndex, 1);
+    }
+    TCardCustomForm form(*env.card);
+    auto *pick = child<QComboBox>(form, "PickBox");
+    child<QToolButton>(form, "NextCompButton")->click();
+    QCOMPARE(pick->currentText(), QStringLiteral("Пропан"));
+    child<QPushButton>(form, "ChangeCardButton")->click();
+    QCOMPARE(env.card->PaspData.CompName, QStringLiteral("Пропан"));
+    QCOMPARE(
+        SplitTextLines(env.card->PaspData.CompList),
+        (QStringList{QStringLiteral("Метан"), QStringLiteral("Пропан"), QStringLiteral("Этан")}));
+    QCOMPARE(env.card->PaspData.CompIndex, 1);
 }
 
 QTEST_MAIN(TestCardCustomForm)

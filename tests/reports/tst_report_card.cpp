@@ -22,7 +22,7 @@ private slots:
     void standardRowsOnlyWithStandardValues_data();
     void standardRowsOnlyWithStandardValues();
     void passportTextsQuoted();
-    void excludedSubgroupsAbsentAndRenumbered();
+    void excludedSubgroupsAbsentOthersKeepTheirNumbers();
     void crossTableContents();
     void actionNoteInRemarkColumn();
     void pagesOfALongCard();
@@ -220,7 +220,7 @@ void TestReportCard::passportTextsQuoted()
     QVERIFY(doc.bands(QStringLiteral("Passport")).at(2)->cells.at(1).bold.value_or(false));
 }
 
-void TestReportCard::excludedSubgroupsAbsentAndRenumbered()
+void TestReportCard::excludedSubgroupsAbsentOthersKeepTheirNumbers()
 {
     Card card(TCardType::cardttypeX, 6, 2);
     for (int i = 1; i <= 6; ++i) {
@@ -233,9 +233,10 @@ void TestReportCard::excludedSubgroupsAbsentAndRenumbered()
     auto reports = reporttest::reportsFor(*card);
     const report::Document doc = reports->PrepareCardReport();
 
+    // Numbered as in the card, as the window and the list of switched-off subgroups number them.
     QCOMPARE(columnTexts(doc, QStringLiteral("SourceRow"), QStringLiteral("NValue")),
-             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                          QStringLiteral("4")}));
+             (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"),
+                          QStringLiteral("6")}));
     QCOMPARE(columnTexts(doc, QStringLiteral("SourceRow"), QStringLiteral("Value1")),
              (QStringList{QStringLiteral("1.000"), QStringLiteral("3.000"), QStringLiteral("4.000"),
                           QStringLiteral("6.000")}));

@@ -3,6 +3,7 @@
 #include "report_test_util.h"
 
 #include "card/date_time.h"
+#include "common/value_marks.h"
 #include "test_common.h"
 
 #include <QApplication>
@@ -27,6 +28,10 @@ private slots:
     void spiritAndGasChartOnWhite();
     void reportByCardType_data();
     void reportByCardType();
+    void subgroupNumbersAsInTheCard_data();
+    void subgroupNumbersAsInTheCard();
+    void handValuesMarked_data();
+    void handValuesMarked();
     void gasLimitsNotComputedAreNoNumbers();
 };
 
@@ -293,6 +298,91 @@ void TestReportForms::reportByCardType()
     QCOMPARE(doc.bands(tableBand).size(), 7);
     QCOMPARE(columnTexts(doc, QStringLiteral("Passport"), QStringLiteral("Operator")),
              QStringList{QStringLiteral("Иванов И. И.")});
+}
+
+// The rows of the data table carry the card's own subgroup numbers, the numbers the list of
+// switched-off subgroups under it uses; a subgroup missing a value is no row of it either.
+void TestReportForms::subgroupNumbersAsInTheCard_data()
+{
+    reportByCardType_data();
+}
+
+void TestReportForms::subgroupNumbersAsInTheCard()
+{
+    QFETCH(int, type);
+    QFETCH(QString, tableBand);
+
+    Card card(TCardDataModule::ConvertCardType(type), 7, type == 4 ? 1 : 2);
+    card->SetSubGroupExclude(2, true, QStringLiteral("Сбой"));
+    card->SourceData.Data[5].Source[1] = NoValue;
+    card.calc();
+    const report::Document doc = reporttest::reportsFor(*card)->PrepareReport();
+    QCOMPARE(columnTexts(doc, tableBand, QStringLiteral("NValue")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"),
+                          QStringLiteral("6"), QStringLiteral("7")}));
+    QCOMPARE(columnTexts(doc, QStringLiteral("ExcludeNotes"), QStringLiteral("ExcludeNoteText")),
+             QStringList{QStringLiteral("Подгруппа 2. ") + card->ExcludeNoteText(2)});
+}
+
+// A value typed over a chromatogram's is marked in the report's table (the cell's background,
+// which every export keeps, the text stays the number) and a line under the table says what the
+// mark means; a card without such values prints neither.
+void TestReportForms::handValuesMarked_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("tableBand");
+    QTest::addColumn<QString>("valueCell"); // the cell of measurement 1
+    QTest::newRow("X") << 0 << QStringLiteral("SourceRow") << QStringLiteral("Value1");
+    QTest::newRow("spirit") << 3 << QStringLiteral("WiRow") << QStringLiteral("X1");
+    QTest::newRow("gas") << 4 << QStringLiteral("GasRow") << QStringLiteral("X1");
+}
+
+void TestReportForms::handValuesMarked()
+{
+    QFETCH(int, type);
+    QFETCH(QString, tableBand);
+    QFETCH(QString, valueCell);
+
+    const auto prepare = [&](bool byHand) {
+        auto card =
+            std::make_unique<Card>(TCardDataModule::ConvertCardType(type), 5, type == 4 ? 1 : 2);
+        for (int i = 1; i <= 5; ++i)
+            (*card)->SourceData.Data[i].SourceFileNames[1] = QStringLiteral("/data/c%1.chr").arg(i);
+        (*card)->SourceData.Data[4].SourceByHand[1] = byHand;
+        (*card)->SourceData.Data[1].Exclude = true; // row 3 of the table is subgroup 4
+        card->calc();
+        return std::pair{std::move(card), reporttest::reportsFor(**card)->PrepareReport()};
+    };
+    const auto [plainCard, plain] = prepare(false);
+    const auto [card, doc] = prepare(true);
+
+    const QList<const report::Band *> rows = doc.bands(tableBand);
+    QCOMPARE(rows.size(), 4);
+    for (int r = 0; r < rows.size(); ++r) {
+        const report::Cell *cell = rows.at(r)->cell(valueCell);
+        QVERIFY(cell);
+        QCOMPARE(cell->fill.has_value(), r == 2);
+        if (r == 2) {
+            QCOMPARE(*cell->fill, HandValueColor());
+            QCOMPARE(cell->text, (*card)->FormatValue((*card)->SourceData.Data[4].Source[1]));
+        }
+        // The other values of the row are the chromatograms' own.
+        if (const report::Cell *second =
+                rows.at(r)->cell(type == 0 ? QStringLiteral("Value2") : QStringLiteral("X2")))
+            QVERIFY(!second->fill.has_value());
+    }
+    QCOMPARE(columnTexts(doc, QStringLiteral("HandValueNote"), QStringLiteral("HandValueNote")),
+             QStringList{HandValueLegend()});
+    // The line follows the table, before the list of switched-off subgroups.
+    const QStringList names = reporttest::bandNames(doc);
+    QVERIFY(names.indexOf(QStringLiteral("HandValueNote")) > names.lastIndexOf(tableBand));
+    QVERIFY(names.indexOf(QStringLiteral("HandValueNote")) <
+                names.indexOf(QStringLiteral("ExcludeNoteHeader")) ||
+            !names.contains(QStringLiteral("ExcludeNoteHeader")));
+
+    for (const report::Band *row : plain.bands(tableBand))
+        QVERIFY(!row->cell(valueCell)->fill.has_value());
+    QVERIFY(plain.bands(QStringLiteral("HandValueNote")).isEmpty());
 }
 
 // A gas card whose standard range holds no subgroup of the calculation: no limit, centre line
