@@ -69,6 +69,11 @@ int includedRows(const TCardDataModule &ACard, int AFirst, int ALast)
 
 TLimitSet LimitsOfCalc(const TCardDataModule &ACard)
 {
+    // With stages, the lines in force are the last stage's with limits.
+    for (auto it = ACard.StageResult.Stages.rbegin(); it != ACard.StageResult.Stages.rend(); ++it) {
+        if (it->Limits.Valid)
+            return it->Limits;
+    }
     TLimitSet l;
     l.CL = ACard.CL;
     l.UCL = ACard.UCL;
