@@ -285,9 +285,14 @@ void TControlMain::RecalcAndDraw()
         m_endDiapasonEdit->setValue(count);
     AllowDiapasonChange = true;
 
+    ReadLinkedLevels();
     m_card.Calc();
-    if (!m_card.CalcMessage.isEmpty()) {
-        m_card.ErrorMessagesList += m_card.CalcMessage + QStringLiteral("\r\n");
+    // What the calculation and the card's rules have to say (a level card that cannot be read).
+    QStringList notes = m_card.RuleResult.Messages;
+    if (!m_card.CalcMessage.isEmpty())
+        notes.prepend(m_card.CalcMessage);
+    if (!notes.isEmpty()) {
+        m_card.ErrorMessagesList += notes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
         m_messageErrorBox->setVisible(true);
         m_errorMemo->setPlainText(m_card.ErrorMessagesList);
     }

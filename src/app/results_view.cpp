@@ -126,7 +126,11 @@ void TResultGrid::FillResults()
             cells[3] = number(r.Calc_DiapasonPer);
             cells[4] = number(spirit ? r.Calc_DiapasonPerSqr : r.Calc_StdDev);
         }
+        // The note of the limits, then the rules that fired at the subgroup.
+        const QString rules = cardrules::NoteAt(c.RuleResult, s);
         cells[5] = c.GetPrim(s);
+        if (!rules.isEmpty())
+            cells[5] = cells[5].isEmpty() ? rules : cells[5] + QStringLiteral("; ") + rules;
         flush(s);
     }
 

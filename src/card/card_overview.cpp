@@ -119,6 +119,8 @@ struct TCardOverview::TEntry
     // The card module reads through the chromatogram module: it goes first.
     std::unique_ptr<TChromModule> Chrom;
     std::unique_ptr<TCardDataModule> Card;
+    // The linked level cards of a card judged by the Westgard rules.
+    cardrules::TLevelReader Levels;
     TOverviewRow Row;
 };
 
@@ -393,6 +395,10 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
         tooFew = !card.CardIsAccept;
     }
     card.FillSubGroupIndex();
+    card.LinkedMessages.clear();
+    card.LinkedLevels = card.Rules.IsWestgard()
+                            ? e.Levels.Read(card, ACardFile, &card.LinkedMessages)
+                            : std::vector<cardrules::TLevelSeries>{};
     card.Calc();
 
     const TMeasure &data = card.CalcData;
@@ -438,6 +444,23 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
         row.State = TOverviewState::Action;
         row.Reason = QStringLiteral("Подгруппа %1: %2").arg(data.SubGroupIndex[count]).arg(prim);
         return row;
+    }
+    // A card judged by the Westgard rules: a rule that rejects its latest run names itself.
+    if (card.RuleResult.Judged) {
+        QStringList rejected;
+        QStringList warned;
+        for (const cardrules::TRuleMark *m : card.RuleResult.At(count))
+            (m->Severity == westgard::TSeverity::Rejection ? rejected : warned) << m->Text;
+        if (!rejected.isEmpty()) {
+            row.State = TOverviewState::SpecialCauses;
+            row.Reason = rejected.join(QStringLiteral("; "));
+            return row;
+        }
+        if (!warned.isEmpty() && prim.isEmpty()) {
+            row.State = TOverviewState::Warning;
+            row.Reason = warned.join(QStringLiteral("; "));
+            return row;
+        }
     }
     if (card.CheckSpecialCauses) {
         QStringList found;

@@ -9,8 +9,9 @@
 //
 // The state is judged at the card's latest subgroup in the calculation:
 //   "Вне границ"      its note (GetPrim) says it is beyond an action limit;
-//   "Особые причины"  the special-cause check is on and a finding's run ends at it;
-//   "Предупреждение"  its note says it is beyond a warning limit;
+//   "Особые причины"  the special-cause check is on and a finding's run ends at it, or a
+//                     Westgard rule of the card rejects it (the reason names the rule);
+//   "Предупреждение"  its note says it is beyond a warning limit, or the card's 1-2s warns;
 //   "Мало данных"     the folder holds too few chromatograms for the card, fewer than two
 //                     subgroups take part in the calculation, or no limits could be computed;
 //   "Ошибка"          the card file or its folder cannot be read (the reason is given);

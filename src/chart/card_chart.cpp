@@ -1,7 +1,9 @@
 #include "chart/card_chart.h"
 
 #include "card/card_data_module.h"
+#include "card/card_rules.h"
 
+#include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QLegend>
 #include <QLegendMarker>
@@ -157,8 +159,29 @@ TCardChart::TCardChart()
     causes->setBorderColor(Qt::black);
     causes->setVisible(false);
     m_causeSeries = causes;
+    // The Westgard rules: a rejection as a dark red star, a warning as an orange ring, each
+    // named in the legend in words.
+    auto *reject = new QScatterSeries(this);
+    reject->setName(QStringLiteral("Отбраковка по правилам"));
+    reject->setMarkerShape(QScatterSeries::MarkerShapeStar);
+    reject->setMarkerSize(17);
+    reject->setColor(QColor(200, 0, 0));
+    reject->setBorderColor(Qt::black);
+    reject->setVisible(false);
+    m_rejectSeries = reject;
+    auto *warn = new QScatterSeries(this);
+    warn->setName(QStringLiteral("Предупреждение 1-2s"));
+    warn->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    warn->setMarkerSize(15);
+    warn->setColor(Qt::transparent);
+    warn->setBorderColor(WarningOrange);
+    warn->setPen(QPen(WarningOrange, 3));
+    warn->setVisible(false);
+    m_warnSeries = warn;
     addSeries(run);
     addSeries(causes);
+    addSeries(warn);
+    addSeries(reject);
 
     m_axisX = new QValueAxis(this);
     m_axisX->setTitleText(QStringLiteral("Подгруппа"));
@@ -186,7 +209,7 @@ TCardChart::TCardChart()
         s->attachAxis(m_axisX);
         s->attachAxis(m_axisY);
     }
-    for (QXYSeries *s : {m_runSeries, m_causeSeries}) {
+    for (QXYSeries *s : {m_runSeries, m_causeSeries, m_warnSeries, m_rejectSeries}) {
         s->attachAxis(m_axisX);
         s->attachAxis(m_axisY);
     }
@@ -289,9 +312,15 @@ void TCardChart::UpdateLegendMarkers()
     }
     for (QLegendMarker *m : legend()->markers(m_runSeries))
         m->setVisible(false);
-    for (QLegendMarker *m : legend()->markers(m_causeSeries)) {
-        m->setVisible(m_causeSeries->isVisible());
-        m->setLabelBrush(Qt::black);
+    for (QXYSeries *s : {m_causeSeries, m_warnSeries, m_rejectSeries}) {
+        for (QLegendMarker *m : legend()->markers(s)) {
+            m->setVisible(s->isVisible());
+            m->setLabelBrush(Qt::black);
+        }
+    }
+    for (int i = 0; i < m_referenceBands.size(); ++i) {
+        for (QLegendMarker *m : legend()->markers(m_referenceBands[i]))
+            m->setVisible(i == 0);
     }
 }
 
@@ -328,6 +357,7 @@ void TCardChart::DrawCard(const TCardDataModule &card)
 
     Series(TChartSeries::LCLPSeries)->replace(line(card.LCL_P));
     Series(TChartSeries::UCLPSeries)->replace(line(card.UCL_P));
+    DrawStageLines(card);
 
     QList<QPointF> values;
     values.reserve(n);
@@ -338,7 +368,9 @@ void TCardChart::DrawCard(const TCardDataModule &card)
         // A point beyond a limit stands out: red beyond an action limit, orange beyond a
         // warning limit; otherwise green inside the standard range.
         const QString note = card.GetPrim(k);
-        m_pointNotes.append(note);
+        const QString rules = cardrules::NoteAt(card.RuleResult, k);
+        m_pointNotes.append(note.isEmpty() || rules.isEmpty() ? QString(note + rules)
+                                                              : QString(note + u'\n' + rules));
         const bool action = note.endsWith(QStringLiteral("действия"));
         if (!note.isEmpty())
             colours.insert(
@@ -357,6 +389,10 @@ void TCardChart::DrawCard(const TCardDataModule &card)
     // Marks of the last drawing belong to the values they were made for.
     m_causeSeries->clear();
     m_causeSeries->setVisible(false);
+    m_rejectSeries->clear();
+    m_rejectSeries->setVisible(false);
+    m_warnSeries->clear();
+    m_warnSeries->setVisible(false);
     m_causeTips.clear();
     m_runSeries->clear();
     m_runSeries->setVisible(false);
@@ -462,7 +498,90 @@ void TCardChart::SetSpecialCauses(const TCardDataModule &card,
     }
     m_causeSeries->replace(points);
     m_causeSeries->setVisible(!points.isEmpty());
+    SetRuleMarks(card);
     UpdateLegendMarkers();
+}
+
+void TCardChart::SetRuleMarks(const TCardDataModule &card)
+{
+    QList<QPointF> rejections;
+    QList<QPointF> warnings;
+    const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    int last = 0;
+    for (const cardrules::TRuleMark &m : card.RuleResult.Marks) {
+        if (m.Signal < 1 || m.Signal > n)
+            continue;
+        m_causeTips[m.Signal] << m.Text;
+        if (m.Signal == last)
+            continue;
+        last = m.Signal;
+        // One mark a point: a rejection wins over a warning.
+        const auto at = card.RuleResult.At(m.Signal);
+        const bool rejected = at.front()->Severity == westgard::TSeverity::Rejection;
+        (rejected ? rejections : warnings).append(QPointF(m.Signal, PointValue(card, m.Signal)));
+    }
+    m_rejectSeries->replace(rejections);
+    m_rejectSeries->setVisible(!rejections.isEmpty());
+    m_warnSeries->replace(warnings);
+    m_warnSeries->setVisible(!warnings.isEmpty());
+}
+
+void TCardChart::DrawStageLines(const TCardDataModule &card)
+{
+    for (QAbstractSeries *band : m_referenceBands) {
+        removeSeries(band);
+        delete band;
+    }
+    m_referenceBands.clear();
+    if (card.StageResult.empty())
+        return;
+    const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    const auto steps = [&](double stages::TLimitSet::*member) {
+        QList<QPointF> points;
+        for (const stages::TStageResult::TStage &s : card.StageResult.Stages) {
+            if (s.FirstPoint < 1 || !s.Limits.Valid)
+                continue;
+            const double value = s.Limits.*member;
+            points.append(QPointF(std::max(1.0, s.FirstPoint - 0.5), value));
+            points.append(QPointF(std::min<double>(n, s.LastPoint + 0.5), value));
+        }
+        return points;
+    };
+    const std::pair<TChartSeries, double stages::TLimitSet::*> lines[] = {
+        {TChartSeries::LCLSeries, &stages::TLimitSet::LCL},
+        {TChartSeries::CLSeries, &stages::TLimitSet::CL},
+        {TChartSeries::UCLSeries, &stages::TLimitSet::UCL},
+        {TChartSeries::LCLPSeries, &stages::TLimitSet::LCL_P},
+        {TChartSeries::UCLPSeries, &stages::TLimitSet::UCL_P},
+        {TChartSeries::A1S, &stages::TLimitSet::A1Zone},
+        {TChartSeries::B1S, &stages::TLimitSet::B1Zone},
+        {TChartSeries::C1S, &stages::TLimitSet::C1Zone},
+        {TChartSeries::A2S, &stages::TLimitSet::A2Zone},
+        {TChartSeries::B2S, &stages::TLimitSet::B2Zone},
+        {TChartSeries::C2S, &stages::TLimitSet::C2Zone},
+    };
+    for (const auto &[id, member] : lines)
+        Series(id)->replace(steps(member));
+    // The reference period of each stage: a light band between its limits.
+    for (const stages::TStageResult::TStage &s : card.StageResult.Stages) {
+        if (s.RefFirstPoint < 1 || !s.Limits.Valid)
+            continue;
+        auto *upper = new QLineSeries(this);
+        auto *lower = new QLineSeries(this);
+        const double from = std::max(1.0, s.RefFirstPoint - 0.5);
+        const double to = std::min<double>(n, s.RefLastPoint + 0.5);
+        upper->append({QPointF(from, s.Limits.UCL), QPointF(to, s.Limits.UCL)});
+        lower->append({QPointF(from, s.Limits.LCL), QPointF(to, s.Limits.LCL)});
+        auto *band = new QAreaSeries(upper, lower);
+        band->setName(QStringLiteral("Опорный период"));
+        band->setColor(QColor(120, 170, 255, 60));
+        band->setBorderColor(Qt::transparent);
+        band->setPen(Qt::NoPen);
+        addSeries(band);
+        band->attachAxis(m_axisX);
+        band->attachAxis(m_axisY);
+        m_referenceBands.append(band);
+    }
 }
 
 void TCardChart::HighlightRun(const TCardDataModule &card, int first, int last)

@@ -116,7 +116,7 @@ void TCardReports::fillCardRow(int s, int m)
     v.set(QStringLiteral("Value"), c.FmF(c.CalcData.Data[k].Source[j]));
     v.setInt(QStringLiteral("NValue"), c.CalcData.SubGroupIndex[k]);
     v.set(QStringLiteral("X"), c.FmF(r.Calc_Average));
-    v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(c.GetPrim(k)));
+    v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(forms::subgroupNote(c, k)));
     v.set(QStringLiteral("R"), c.FmF(c.CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason));
     v.set(QStringLiteral("S"), c.FmF(r.Calc_StdDev));
 }
@@ -306,6 +306,7 @@ Document TCardReports::PrepareCardReport()
         }
     }
 
+    forms::addRulesAndStages(b, m_card, width);
     b.addBand(forms::pictureBand(CardReport.Picture1, ChartWidth, ChartHeight));
     forms::addConclusion(b, QStringLiteral("Заключение"), QStringLiteral("Memo46"),
                          CardReport.ConclusionText, width);
