@@ -10,6 +10,7 @@
 #include "dialogs/stage_dialog.h"
 
 #include <QAction>
+#include <QGroupBox>
 
 void TControlMain::BuildRuleActions()
 {
@@ -45,6 +46,14 @@ void TControlMain::UpdateRuleActions()
         if (a)
             a->setEnabled(card);
     }
+    // Once the card has stages they decide the limits: the gas card's range is shown as it is
+    // but not changed here.
+    const bool staged = card && !m_card.Stages.empty();
+    StandartControlBox()->setEnabled(!staged);
+    StandartControlBox()->setToolTip(
+        staged ? QStringLiteral("Границы карты заданы этапами: «Действие» → «Зафиксировать "
+                                "границы…», «Новый этап…»")
+               : QString());
 }
 
 void TControlMain::ReadLinkedLevels()
@@ -73,6 +82,7 @@ void TControlMain::onRulesRequested()
         return;
     SetModified(true);
     RecalcAndDraw();
+    UpdateRuleActions();
 }
 
 void TControlMain::onFixLimitsRequested()
@@ -85,6 +95,7 @@ void TControlMain::onFixLimitsRequested()
         return;
     SetModified(true);
     RecalcAndDraw();
+    UpdateRuleActions();
 }
 
 void TControlMain::onNewStageRequested()
@@ -97,4 +108,5 @@ void TControlMain::onNewStageRequested()
         return;
     SetModified(true);
     RecalcAndDraw();
+    UpdateRuleActions();
 }

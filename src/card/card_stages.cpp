@@ -42,6 +42,9 @@ std::pair<int, int> pointsOfRows(const std::vector<int> &APointRow, int AFirst, 
 
 QString dateText(double ADays, const QString &AFormat)
 {
+    // 0 is no date at all.
+    if (ADays == 0)
+        return {};
     const QDateTime dt = cardtime::ToDateTime(ADays);
     return dt.isValid() ? dt.toString(AFormat) : QString();
 }

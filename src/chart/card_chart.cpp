@@ -37,6 +37,8 @@ const QColor CentreGreen(0, 128, 0);
 const QColor WarningBlue(0, 0, 255);
 const QColor EtalonGreen(0, 128, 0);
 const QColor WarningOrange(255, 140, 0);
+const QColor RuleRed(190, 0, 0);
+const QColor BandBlue(120, 170, 255, 60);
 
 SeriesLook lookOf(TChartSeries id)
 {
@@ -102,11 +104,24 @@ QFont pixelFont(int px, bool bold = false)
 TCardChart::TCardChart()
 {
     setTitle(QString());
+    setTitleFont(pixelFont(12));
     setMargins(QMargins(25, 15, 20, 0));
     setBackgroundRoundness(0);
     setDropShadowEnabled(false);
     SetStandardBackground();
 
+    // The bands of the reference periods come first, so that every line and point is drawn over
+    // them; a few are made once and reused (more stages than that show no band of their own).
+    for (int i = 0; i < ReferenceBandCount; ++i) {
+        auto *band = new QAreaSeries(new QLineSeries(this), new QLineSeries(this));
+        band->setName(QStringLiteral("Опорный период"));
+        band->setColor(BandBlue);
+        band->setBorderColor(Qt::transparent);
+        band->setPen(Qt::NoPen);
+        band->setVisible(false);
+        addSeries(band);
+        m_bandPool.append(band);
+    }
     for (int i = 0; i < ChartSeriesCount; ++i) {
         const auto id = static_cast<TChartSeries>(i);
         const SeriesLook look = lookOf(id);
@@ -159,20 +174,22 @@ TCardChart::TCardChart()
     causes->setBorderColor(Qt::black);
     causes->setVisible(false);
     m_causeSeries = causes;
-    // The Westgard rules: a rejection as a dark red star, a warning as an orange ring, each
-    // named in the legend in words.
+    // The Westgard rules: a rejection as a dark red square around the point, a warning as an
+    // orange ring; the words are in the line above the chart (the legend has no room for them)
+    // and in the tips.
     auto *reject = new QScatterSeries(this);
     reject->setName(QStringLiteral("Отбраковка по правилам"));
-    reject->setMarkerShape(QScatterSeries::MarkerShapeStar);
-    reject->setMarkerSize(17);
-    reject->setColor(QColor(200, 0, 0));
-    reject->setBorderColor(Qt::black);
+    reject->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    reject->setMarkerSize(19);
+    reject->setColor(Qt::transparent);
+    reject->setBorderColor(RuleRed);
+    reject->setPen(QPen(RuleRed, 3));
     reject->setVisible(false);
     m_rejectSeries = reject;
     auto *warn = new QScatterSeries(this);
     warn->setName(QStringLiteral("Предупреждение 1-2s"));
     warn->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    warn->setMarkerSize(15);
+    warn->setMarkerSize(18);
     warn->setColor(Qt::transparent);
     warn->setBorderColor(WarningOrange);
     warn->setPen(QPen(WarningOrange, 3));
@@ -208,6 +225,10 @@ TCardChart::TCardChart()
     for (QXYSeries *s : m_series) {
         s->attachAxis(m_axisX);
         s->attachAxis(m_axisY);
+    }
+    for (QAreaSeries *band : m_bandPool) {
+        band->attachAxis(m_axisX);
+        band->attachAxis(m_axisY);
     }
     for (QXYSeries *s : {m_runSeries, m_causeSeries, m_warnSeries, m_rejectSeries}) {
         s->attachAxis(m_axisX);
@@ -312,16 +333,31 @@ void TCardChart::UpdateLegendMarkers()
     }
     for (QLegendMarker *m : legend()->markers(m_runSeries))
         m->setVisible(false);
-    for (QXYSeries *s : {m_causeSeries, m_warnSeries, m_rejectSeries}) {
-        for (QLegendMarker *m : legend()->markers(s)) {
-            m->setVisible(s->isVisible());
-            m->setLabelBrush(Qt::black);
-        }
+    for (QLegendMarker *m : legend()->markers(m_causeSeries)) {
+        m->setVisible(m_causeSeries->isVisible());
+        m->setLabelBrush(Qt::black);
     }
-    for (int i = 0; i < m_referenceBands.size(); ++i) {
-        for (QLegendMarker *m : legend()->markers(m_referenceBands[i]))
-            m->setVisible(i == 0);
+    QList<QAbstractSeries *> unlisted;
+    for (QAreaSeries *band : m_bandPool)
+        unlisted << band;
+    unlisted << m_warnSeries << m_rejectSeries;
+    for (QAbstractSeries *s : unlisted) {
+        for (QLegendMarker *m : legend()->markers(s))
+            m->setVisible(false);
     }
+    // What the rule marks and the bands mean, above the chart while any is shown.
+    QStringList keys;
+    const auto key = [&keys](const QColor &colour, const QString &text) {
+        keys << QStringLiteral("<span style=\"color:%1\">%2</span>")
+                    .arg(QColor(colour.red(), colour.green(), colour.blue()).name(), text);
+    };
+    if (m_rejectSeries->isVisible())
+        key(RuleRed, QStringLiteral("□ отбраковка"));
+    if (m_warnSeries->isVisible())
+        key(WarningOrange, QStringLiteral("○ предупреждение 1-2s"));
+    if (!m_referenceBands.isEmpty())
+        key(QColor(70, 110, 200), QStringLiteral("▮ опорный период"));
+    setTitle(keys.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")));
 }
 
 void TCardChart::DrawCard(const TCardDataModule &card)
@@ -528,10 +564,8 @@ void TCardChart::SetRuleMarks(const TCardDataModule &card)
 
 void TCardChart::DrawStageLines(const TCardDataModule &card)
 {
-    for (QAbstractSeries *band : m_referenceBands) {
-        removeSeries(band);
-        delete band;
-    }
+    for (QAreaSeries *band : m_bandPool)
+        band->setVisible(false);
     m_referenceBands.clear();
     if (card.StageResult.empty())
         return;
@@ -564,22 +598,14 @@ void TCardChart::DrawStageLines(const TCardDataModule &card)
         Series(id)->replace(steps(member));
     // The reference period of each stage: a light band between its limits.
     for (const stages::TStageResult::TStage &s : card.StageResult.Stages) {
-        if (s.RefFirstPoint < 1 || !s.Limits.Valid)
+        if (s.RefFirstPoint < 1 || !s.Limits.Valid || m_referenceBands.size() >= m_bandPool.size())
             continue;
-        auto *upper = new QLineSeries(this);
-        auto *lower = new QLineSeries(this);
+        QAreaSeries *band = m_bandPool[m_referenceBands.size()];
         const double from = std::max(1.0, s.RefFirstPoint - 0.5);
         const double to = std::min<double>(n, s.RefLastPoint + 0.5);
-        upper->append({QPointF(from, s.Limits.UCL), QPointF(to, s.Limits.UCL)});
-        lower->append({QPointF(from, s.Limits.LCL), QPointF(to, s.Limits.LCL)});
-        auto *band = new QAreaSeries(upper, lower);
-        band->setName(QStringLiteral("Опорный период"));
-        band->setColor(QColor(120, 170, 255, 60));
-        band->setBorderColor(Qt::transparent);
-        band->setPen(Qt::NoPen);
-        addSeries(band);
-        band->attachAxis(m_axisX);
-        band->attachAxis(m_axisY);
+        band->upperSeries()->replace({QPointF(from, s.Limits.UCL), QPointF(to, s.Limits.UCL)});
+        band->lowerSeries()->replace({QPointF(from, s.Limits.LCL), QPointF(to, s.Limits.LCL)});
+        band->setVisible(true);
         m_referenceBands.append(band);
     }
 }

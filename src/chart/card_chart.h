@@ -17,6 +17,7 @@
 #include <vector>
 
 class QAbstractSeries;
+class QAreaSeries;
 class QXYSeries;
 class QValueAxis;
 class QCategoryAxis;
@@ -111,7 +112,9 @@ private:
     QXYSeries *m_causeSeries = nullptr;
     QXYSeries *m_rejectSeries = nullptr;
     QXYSeries *m_warnSeries = nullptr;
-    QList<QAbstractSeries *> m_referenceBands;
+    QList<QAbstractSeries *> m_referenceBands; // the bands shown now
+    static constexpr int ReferenceBandCount = 8;
+    QList<QAreaSeries *> m_bandPool;
     QXYSeries *m_runSeries = nullptr;
     QHash<int, QStringList> m_causeTips;
     QList<QPointF> m_points;

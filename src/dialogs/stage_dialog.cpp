@@ -52,10 +52,17 @@ TStageDialog::TStageDialog(TCardDataModule &ACard, TMode AMode, int ADefaultRow,
     QStringList stageLines;
     for (int s = 0; s < static_cast<int>(ACard.Stages.Items.size()); ++s)
         stageLines << stages::StageText(ACard, s);
-    StagesLabel = new QLabel(stageLines.isEmpty()
-                                 ? QStringLiteral("Границы сейчас рассчитываются по всей карте.")
-                                 : stageLines.join(QLatin1Char('\n')),
-                             this);
+    const TMeasure &src = ACard.SourceData;
+    const bool byRange = src.CardType == TCardType::cardttypeXGas && src.StandartWithDiapason &&
+                         !src.StandartYes && src.StartStandartDiapason != src.EndStandartDiapason;
+    const QString now =
+        src.StandartYes ? QStringLiteral("Границы сейчас рассчитываются по стандартным значениям.")
+        : byRange       ? QStringLiteral("Границы сейчас рассчитываются по диапазону подгрупп %1–%2 («По "
+                                               "диапазону»), но не зафиксированы.")
+                        .arg(src.StartStandartDiapason)
+                        .arg(src.EndStandartDiapason)
+                  : QStringLiteral("Границы сейчас рассчитываются по всей карте.");
+    StagesLabel = new QLabel(stageLines.isEmpty() ? now : stageLines.join(QLatin1Char('\n')), this);
     StagesLabel->setObjectName(QStringLiteral("StagesLabel"));
     StagesLabel->setWordWrap(true);
     StagesLabel->setMinimumWidth(460);

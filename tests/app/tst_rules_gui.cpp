@@ -124,6 +124,9 @@ private slots:
         QCOMPARE(xs(chart.RuleWarningSeries()), (QList<double>{2, 14, 26}));
         QCOMPARE(chart.RuleRejectionSeries()->name(), QStringLiteral("Отбраковка по правилам"));
         QCOMPARE(chart.RuleWarningSeries()->name(), QStringLiteral("Предупреждение 1-2s"));
+        // The legend has no room: the words stand in the line above the chart.
+        QVERIFY(chart.title().contains(QStringLiteral("□ отбраковка")));
+        QVERIFY(chart.title().contains(QStringLiteral("○ предупреждение 1-2s")));
         QCOMPARE(chart.SpecialCauseTip(15), QStringLiteral("2-2s — отбраковка: подгруппы 14–15"));
         QCOMPARE(chart.SpecialCauseTip(2), QStringLiteral("1-2s — предупреждение: подгруппа 2"));
         QVERIFY(chart.PointTip(15).contains(QStringLiteral("2-2s (отбраковка)")));
@@ -179,6 +182,9 @@ private slots:
         QVERIFY(w.IsModified());
         QCOMPARE(w.Card().GetPrim(30), QStringLiteral("Выше предела действия"));
         QCOMPARE(w.Chart()->ReferenceBands().size(), 1);
+        QVERIFY(w.Chart()->title().contains(QStringLiteral("опорный период")));
+        // The stages decide the limits now: the gas card's range is not changed in the window.
+        QVERIFY(!w.StandartControlBox()->isEnabled());
         QCOMPARE(w.ResultGrid()->CellText(5, 30), QStringLiteral("Выше предела действия"));
 
         // Computing them again: refused without a reason (the dialog stays and says why), then

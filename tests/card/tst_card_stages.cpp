@@ -226,6 +226,8 @@ void TestCardStages::heldUntilRecomputed()
     QCOMPARE(now.Reason, QStringLiteral("новая партия стандарта"));
     QCOMPARE(now.User, TCardDataModule::OsUserName());
     QVERIFY(now.At > 0);
+    // A period given by subgroups names no dates (0 is no date, not 30.12.1899).
+    QCOMPARE(stages::PeriodText(*card, now), QStringLiteral("подгруппы 1–20"));
     const QString text = stages::StageText(*card, 0);
     QVERIFY2(text.startsWith(QStringLiteral("Этап 1: подгруппы 1–30; границы зафиксированы по "
                                             "опорному периоду: подгруппы 1–20")),
