@@ -182,7 +182,8 @@ void TCardRulesDialog::AddLevel()
 {
     const QString file = m_hooks.GetOpenFileName(
         this, QStringLiteral("Карты Шухарта (*.crd2)"),
-        m_cardFile.isEmpty() ? QString() : QFileInfo(m_cardFile).absolutePath());
+        // Opens in the card's folder, where the other levels usually lie.
+        m_cardFile.isEmpty() ? QString() : QFileInfo(m_cardFile).absolutePath() + u'/');
     if (file.isEmpty())
         return;
     if (!m_cardFile.isEmpty() &&
