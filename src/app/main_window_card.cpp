@@ -457,11 +457,15 @@ void TControlMain::RunCardParamsDialog(bool ANew)
     std::unique_ptr<TMeasure> sourceBefore;
     TCardPasport paspBefore;
     uncertainty::TUncertaintyInput uncertaintyBefore;
+    stages::TCardStages stagesBefore;
+    westgard::TCardRules rulesBefore;
     const bool acceptBefore = m_card.CardIsAccept;
     if (ANew) {
         sourceBefore = std::make_unique<TMeasure>(m_card.SourceData);
         paspBefore = m_card.PaspData;
         uncertaintyBefore = m_card.Uncertainty;
+        stagesBefore = m_card.Stages;
+        rulesBefore = m_card.Rules;
         m_card.ResetCard();
     }
     bool newCard = ANew;
@@ -471,6 +475,8 @@ void TControlMain::RunCardParamsDialog(bool ANew)
             m_card.SourceData = std::move(*sourceBefore);
             m_card.PaspData = paspBefore;
             m_card.Uncertainty = uncertaintyBefore;
+            m_card.Stages = std::move(stagesBefore);
+            m_card.Rules = std::move(rulesBefore);
             m_card.CardIsAccept = acceptBefore;
         }
         return;
@@ -482,6 +488,10 @@ void TControlMain::RunCardParamsDialog(bool ANew)
         if (!ANew) {
             m_card.ClearSubGroups(1);
             m_card.PaspData.Result.clear();
+            // Stages hold limits of the card's own subgroups, and level cards are its
+            // siblings: neither belongs to another card. The choice of rules stays.
+            m_card.Stages = {};
+            m_card.Rules.Levels.clear();
         }
         m_card.CardIsLoaded = false;
         m_card.LastCardFileName.clear();

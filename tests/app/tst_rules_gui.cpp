@@ -214,6 +214,36 @@ private slots:
         QCOMPARE(w.Card().UCL, held);
     }
 
+    // "Новая карта" cancelled gives back the card as it was: its stages and rules too.
+    void cancelledNewCardKeepsStagesAndRules()
+    {
+        openShown(writeDriftCard(path(QStringLiteral("keep.crd2"))));
+        TControlMain &w = f->Window();
+        answerDialog<TStageDialog>([](TStageDialog &d) { d.accept(); });
+        w.FixLimitsAction->trigger();
+        answerDialog<TCardRulesDialog>([](TCardRulesDialog &d) {
+            d.WestgardButton->click();
+            d.accept();
+        });
+        w.RulesAction->trigger();
+        const stages::TCardStages stagesBefore = w.Card().Stages;
+        QCOMPARE(stagesBefore.Items.size(), std::size_t(1));
+        w.Hooks().CardParamsDialog = [](QWidget *, bool, bool *) { return false; };
+        f->SaveAnswers.push_back(TSaveAnswer::Discard);
+        w.NewCardAction->trigger();
+        QCOMPARE(w.Card().Stages, stagesBefore);
+        QCOMPARE(w.Card().Rules.Kind, westgard::TRuleSetKind::Westgard);
+        QCOMPARE(w.Card().GetPrim(30), QStringLiteral("Выше предела действия"));
+        // Made another card in the card dialog: its stages go, the choice of rules stays.
+        w.Hooks().CardParamsDialog = [](QWidget *, bool, bool *newCard) {
+            *newCard = true;
+            return true;
+        };
+        w.SetCardTypeAction->trigger();
+        QVERIFY(w.Card().Stages.empty());
+        QCOMPARE(w.Card().Rules.Kind, westgard::TRuleSetKind::Westgard);
+    }
+
     void newStageDrawnStepwise()
     {
         openShown(writeDriftCard(path(QStringLiteral("stages.crd2"))));

@@ -84,6 +84,8 @@ private slots:
     void olderReadersSkip();
     void unreadableStagesDropped();
     void noStagesAsBefore();
+    void loadSaveLoadStable_data();
+    void loadSaveLoadStable();
 };
 
 void TestCardStages::frozenEqualsFirstK_data()
@@ -505,6 +507,56 @@ void TestCardStages::noStagesAsBefore()
     card->Calc();
     FUZZY_COMPARE(card->StageResult.Stages[0].Limits.UCL, rangeUcl);
     QCOMPARE(card->StageResult.Stages[0].RefLastPoint, 15);
+}
+
+void TestCardStages::loadSaveLoadStable_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::newRow("reason with line breaks and controls")
+        << QByteArray("<STAGES><Stage><Start>1</Start><StartReason>a\nb\x01c\tz</StartReason>"
+                      "</Stage></STAGES>");
+    QTest::newRow("fixing reaching into the next stage") << QByteArray(
+        "<STAGES><Stage><Start>1</Start><Fixing><RefFirst>1</RefFirst><RefLast>2"
+        "</RefLast><CardType>4</CardType><MeasureCount>1</MeasureCount><CL>1</CL>"
+        "<UCL>2</UCL><LCL>0</LCL><UCL_P>1.5</UCL_P><LCL_P>0.5</LCL_P><A1Zone>0"
+        "</A1Zone><B1Zone>0</B1Zone><C1Zone>0</C1Zone><A2Zone>0</A2Zone><B2Zone>0"
+        "</B2Zone><C2Zone>0</C2Zone><Sigma>0.3</Sigma></Fixing></Stage><Stage><Start>2"
+        "</Start></Stage></STAGES>");
+    QTest::newRow("first stage starting late, numbers with commas")
+        << QByteArray("<STAGES><Stage><Start>7</Start><StartedAt>45000,5</StartedAt></Stage>"
+                      "</STAGES>");
+    QTest::newRow("rules: spaces, unknown set, huge minutes")
+        << QByteArray("<RULES><Set> custom </Set><Rules> 1-3s,R-4s;zz </Rules><RunMinutes>"
+                      "99999999</RunMinutes><Level>  a.crd2  </Level><Level></Level></RULES>");
+    QTest::newRow("rules: default values only")
+        << QByteArray("<RULES><Set>patterns</Set><Rules>1-2s 1-3s 2-2s R-4s 4-1s 10x</Rules>"
+                      "</RULES>");
+    QTest::newRow("deeper elements inside a fixing")
+        << QByteArray("<STAGES><Stage><Start>1</Start><Fixing><CL><x>1</x></CL></Fixing>"
+                      "</Stage></STAGES>");
+}
+
+// What the card file's fuzz target asks of every input: loaded, saved, loaded again and saved
+// again, the two saves are the same file.
+void TestCardStages::loadSaveLoadStable()
+{
+    QFETCH(QByteArray, extra);
+    const QByteArray header =
+        "<VANTELORSHUHARDCARD><HEADER><CardType>4</CardType><SubGroupCount>2</SubGroupCount>"
+        "<MeasureCount>1</MeasureCount><SubGroup1><Exclude>false</Exclude><Value1>"
+        "<Concentration>1</Concentration><DateTime>0</DateTime></Value1></SubGroup1><SubGroup2>"
+        "<Exclude>false</Exclude><Value1><Concentration>2</Concentration><DateTime>0</DateTime>"
+        "</Value1></SubGroup2></HEADER>";
+    QTemporaryDir dir;
+    auto card = fixtures::cardModuleIn(dir);
+    QString error;
+    QVERIFY2(card->LoadXMLFromBytes(header + extra + "</VANTELORSHUHARDCARD>", QStringLiteral("a"),
+                                    &error),
+             qPrintable(error));
+    const QByteArray saved = card->SaveXMLToBytes();
+    QVERIFY(card->LoadXMLFromBytes(saved, QStringLiteral("b"), &error));
+    QCOMPARE(card->SaveXMLToBytes(), saved);
+    card->Calc(); // and computes
 }
 
 QTEST_APPLESS_MAIN(TestCardStages)

@@ -566,6 +566,23 @@ void TestWestgard::linkedLevelCards()
     QStringList messages;
     QVERIFY(reader.Read(*low, lowFile, &messages).empty());
     QCOMPARE(messages.size(), 2);
+    // A level file cut short (still being written elsewhere): left out with its reason; once
+    // whole again it is read.
+    QFile cut(highFile);
+    const QByteArray whole = testutil::readFile(highFile);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(whole.size() / 2));
+    cut.close();
+    low->Rules.Levels = {highFile};
+    messages.clear();
+    QVERIFY(reader.Read(*low, lowFile, &messages).empty());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("Карта уровня не читается")),
+             qPrintable(messages.first()));
+    QVERIFY(testutil::writeFile(highFile, whole));
+    messages.clear();
+    QCOMPARE(reader.Read(*low, lowFile, &messages).size(), std::size_t(1));
+    QVERIFY(messages.isEmpty());
 }
 
 // A card that never chose anything keeps the eight patterns and writes no rules.
