@@ -2,20 +2,25 @@
 # shewhart_<version>_<arch>.deb in the build folder from the install rules of packaging/.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME shewhart)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The release number with the commit (cmake/Version.cmake): every new commit a newer package.
+set(CPACK_PACKAGE_VERSION ${SHEWHART_BUILD_VERSION})
 set(CPACK_PACKAGE_VENDOR "Shewhart developers")
 set(CPACK_PACKAGE_CONTACT "Shewhart developers <maintainers@users.noreply.c-seed-4e366040.example>")
+# The synopsis must not begin with the package's name; the lines of the long description stay
+# within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Shewhart control charts for the quality control of laboratory measurements")
+    "control charts for the quality control of laboratory measurements")
 set(CPACK_PACKAGE_DESCRIPTION
-    "«Карты Шухарта» keeps Shewhart control cards for the internal quality control of
-laboratory measurements: one card per controlled parameter, limits and zones, the chart,
-cards filled from folders of chromatogram result files, XML card files, import of the old
-binary cards, and reports (PDF, HTML, OpenDocument, Excel). The interface is in Russian.
-The package also holds shewhart-cli, the same work without a window, and a demonstration.")
+    "«Карты Шухарта» keeps Shewhart control cards for the internal quality control
+of laboratory measurements: one card per controlled parameter, limits and
+zones, the chart, cards filled from folders of chromatogram result files, XML
+card files, import of the old binary cards, and reports (PDF, HTML,
+OpenDocument, Excel). The interface is in Russian. The package also holds
+shewhart-cli, the same work without a window, and a demonstration.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries come from the binaries themselves (dpkg-shlibdeps); the reports are laid out for

@@ -11,6 +11,38 @@ target_compile_definitions(shewhart_options INTERFACE
 configure_file(${PROJECT_SOURCE_DIR}/cmake/shewhart_version.h.in
     ${PROJECT_BINARY_DIR}/generated/shewhart_version.h @ONLY)
 target_include_directories(shewhart_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
+# Debian's hardening flags (dpkg-buildflags with every hardening feature: stack protector,
+# fortified functions, format checks, read-only relocations bound at start), for the plain
+# builds the package is made from. Flags that only name the build folder are left out, so that
+# builds of different checkouts share the compiler cache.
+find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+if(DPKG_BUILDFLAGS AND NOT SHEWHART_SANITIZE AND NOT SHEWHART_FUZZ)
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+            ${DPKG_BUILDFLAGS} --get ${kind}
+            OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        separate_arguments(flags UNIX_COMMAND "${flags}")
+        set(kept)
+        foreach(flag IN LISTS flags)
+            # Optimisation and debug information stay the build type's; prefix maps name the
+            # folder; PIE is the compiler's default and CMake's choice.
+            if(NOT flag MATCHES "^(-O[0-9s]?|-g|-ffile-prefix-map=.*|-fdebug-prefix-map=.*|-specs=.*|-fPIE|-pie)$")
+                list(APPEND kept ${flag})
+            endif()
+        endforeach()
+        set(SHEWHART_HARDENING_${kind} ${kept})
+    endforeach()
+    target_compile_options(shewhart_options INTERFACE ${SHEWHART_HARDENING_CXXFLAGS})
+    foreach(flag IN LISTS SHEWHART_HARDENING_CPPFLAGS)
+        if(flag MATCHES "^-D(.+)$")
+            target_compile_definitions(shewhart_options INTERFACE ${CMAKE_MATCH_1})
+        else()
+            target_compile_options(shewhart_options INTERFACE ${flag})
+        endif()
+    endforeach()
+    target_link_options(shewhart_options INTERFACE ${SHEWHART_HARDENING_LDFLAGS})
+endif()
+
 if(SHEWHART_SANITIZE)
     target_compile_options(shewhart_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in build/ (or $BUILD_DIR) and checks it as an administrator would
-# meet it: control fields, installability (apt-get --simulate) and contents, the desktop entry,
+# meet it: its version (the commit it is built from), compression, lintian (no errors), the
+# hardening of the programs, control fields, installability (apt-get --simulate) and contents,
+# the copyright file and the changelog, the desktop entry,
 # the AppStream metadata, the MIME types and the manual pages; then the package unpacked into a temporary root: both programs'
 # versions, shewhart-cli on the installed demo (fill, report, calc) and the window offscreen on
 # the installed demo card (--screenshot), with nothing written into the unpacked installation.
@@ -19,17 +21,35 @@ fail() {
 trap 'fail "command failed at line $LINENO: $BASH_COMMAND"' ERR
 
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || fail "$BUILD_DIR is not configured (run scripts/build.sh first)"
-version=$(sed -n 's/^#define SHEWHART_VERSION "\(.*\)"$/\1/p' "$BUILD_DIR/generated/shewhart_version.h")
+step "building the package"
+# The build configures again first when the commit moved, so the version is read after it.
+rm -f "$BUILD_DIR"/shewhart_*.deb
+cmake --build "$BUILD_DIR" -j2 --target package >"$BUILD_DIR/package.log" 2>&1 ||
+    { tail -20 "$BUILD_DIR/package.log"; fail "cmake --build $BUILD_DIR --target package"; }
+version=$(sed -n 's/^#define SHEWHART_BUILD_VERSION "\(.*\)"$/\1/p' "$BUILD_DIR/generated/shewhart_version.h")
+release=$(sed -n 's/^#define SHEWHART_VERSION "\(.*\)"$/\1/p' "$BUILD_DIR/generated/shewhart_version.h")
 app_id=$(sed -n 's/^#define SHEWHART_APP_ID "\(.*\)"$/\1/p' "$BUILD_DIR/generated/shewhart_version.h")
 [ -n "$version" ] && [ -n "$app_id" ] || fail "no version in $BUILD_DIR/generated/shewhart_version.h"
 arch=$(dpkg --print-architecture)
 deb="$BUILD_DIR/shewhart_${version}_${arch}.deb"
-
-step "building the package"
-rm -f "$deb"
-cmake --build "$BUILD_DIR" -j2 --target package >"$BUILD_DIR/package.log" 2>&1 ||
-    { tail -20 "$BUILD_DIR/package.log"; fail "cmake --build $BUILD_DIR --target package"; }
 [ -f "$deb" ] || fail "$deb was not made"
+
+step "version: $version"
+# The release number, and in a git checkout the commit: a rebuild of a new commit is a newer
+# package, never "already the newest version".
+[[ "$version" =~ ^${release//./\\.}(\+git[0-9]{8}\.[0-9]{6}\.([0-9a-f]{7,}))?$ ]] ||
+    fail "the version $version is not $release[+gitDATE.TIME.HASH]"
+if git rev-parse --git-dir >/dev/null 2>&1; then
+    head=$(git rev-parse HEAD)
+    [ -n "${BASH_REMATCH[2]:-}" ] && [[ "$head" == "${BASH_REMATCH[2]}"* ]] ||
+        fail "the version $version does not name the commit $head (configure the build again)"
+    dpkg --compare-versions "$version" gt "$release" || fail "$version is not newer than $release"
+fi
+
+step "compression: xz"
+members=$(ar t "$deb")
+echo "$members"
+grep -qx 'data.tar.xz' <<<"$members" || fail "the data is not xz-compressed"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -74,6 +94,7 @@ expected=(
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
+expected+=(/usr/share/doc/shewhart/copyright /usr/share/doc/shewhart/changelog.gz)
 for f in "${expected[@]}"; do
     grep -qxF "$f" "$tmp/contents" || fail "the package lacks $f"
 done
@@ -90,6 +111,32 @@ for size in 16 22 24 32 48 64 128 256; do
     identify -format '%w %h %m\n' "$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png" |
         grep -qx "$size $size PNG" || fail "the ${size}x${size} icon is not a ${size}x${size} PNG"
 done
+
+step "copyright and changelog"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$root/usr/share/doc/shewhart/copyright" || fail "the copyright file is not machine-readable"
+zcat "$root/usr/share/doc/shewhart/changelog.gz" | head -1 | grep -qF "shewhart ($version) " ||
+    fail "the changelog does not name $version: $(zcat "$root/usr/share/doc/shewhart/changelog.gz" | head -1)"
+
+step "hardening of the programs (dpkg-buildflags)"
+for program in shewhart shewhart-cli; do
+    elf=$root/usr/bin/$program
+    # Read whole first: grep -q ending a pipe early would fail it under pipefail.
+    header=$(readelf -hW "$elf")
+    segments=$(readelf -lW "$elf")
+    dynamic=$(readelf -dW "$elf")
+    symbols=$(readelf -sW --dyn-syms "$elf")
+    grep -q 'Type: *DYN' <<<"$header" || fail "$program is not position-independent"
+    grep -q 'GNU_RELRO' <<<"$segments" || fail "$program has no read-only relocations"
+    grep -Eq 'BIND_NOW|FLAGS.*\bNOW\b' <<<"$dynamic" || fail "$program is not bound at start"
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+    grep -Eq '__[a-z_]+_chk@' <<<"$symbols" || fail "$program has no fortified functions"
+done
+echo "PIE, RELRO, BIND_NOW, stack protector and fortified functions in both programs"
+
+step "lintian (no errors)"
+lintian --fail-on error "$deb" | tee "$tmp/lintian" ||
+    fail "lintian finds errors"
 
 step "desktop-file-validate"
 desktop=$root/usr/share/applications/$app_id.desktop

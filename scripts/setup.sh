@@ -21,9 +21,9 @@ PACKAGES=(
     unzip
     # the users' own locale (ru_RU.UTF-8): the tests run under it as well as under C.UTF-8
     locales
-    # the Debian package: dependencies from the binaries, checks of the desktop entry and the
-    # AppStream metadata
-    dpkg-dev desktop-file-utils appstream
+    # the Debian package: dependencies from the binaries, checks of the desktop entry, the
+    # AppStream metadata and the package itself
+    dpkg-dev desktop-file-utils appstream lintian
 )
 
 missing=()

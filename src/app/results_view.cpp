@@ -112,6 +112,9 @@ void TResultGrid::FillResults()
     const QSignalBlocker quiet(model());
     std::array<QString, 6> cells;
     auto number = [&](double v) { return CellNumberText(v, c.FormatLocale); };
+    // The figures of the card as a whole: a dash when its limits are not computed.
+    const bool computed = c.CalcMessage.isEmpty();
+    auto figure = [&](double v) { return computed ? number(v) : QStringLiteral("—"); };
     auto flush = [&](int row) {
         for (int col = 0; col < 6; ++col)
             setText(col, row, cells[static_cast<std::size_t>(col)]);
@@ -136,25 +139,25 @@ void TResultGrid::FillResults()
 
     // The mean row and the last row.
     cells[0] = QStringLiteral("Сред.");
-    cells[1] = number(c.GlobalAverage);
+    cells[1] = figure(c.GlobalAverage);
     if (!gas) {
-        cells[2] = number(c.GlobalDiapason);
-        cells[3] = number(c.GlobalDiapasonPer);
-        cells[4] = number(spirit ? c.GlobalDiapasonPerSqr : c.GlobalStdDev);
+        cells[2] = figure(c.GlobalDiapason);
+        cells[3] = figure(c.GlobalDiapasonPer);
+        cells[4] = figure(spirit ? c.GlobalDiapasonPerSqr : c.GlobalStdDev);
     }
     flush(n + 1);
     if (gas) {
         if (n >= 1)
             cells[0] = QStringLiteral("СКО");
-        cells[1] = number(c.XGlobalStdDev);
+        cells[1] = figure(c.XGlobalStdDev);
     } else {
         if (spirit || n >= 1)
             cells[0] = QStringLiteral("Сумм");
         // A sum of subgroup means says nothing; under "X" the last row stays empty.
-        cells[2] = number(c.SummaDiapason);
-        cells[3] = number(c.SummaDiapasonPer);
+        cells[2] = figure(c.SummaDiapason);
+        cells[3] = figure(c.SummaDiapasonPer);
         if (spirit)
-            cells[4] = number(c.SummaDiapasonPerSqr);
+            cells[4] = figure(c.SummaDiapasonPerSqr);
     }
     flush(n + 2);
     AdjustColumnWidths();

@@ -115,9 +115,25 @@ std::optional<QString> parseTree(const QByteArray &bytes, XmlTree &tree)
         }
     }
     if (xml.hasError()) {
+        // The parser's own words are English: the kind of fault is said here instead.
+        QString what;
+        switch (xml.error()) {
+        case QXmlStreamReader::PrematureEndOfDocumentError:
+            what = QStringLiteral("документ обрывается раньше своего конца");
+            break;
+        case QXmlStreamReader::UnexpectedElementError:
+            what = QStringLiteral("неожиданный элемент");
+            break;
+        case QXmlStreamReader::CustomError:
+            what = xml.errorString();
+            break;
+        default:
+            what = QStringLiteral("нарушена разметка XML");
+            break;
+        }
         return QStringLiteral("Файл не является правильным XML-документом: %1 (строка %2, "
                               "столбец %3).")
-            .arg(xml.errorString())
+            .arg(what)
             .arg(xml.lineNumber())
             .arg(xml.columnNumber());
     }

@@ -2,9 +2,11 @@
 
 #include "card/card_data_module.h"
 #include "card/chrom_folder.h"
+#include "card/date_time.h"
 #include "card/folder_changes.h"
 #include "card/memory_settings_store.h"
 #include "card/special_causes.h"
+#include "card/system_errors.h"
 #include "chrom/chrom_module.h"
 
 #include <QDir>
@@ -42,6 +44,29 @@ double chartedValue(const TCardDataModule &ACard, int k)
     default:
         return r.Calc_Average;
     }
+}
+
+bool isActionNote(const QString &ANote)
+{
+    return ANote.endsWith(QStringLiteral("предела действия"));
+}
+
+// "Подгруппа 3 (01.03.2024 03:00): выше предела действия" — the subgroup as the card numbers
+// it, the newest analysis among its values and its note.
+QString subgroupNote(const TCardDataModule &ACard, int k, const QString &ANote)
+{
+    const TSubGroupData &sub = ACard.CalcData.Data[k];
+    double newest = 0;
+    for (int j = 1; j <= std::clamp(ACard.CalcData.MeasureCount, 0, MaxMeasures); ++j)
+        newest = std::max(newest, sub.SourceDateTime[j]);
+    const QDateTime when = newest > 0 ? cardtime::ToDateTime(newest) : QDateTime();
+    QString note = ANote;
+    if (!note.isEmpty())
+        note[0] = note[0].toLower();
+    return QStringLiteral("Подгруппа %1%2: %3")
+        .arg(ACard.CalcData.SubGroupIndex[k])
+        .arg(when.isValid() ? when.toString(QStringLiteral(" (dd.MM.yyyy HH:mm)")) : QString(),
+             note);
 }
 
 bool sameOptions(const TCardOverview::Options &a, const TCardOverview::Options &b)
@@ -315,8 +340,11 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
         e.Chrom->AllowErrorMessages = false;
         auto card = std::make_unique<TCardDataModule>(std::make_unique<MemorySettingsStore>());
         card->setChromModule(e.Chrom.get());
-        if (!QFileInfo(ACardFile).isFile()) {
-            e.LoadError = QStringLiteral("Файл карты не найден: %1").arg(ACardFile);
+        if (const QString what = NotRegularFileText(ACardFile); !what.isEmpty()) {
+            // Never opened: a named pipe would hold the overview until someone writes to it.
+            e.LoadError = QFileInfo(ACardFile).exists() || QFileInfo(ACardFile).isSymLink()
+                              ? QStringLiteral("Файл карты %1: %2").arg(ACardFile, what)
+                              : QStringLiteral("Файл карты не найден: %1").arg(ACardFile);
         } else if (!card->LoadXMLFile(ACardFile, &e.LoadError)) {
             if (e.LoadError.isEmpty())
                 e.LoadError = QStringLiteral("Ошибка при загрузке файла карты %1").arg(ACardFile);
@@ -334,7 +362,9 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
         return row;
     }
     TCardDataModule &card = *e.Card;
-    const bool follows = card.PaspData.DataInputType == 1;
+    // A card follows its folder when it takes new chromatograms by itself; one that does not is
+    // shown as saved, as its window opens it, whether or not its folder is there.
+    const bool follows = card.PaspData.DataInputType == 1 && card.PaspData.AutoAddChroms;
     bool folderChanged = false;
     if (follows) {
         if (!e.Changes)
@@ -439,10 +469,41 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
                                  : QStringLiteral("Границы не рассчитываются");
         return row;
     }
+    // Points beyond an action limit before the latest that are not switched off still take part
+    // in the limits: the card is not "В норме" while one stands. The newest of them is named.
+    // With stages, only the points of a stage whose limits are not held, within the period its
+    // limits come from, take part; held limits do not move.
+    const auto takesPart = [&card](int k) {
+        if (card.StageResult.empty())
+            return true;
+        const auto &stage = card.StageResult.Stages[static_cast<std::size_t>(
+            card.StageResult.PointStage[static_cast<std::size_t>(k - 1)])];
+        return !stage.Held && stage.RefFirstPoint <= k && k <= stage.RefLastPoint;
+    };
+    int earlierOut = 0;
+    int newestOut = 0;
+    for (int k = 1; k < count; ++k) {
+        if (isActionNote(card.GetPrim(k)) && takesPart(k)) {
+            ++earlierOut;
+            newestOut = k;
+        }
+    }
+    QString earlierNote;
+    if (earlierOut > 0) {
+        earlierNote = subgroupNote(card, newestOut, card.GetPrim(newestOut)) +
+                      QStringLiteral(", точка участвует в расчёте границ");
+        if (earlierOut > 1)
+            earlierNote += QStringLiteral(" (таких подгрупп: %1)").arg(earlierOut);
+    }
+    const auto withEarlier = [&](const QString &AReason) {
+        return earlierNote.isEmpty() ? AReason : AReason + QStringLiteral("; ") + earlierNote;
+    };
+
     const QString prim = card.GetPrim(count);
-    if (prim.endsWith(QStringLiteral("предела действия"))) {
+    if (isActionNote(prim)) {
         row.State = TOverviewState::Action;
-        row.Reason = QStringLiteral("Подгруппа %1: %2").arg(data.SubGroupIndex[count]).arg(prim);
+        row.Reason = withEarlier(
+            QStringLiteral("Подгруппа %1: %2").arg(data.SubGroupIndex[count]).arg(prim));
         return row;
     }
     // A card judged by the Westgard rules: a rule that rejects its latest run names itself.
@@ -453,12 +514,12 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
             (m->Severity == westgard::TSeverity::Rejection ? rejected : warned) << m->Text;
         if (!rejected.isEmpty()) {
             row.State = TOverviewState::SpecialCauses;
-            row.Reason = rejected.join(QStringLiteral("; "));
+            row.Reason = withEarlier(rejected.join(QStringLiteral("; ")));
             return row;
         }
         if (!warned.isEmpty() && prim.isEmpty()) {
             row.State = TOverviewState::Warning;
-            row.Reason = warned.join(QStringLiteral("; "));
+            row.Reason = withEarlier(warned.join(QStringLiteral("; ")));
             return row;
         }
     }
@@ -474,13 +535,19 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
         }
         if (!found.isEmpty()) {
             row.State = TOverviewState::SpecialCauses;
-            row.Reason = found.join(QStringLiteral("; "));
+            row.Reason = withEarlier(found.join(QStringLiteral("; ")));
             return row;
         }
     }
     if (!prim.isEmpty()) {
         row.State = TOverviewState::Warning;
-        row.Reason = QStringLiteral("Подгруппа %1: %2").arg(data.SubGroupIndex[count]).arg(prim);
+        row.Reason = withEarlier(
+            QStringLiteral("Подгруппа %1: %2").arg(data.SubGroupIndex[count]).arg(prim));
+        return row;
+    }
+    if (!earlierNote.isEmpty()) {
+        row.State = TOverviewState::Warning;
+        row.Reason = earlierNote;
         return row;
     }
     row.State = TOverviewState::Normal;

@@ -3,18 +3,22 @@
 // window "Обзор карт" and `shewhart-cli status`).
 //
 // Everything here is read-only: each card is loaded into a card module of its own whose
-// settings live in memory, filled from its folder when it follows one (the plain folder read,
-// never the automatic deletion of surplus chromatograms), and computed. Neither the card file,
-// the folder nor the user's settings are written.
+// settings live in memory, filled from its folder when it follows one (automatic input on: the
+// plain folder read, never the automatic deletion of surplus chromatograms), and computed; a
+// card that does not follow its folder is computed as saved. Neither the card file, the folder
+// nor the user's settings are written.
 //
 // The state is judged at the card's latest subgroup in the calculation:
 //   "Вне границ"      its note (GetPrim) says it is beyond an action limit;
 //   "Особые причины"  the special-cause check is on and a finding's run ends at it, or a
 //                     Westgard rule of the card rejects it (the reason names the rule);
-//   "Предупреждение"  its note says it is beyond a warning limit, or the card's 1-2s warns;
+//   "Предупреждение"  its note says it is beyond a warning limit, or an earlier point beyond an
+//                     action limit still takes part in the calculation (not switched off), or
+//                     the card's 1-2s warns at it;
 //   "Мало данных"     the folder holds too few chromatograms for the card, fewer than two
 //                     subgroups take part in the calculation, or no limits could be computed;
-//   "Ошибка"          the card file or its folder cannot be read (the reason is given);
+//   "Ошибка"          the card file, or the folder of a card that follows one, cannot be read
+//                     (the reason is given);
 //   "В норме"         none of these.
 // Rows are ordered worst first in that order ("Ошибка" first), then by parameter and file.
 

@@ -388,7 +388,7 @@ void TCardChart::DrawCard(const TCardDataModule &card)
     SetActive(TChartSeries::UCLSeries, active.UCL);
     SetActive(TChartSeries::LCLPSeries, active.LCLP);
     SetActive(TChartSeries::UCLPSeries, active.UCLP);
-    SetActive(TChartSeries::CLSeries, true);
+    SetActive(TChartSeries::CLSeries, active.CL);
     SetActive(TChartSeries::ValueSeries, true);
 
     Series(TChartSeries::LCLPSeries)->replace(line(card.LCL_P));

@@ -61,9 +61,13 @@ TCardChartTitles CardChartTitles(const TCardDataModule &card)
         t.ValueSeries = QStringLiteral(" Wi отн");
         break;
     case TCardType::cardttypeXGas:
-        t.ValueAxis = card.GetPaspParametrString() + QLatin1Char('\n') + QStringLiteral("CКО=") +
-                      GeneralNumberText(card.XGlobalStdDev, loc) + QStringLiteral(" СКО(отн)=") +
-                      GeneralNumberText(card.XGlobalStdDevOtn, loc) + QStringLiteral("%");
+        // A deviation that is not computed is no number on the axis either.
+        t.ValueAxis = card.GetPaspParametrString() + QLatin1Char('\n') +
+                      (card.CalcMessage.isEmpty()
+                           ? QStringLiteral("CКО=") + GeneralNumberText(card.XGlobalStdDev, loc) +
+                                 QStringLiteral(" СКО(отн)=") +
+                                 GeneralNumberText(card.XGlobalStdDevOtn, loc) + QStringLiteral("%")
+                           : QStringLiteral("СКО не рассчитано"));
         t.ValueSeries = QStringLiteral("X");
         break;
     default:
@@ -84,6 +88,14 @@ TLimitLabels CardLimitLabels(const TCardDataModule &card)
     auto num = [&](double v) { return GeneralNumberText(v, loc); };
 
     TLimitLabels l;
+    if (!card.CalcMessage.isEmpty()) {
+        l.UCLEdit.Text = QStringLiteral("Контрольные границы не рассчитаны:");
+        l.UCLEdit.Visible = true;
+        // The reason in the label without a limit's colour.
+        l.OmegaEdit.Text = card.CalcMessage;
+        l.OmegaEdit.Visible = true;
+        return l;
+    }
     l.CLEdit.Text = QStringLiteral("Центральная линия(CL)=") + num(card.CL) + unit;
     if (gas) {
         l.LCLEdit.Text =
@@ -130,6 +142,10 @@ TLimitLabels CardLimitLabels(const TCardDataModule &card)
 TLimitSeriesActive LimitSeriesActive(const TCardDataModule &card)
 {
     TLimitSeriesActive a;
+    if (!card.CalcMessage.isEmpty()) {
+        a.CL = a.LCL = a.UCL = a.LCLP = a.UCLP = a.Zones = false;
+        return a;
+    }
     switch (card.SourceData.CardType) {
     case TCardType::cardttypeR:
         a.LCLP = card.LCL_P != 0;

@@ -45,11 +45,14 @@ struct TLimitLabels
     TLimitLabel StdDevEdit;
 };
 
+// When the card's limits are not computed (CalcMessage), no limit is shown as a number: the box
+// says so and why.
 TLimitLabels CardLimitLabels(const TCardDataModule &card);
 
 // Which limit series are drawn for a card type (zone lines: only the mean card).
 struct TLimitSeriesActive
 {
+    bool CL = true; // none of the lines when the limits are not computed
     bool LCL = true;
     bool UCL = true;
     bool LCLP = false;

@@ -20,6 +20,8 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QColor &color)
         label->setPalette(p);
     }
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The reason why no limits are computed is a sentence.
+    label->setWordWrap(true);
     return label;
 }
 

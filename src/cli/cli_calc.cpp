@@ -10,6 +10,13 @@
 
 namespace {
 
+// When the card's limits could not be computed (CalcMessage says why), the centre line, the
+// limits, the zones and the card's statistics over the subgroups are not numbers at all.
+bool limitsComputed(const TCardDataModule &card)
+{
+    return card.CalcMessage.isEmpty();
+}
+
 QByteArray resultsJson(const TCardDataModule &card)
 {
     const TMeasure &data = card.CalcData;
@@ -34,36 +41,41 @@ QByteArray resultsJson(const TCardDataModule &card)
     }
     subgroups += count > 0 ? "\n  ]" : "]";
 
+    const bool computed = limitsComputed(card);
+    const auto stat = [computed](double value) { return computed ? value : NoValue; };
     cli::JsonObject json;
     json.integer("CardType", TCardDataModule::ConvertCardTypeBack(data.CardType))
         .integer("SubGroupCount", data.SubGroupCount)
         .integer("MeasureCount", data.MeasureCount)
         .number("Standart_S", data.Standart_S)
-        .number("CL", card.CL)
-        .number("UCL", card.UCL)
-        .number("LCL", card.LCL)
-        .number("UCL_P", card.UCL_P)
-        .number("LCL_P", card.LCL_P)
-        .number("A1Zone", card.A1Zone)
-        .number("B1Zone", card.B1Zone)
-        .number("C1Zone", card.C1Zone)
-        .number("A2Zone", card.A2Zone)
-        .number("B2Zone", card.B2Zone)
-        .number("C2Zone", card.C2Zone)
-        .number("GlobalAverage", card.GlobalAverage)
-        .number("GlobalDiapason", card.GlobalDiapason)
-        .number("GlobalDiapasonPer", card.GlobalDiapasonPer)
-        .number("GlobalDiapasonPerSqr", card.GlobalDiapasonPerSqr)
-        .number("GlobalStdDev", card.GlobalStdDev)
-        .number("SummaDiapason", card.SummaDiapason)
-        .number("SummaDiapasonPer", card.SummaDiapasonPer)
-        .number("SummaDiapasonPerSqr", card.SummaDiapasonPerSqr)
-        .number("XGlobalStdDev", card.XGlobalStdDev)
-        .number("XGlobalStdDevOtn", card.XGlobalStdDevOtn)
-        .number("RGlobalStdDev", card.RGlobalStdDev)
-        .number("RGlobalStdDevPer", card.RGlobalStdDevPer)
-        .number("O_StdDev", card.O_StdDev)
+        .number("CL", stat(card.CL))
+        .number("UCL", stat(card.UCL))
+        .number("LCL", stat(card.LCL))
+        .number("UCL_P", stat(card.UCL_P))
+        .number("LCL_P", stat(card.LCL_P))
+        .number("A1Zone", stat(card.A1Zone))
+        .number("B1Zone", stat(card.B1Zone))
+        .number("C1Zone", stat(card.C1Zone))
+        .number("A2Zone", stat(card.A2Zone))
+        .number("B2Zone", stat(card.B2Zone))
+        .number("C2Zone", stat(card.C2Zone))
+        .number("GlobalAverage", stat(card.GlobalAverage))
+        .number("GlobalDiapason", stat(card.GlobalDiapason))
+        .number("GlobalDiapasonPer", stat(card.GlobalDiapasonPer))
+        .number("GlobalDiapasonPerSqr", stat(card.GlobalDiapasonPerSqr))
+        .number("GlobalStdDev", stat(card.GlobalStdDev))
+        .number("SummaDiapason", stat(card.SummaDiapason))
+        .number("SummaDiapasonPer", stat(card.SummaDiapasonPer))
+        .number("SummaDiapasonPerSqr", stat(card.SummaDiapasonPerSqr))
+        .number("XGlobalStdDev", stat(card.XGlobalStdDev))
+        .number("XGlobalStdDevOtn", stat(card.XGlobalStdDevOtn))
+        .number("RGlobalStdDev", stat(card.RGlobalStdDev))
+        .number("RGlobalStdDevPer", stat(card.RGlobalStdDevPer))
+        .number("O_StdDev", stat(card.O_StdDev))
         .raw("subgroups", subgroups);
+    // Only when the limits are not computed, so that the output is otherwise unchanged.
+    if (!computed)
+        json.string("CalcMessage", card.CalcMessage);
     // Only when the special-cause check is on, so that the output is otherwise unchanged.
     if (card.CheckSpecialCauses)
         json.raw("criteria", cli::criteriaJson(card, CardSpecialCauses(card)));
@@ -80,6 +92,11 @@ QString resultsSummary(const TCardDataModule &card, const QString &fileName)
 {
     const TMeasure &data = card.CalcData;
     const auto v = [&](double value) { return card.FormatValue(value); };
+    // A figure of the card as a whole: a dash when the limits are not computed.
+    const bool computed = limitsComputed(card);
+    const auto g = [&](double value) {
+        return computed ? card.FormatValue(value) : QStringLiteral("—");
+    };
     const TCardType type = data.CardType;
     const bool spirit = type == TCardType::cardttypeRSpirt;
     const bool gas = type == TCardType::cardttypeXGas;
@@ -111,41 +128,41 @@ QString resultsSummary(const TCardDataModule &card, const QString &fileName)
                                  .arg(data.StartStandartDiapason)
                                  .arg(data.EndStandartDiapason)};
     }
-    lines << QStringList{} << QStringList{QStringLiteral("Средняя линия (CL):"), v(card.CL)}
-          << QStringList{QStringLiteral("Верхний предел действия (UCL):"), v(card.UCL)}
-          << QStringList{QStringLiteral("Нижний предел действия (LCL):"), v(card.LCL)};
+    lines << QStringList{} << QStringList{QStringLiteral("Средняя линия (CL):"), g(card.CL)}
+          << QStringList{QStringLiteral("Верхний предел действия (UCL):"), g(card.UCL)}
+          << QStringList{QStringLiteral("Нижний предел действия (LCL):"), g(card.LCL)};
     if (card.UCL_P != 0 || card.LCL_P != 0) {
         lines << QStringList{QStringLiteral("Верхний предел предупреждения (UCL_P):"),
-                             v(card.UCL_P)}
+                             g(card.UCL_P)}
               << QStringList{QStringLiteral("Нижний предел предупреждения (LCL_P):"),
-                             v(card.LCL_P)};
+                             g(card.LCL_P)};
     }
     if (type == TCardType::cardttypeX && !data.StandartYes) {
         lines << QStringList{QStringLiteral("Зоны A1, B1, C1:"),
-                             QStringList{v(card.A1Zone), v(card.B1Zone), v(card.C1Zone)}.join(
+                             QStringList{g(card.A1Zone), g(card.B1Zone), g(card.C1Zone)}.join(
                                  QStringLiteral("; "))}
               << QStringList{QStringLiteral("Зоны C2, B2, A2:"),
-                             QStringList{v(card.C2Zone), v(card.B2Zone), v(card.A2Zone)}.join(
+                             QStringList{g(card.C2Zone), g(card.B2Zone), g(card.A2Zone)}.join(
                                  QStringLiteral("; "))};
     }
-    lines << QStringList{} << QStringList{QStringLiteral("Общее среднее:"), v(card.GlobalAverage)};
+    lines << QStringList{} << QStringList{QStringLiteral("Общее среднее:"), g(card.GlobalAverage)};
     if (!gas) {
-        lines << QStringList{QStringLiteral("Средний размах:"), v(card.GlobalDiapason)}
+        lines << QStringList{QStringLiteral("Средний размах:"), g(card.GlobalDiapason)}
               << QStringList{QStringLiteral("Средний относительный размах, %:"),
-                             v(card.GlobalDiapasonPer)};
+                             g(card.GlobalDiapasonPer)};
     }
     if (!gas && !spirit)
-        lines << QStringList{QStringLiteral("Среднее СКО подгрупп:"), v(card.GlobalStdDev)};
+        lines << QStringList{QStringLiteral("Среднее СКО подгрупп:"), g(card.GlobalStdDev)};
     if (!spirit) {
         lines << QStringList{gas ? QStringLiteral("СКО:") : QStringLiteral("СКО средних:"),
-                             v(card.XGlobalStdDev)}
+                             g(card.XGlobalStdDev)}
               << QStringList{gas ? QStringLiteral("СКО, % от среднего:")
                                  : QStringLiteral("СКО средних, % от среднего:"),
-                             v(card.XGlobalStdDevOtn)};
+                             g(card.XGlobalStdDevOtn)};
     } else {
         lines << QStringList{QStringLiteral("σ, %:"), v(data.Standart_S)}
               << QStringList{QStringLiteral("Средний относительный размах / d2, %:"),
-                             v(card.O_StdDev)};
+                             g(card.O_StdDev)};
     }
     QString text = cli::textTable(lines);
 
@@ -182,6 +199,8 @@ QString resultsSummary(const TCardDataModule &card, const QString &fileName)
     text += QLatin1Char('\n') + cli::textTable(rows);
     if (gas && data.StandartWithDiapason)
         text += QStringLiteral("* — подгруппа из диапазона для оценки средней линии и СКО\n");
+    if (!computed)
+        text += QStringLiteral("\nГраницы не рассчитаны: ") + card.CalcMessage + QLatin1Char('\n');
     if (card.CheckSpecialCauses && !card.Rules.IsWestgard())
         text += QLatin1Char('\n') + cli::criteriaSummary(card, CardSpecialCauses(card));
     if (const QString rules = cli::rulesSummary(card); !rules.isEmpty())
@@ -222,14 +241,16 @@ int runCalc(const QStringList &args)
         cli::out() << resultsJson(card) << '\n';
     else
         cli::out() << resultsSummary(card, fileName);
-    return cli::ExitOk;
+    // Results without limits are no all-clear to a script.
+    return limitsComputed(card) ? cli::ExitOk : cli::ExitAttention;
 }
 
 const cli::CommandRegistration registration({
     QStringLiteral("calc"),
     QStringLiteral("CARD.crd2 [--json] [--criteria]"),
     QStringLiteral("загрузить карту, рассчитать её и вывести результаты (--json: в виде JSON; "
-                   "--criteria: с проверкой критериев особых причин)"),
+                   "--criteria: с проверкой критериев особых причин); код 3, если границы не "
+                   "рассчитаны"),
     10,
     runCalc,
     {},

@@ -55,9 +55,10 @@ QString usageText()
         text += QStringLiteral("  %1 %2 %3\n      %4\n")
                     .arg(kProgram, command.name, command.arguments, command.description);
     }
-    text += QStringLiteral("  %1 --help | --version\n").arg(kProgram);
+    text += QStringLiteral("  %1 --help | --version | -v\n").arg(kProgram);
     text += QStringLiteral("Коды завершения: 0 — успешно, 1 — неверный вызов, 2 — файл не удалось "
-                           "прочитать или записать, 3 — (status) карта требует внимания.\n");
+                           "прочитать или записать, 3 — карта требует внимания (status) или её "
+                           "границы не рассчитаны (calc, report).\n");
     return text;
 }
 

@@ -24,7 +24,7 @@ enum ExitCode
     ExitOk = 0,
     ExitUsage = 1,     // wrong call: the usage goes to standard error
     ExitFileError = 2, // a file could not be read or written: the message goes to standard error
-    ExitAttention = 3, // status: a card needs attention
+    ExitAttention = 3, // status: a card needs attention; calc, report: no limits computed
 };
 
 struct Command

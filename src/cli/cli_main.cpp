@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("shewhart-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(SHEWHART_VERSION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SHEWHART_BUILD_VERSION));
 
     QStringList args = QCoreApplication::arguments();
     args.removeFirst(); // the program
@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
         cli::out() << cli::usageText();
         return cli::ExitOk;
     }
-    if (name == QLatin1String("--version")) {
+    if (name == QLatin1String("--version") || name == QLatin1String("-v")) {
         cli::out() << "shewhart-cli " << QCoreApplication::applicationVersion() << '\n';
         return cli::ExitOk;
     }

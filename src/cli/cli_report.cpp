@@ -58,7 +58,8 @@ int runReport(const QStringList &args)
     if (!exporter.Export(doc, *format, output, &error))
         return cli::fileError(
             QStringLiteral("Не удалось записать отчёт в файл %1: %2").arg(output, error));
-    return cli::ExitOk;
+    // Written, but the limits in it are not computed (the report says why).
+    return card.CalcMessage.isEmpty() ? cli::ExitOk : cli::ExitAttention;
 }
 
 const cli::CommandRegistration registration({
@@ -66,7 +67,8 @@ const cli::CommandRegistration registration({
     QStringLiteral("CARD.crd2 -o ОТЧЁТ.pdf|.html|.odt|.xlsx|.xml|.png|.jpg|.bmp|.tif "
                    "[--uncertainty]"),
     QStringLiteral("записать отчёт карты в файл; формат по расширению (рисунки: по файлу на "
-                   "страницу; --uncertainty: со страницей неопределённости)"),
+                   "страницу; --uncertainty: со страницей неопределённости); код 3, если отчёт "
+                   "записан, но границы не рассчитаны"),
     40,
     runReport,
     makeApplication,

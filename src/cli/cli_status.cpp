@@ -6,12 +6,16 @@
 #include "cli/cli_common.h"
 #include "cli/cli_criteria.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
 #ifdef SHEWHART_CLI_REPORTS
 #include "reports/export_module.h"
 #include "reports/overview_report.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #endif
 
 namespace {
@@ -150,11 +154,30 @@ int runStatus(const QStringList &args)
 
     if (flags.contains(QStringLiteral("--json")))
         cli::out() << rowsJson(rows) << '\n';
-    else if (rows.empty())
-        cli::out() << QStringLiteral("Карт не найдено.") << '\n';
-    else
+    else if (!rows.empty())
         cli::out() << rowsText(rows);
     cli::out().flush();
+
+    // A folder named that holds no card is not "all in order": an empty folder is also what an
+    // unmounted mount point looks like.
+    bool folderWithoutCards = false;
+    for (const QString &source : std::as_const(positionals)) {
+        if (!QFileInfo(source).isDir())
+            continue;
+        QString prefix = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
+        if (!prefix.endsWith(QLatin1Char('/')))
+            prefix += QLatin1Char('/');
+        const bool found = std::any_of(rows.begin(), rows.end(), [&](const TOverviewRow &r) {
+            return QDir::cleanPath(QFileInfo(r.CardFile).absoluteFilePath()).startsWith(prefix);
+        });
+        if (!found) {
+            folderWithoutCards = true;
+            cli::err()
+                << QStringLiteral("В папке %1 не найдено ни одной карты (*.crd2)").arg(source)
+                << '\n';
+        }
+    }
+    cli::err().flush();
 
 #ifdef SHEWHART_CLI_REPORTS
     if (format) {
@@ -172,7 +195,7 @@ int runStatus(const QStringList &args)
         error = error || r.State == TOverviewState::Error;
         attention = attention || r.State != TOverviewState::Normal;
     }
-    if (error)
+    if (error || folderWithoutCards)
         return cli::ExitFileError;
     return attention ? cli::ExitAttention : cli::ExitOk;
 }
@@ -182,7 +205,7 @@ const cli::CommandRegistration registration({
     QStringLiteral("FOLDER|CARD… [--json] [--criteria] [-o ОТЧЁТ.pdf]"),
     QStringLiteral("состояние карт (папки — с вложенными папками), только чтение: худшие первыми; "
                    "-o: и отчёт в файл; код 3, если карта требует внимания, 2 — если карта не "
-                   "читается"),
+                   "читается или в названной папке нет ни одной карты"),
     35,
     runStatus,
     makeApplication,

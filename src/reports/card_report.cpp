@@ -84,15 +84,15 @@ void TCardReports::FillCardReportVariables()
     Variables &v = CardReport.Variables;
     const TCardDataModule &c = m_card;
     const bool percent = c.CalcData.RInPercent;
-    v.set(QStringLiteral("GX"), c.FmF(c.GlobalAverage));
-    v.set(QStringLiteral("GR"), c.FmF(percent ? c.GlobalDiapasonPer : c.GlobalDiapason));
-    v.set(QStringLiteral("GS"), c.FmF(c.GlobalStdDev));
+    putCardFigure(v, c, QStringLiteral("GX"), c.GlobalAverage);
+    putCardFigure(v, c, QStringLiteral("GR"), percent ? c.GlobalDiapasonPer : c.GlobalDiapason);
+    putCardFigure(v, c, QStringLiteral("GS"), c.GlobalStdDev);
     fillLimitVariables(v, c);
     v.set(QStringLiteral("CardType"),
           TCardDataModule::QuoteReportText(TCardDataModule::DecodeCardType(c.SourceData.CardType)));
-    v.set(QStringLiteral("StandartX"), c.FmF(c.CalcData.Standart_X));
-    v.set(QStringLiteral("StandartR"), c.FmF(c.CalcData.Standart_R));
-    v.set(QStringLiteral("StandartS"), c.FmF(c.CalcData.Standart_S));
+    putNumber(v, c, QStringLiteral("StandartX"), c.CalcData.Standart_X);
+    putNumber(v, c, QStringLiteral("StandartR"), c.CalcData.Standart_R);
+    putNumber(v, c, QStringLiteral("StandartS"), c.CalcData.Standart_S);
     v.set(QStringLiteral("Operator"), TCardDataModule::QuoteReportText(c.PaspData.PaspOperator));
     v.set(QStringLiteral("Param"), TCardDataModule::QuoteReportText(c.GetPaspParametrString()));
     v.set(QStringLiteral("Org"), TCardDataModule::QuoteReportText(c.PaspData.PaspLaboratory));
@@ -113,12 +113,13 @@ void TCardReports::fillCardRow(int s, int m)
     const TSubGroupResult &r = c.ResultData[k];
     v.set(QStringLiteral("Header"),
           TCardDataModule::QuoteReportText(QStringLiteral("X%1").arg(m + 1)));
-    v.set(QStringLiteral("Value"), c.FmF(c.CalcData.Data[k].Source[j]));
+    putNumber(v, c, QStringLiteral("Value"), c.CalcData.Data[k].Source[j]);
     v.setInt(QStringLiteral("NValue"), c.CalcData.SubGroupIndex[k]);
-    v.set(QStringLiteral("X"), c.FmF(r.Calc_Average));
+    putNumber(v, c, QStringLiteral("X"), r.Calc_Average);
     v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(forms::subgroupNote(c, k)));
-    v.set(QStringLiteral("R"), c.FmF(c.CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason));
-    v.set(QStringLiteral("S"), c.FmF(r.Calc_StdDev));
+    putNumber(v, c, QStringLiteral("R"),
+              c.CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason);
+    putNumber(v, c, QStringLiteral("S"), r.Calc_StdDev);
 }
 
 Document TCardReports::PrepareCardReport()
@@ -212,8 +213,10 @@ Document TCardReports::PrepareCardReport()
         x += NumberWidth;
         for (int m = 0; m < SourceSetColumnCount; ++m) {
             FillRowVariables(s, m);
-            addRow(row, textCell(QStringLiteral("Value%1").arg(m + 1), x, cw,
-                                 v.value(QStringLiteral("Value")), Style::Value));
+            Cell value = textCell(QStringLiteral("Value%1").arg(m + 1), x, cw,
+                                  v.value(QStringLiteral("Value")), Style::Value);
+            forms::attachNumber(value, v, QStringLiteral("Value"));
+            addRow(row, value);
             x += cw;
         }
         addRow(row, boldCell(textCell(QStringLiteral("X"), x, cw, v.value(QStringLiteral("X")),
@@ -224,6 +227,7 @@ Document TCardReports::PrepareCardReport()
                                       v.value(QStringLiteral("S")), Style::Value)));
         addRow(row, textCell(QStringLiteral("Prim"), x + 3 * cw, remark,
                              v.value(QStringLiteral("Prim")), Style::Value));
+        forms::attachNumbers(row, v);
         CardReportBeforePrint(row);
         b.addBand(row);
     }
@@ -251,6 +255,7 @@ Document TCardReports::PrepareCardReport()
                                          v.value(QStringLiteral("GS")), Style::ValueFooter)));
         addRow(footer, textCell(QStringLiteral("PrimFooter"), x + 3 * cw, remark, QString(),
                                 Style::ValueFooter));
+        forms::attachNumbers(footer, v);
         CardReportBeforePrint(footer);
         b.addBand(footer);
     }
@@ -259,7 +264,9 @@ Document TCardReports::PrepareCardReport()
     // Standard values, then the limits; the standard rows and the warning limits print only
     // when standard values are given.
     const auto valueRow = [&](const QString &band, const QString &label, const QString &name) {
-        b.addBand(labelValueRow(band, label, LabelWidth, name, v.value(name), ValueWidth));
+        Band row = labelValueRow(band, label, LabelWidth, name, v.value(name), ValueWidth);
+        forms::attachNumbers(row, v);
+        b.addBand(row);
     };
     // The heading says what follows: standard values and the limits from them, or only the
     // limits computed from the card.
@@ -289,6 +296,7 @@ Document TCardReports::PrepareCardReport()
         valueRow(QStringLiteral("WarningLimit"),
                  QStringLiteral("LCL_пр(Нижняя граница предупреждения)"), QStringLiteral("LCLP"));
     }
+    forms::addCalcMessage(b, m_card, width);
 
     // The special-cause findings, only while the check is on and finds something.
     const std::vector<SpecialCauseFinding> causes = CardSpecialCauses(m_card);

@@ -143,13 +143,28 @@ void TCardReports::fillPassportVariables(report::Variables &v, const TCardDataMo
     v.set(QStringLiteral("Factor"), TCardDataModule::QuoteReportText(c.PaspData.PaspChangeFactors));
 }
 
+void TCardReports::putNumber(report::Variables &v, const TCardDataModule &c, const QString &name,
+                             double value)
+{
+    v.setNumber(name, c.FmF(value), value);
+}
+
+void TCardReports::putCardFigure(report::Variables &v, const TCardDataModule &c,
+                                 const QString &name, double value)
+{
+    if (c.CalcMessage.isEmpty())
+        putNumber(v, c, name, value);
+    else
+        v.set(name, TCardDataModule::QuoteReportText(QStringLiteral("—")));
+}
+
 void TCardReports::fillLimitVariables(report::Variables &v, const TCardDataModule &c)
 {
-    v.set(QStringLiteral("LCL"), c.FmF(c.LCL));
-    v.set(QStringLiteral("CL"), c.FmF(c.CL));
-    v.set(QStringLiteral("UCL"), c.FmF(c.UCL));
-    v.set(QStringLiteral("LCLP"), c.FmF(c.LCL_P));
-    v.set(QStringLiteral("UCLP"), c.FmF(c.UCL_P));
+    putCardFigure(v, c, QStringLiteral("LCL"), c.LCL);
+    putCardFigure(v, c, QStringLiteral("CL"), c.CL);
+    putCardFigure(v, c, QStringLiteral("UCL"), c.UCL);
+    putCardFigure(v, c, QStringLiteral("LCLP"), c.LCL_P);
+    putCardFigure(v, c, QStringLiteral("UCLP"), c.UCL_P);
 }
 
 void TCardReports::addSubgroupTable(report::Builder &b, const report::Variables &v,
@@ -166,7 +181,9 @@ void TCardReports::addSubgroupTable(report::Builder &b, const report::Variables 
         QStringList texts;
         for (const QString &name : columns)
             texts << v.value(name);
-        b.addBand(forms::columnsRow(rowBand, widths, count, columns, texts, Style::Value, fontPx));
+        Band row = forms::columnsRow(rowBand, widths, count, columns, texts, Style::Value, fontPx);
+        forms::attachNumbers(row, v);
+        b.addBand(row);
     }
     b.endTable();
 }

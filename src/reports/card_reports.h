@@ -120,6 +120,13 @@ private:
     static void fillPassportVariables(report::Variables &v, const TCardDataModule &c);
     // The limits (LCL, CL, UCL and the warning limits LCLP, UCLP) every form shows.
     static void fillLimitVariables(report::Variables &v, const TCardDataModule &c);
+    // A number of the card: its text as the card formats it, and the full value beside it.
+    static void putNumber(report::Variables &v, const TCardDataModule &c, const QString &name,
+                          double value);
+    // A figure of the card as a whole, computed with its limits: a dash when they are not
+    // (CalcMessage), never a number.
+    static void putCardFigure(report::Variables &v, const TCardDataModule &c, const QString &name,
+                              double value);
     // The table of the spirit and gas forms: the header row of the captions, then a row per
     // subgroup of the row variables named by columns.
     void addSubgroupTable(report::Builder &b, const report::Variables &v, const QString &headerBand,

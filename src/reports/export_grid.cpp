@@ -95,7 +95,7 @@ Grid buildGrid(const Document &doc, bool suppressPageBands, bool emptyLines)
 std::optional<NumberText> parseNumberText(const QString &text)
 {
     static const QRegularExpression re(
-        QStringLiteral("^(-?)(\\d+)(?:([.,])(\\d+))?(?:E([+-]?\\d+))?$"));
+        QStringLiteral("^(-?)(\\d+)(?:([.,])(\\d+))?(?:E([+-]?\\d+))?( ?%)?$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -116,7 +116,20 @@ std::optional<NumberText> parseNumberText(const QString &text)
         n.format += QLatin1Char('.') + QString(decimals.size(), QLatin1Char('0'));
     if (m.hasCaptured(5) && !m.captured(5).isEmpty())
         n.format += QStringLiteral("E+00");
+    // The unit is a literal of the format: a bare % would multiply the value by 100.
+    if (m.hasCaptured(6) && !m.captured(6).isEmpty())
+        n.format += QLatin1Char('"') + m.captured(6) + QLatin1Char('"');
     return n;
+}
+
+std::optional<NumberText> gridCellNumber(const GridCell &cell)
+{
+    if (cell.cell->kind != CellKind::Text)
+        return std::nullopt;
+    std::optional<NumberText> number = parseNumberText(cell.text);
+    if (number && std::isfinite(cell.cell->number))
+        number->value = cell.cell->number;
+    return number;
 }
 
 } // namespace report

@@ -26,30 +26,38 @@ QString pageImageFileName(const QString &fileName, int pageNumber)
 bool exportImages(const Document &doc, const QString &fileName, const char *format,
                   const TImageExportSettings &settings, QString *error, QStringList *written)
 {
+    // Every page is encoded in memory first, then all are written together, all or none: a
+    // failure at any page leaves every earlier page file as it was.
+    QList<std::pair<QString, QByteArray>> pages;
     for (int i = 0; i < doc.pageCount(); ++i) {
-        const QString name = pageImageFileName(fileName, i + 1);
-        // Encoded in memory, then written whole: a failure leaves the earlier page file.
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, format);
         if (qstrcmp(format, "JPEG") == 0)
             writer.setQuality(settings.JpegQuality);
-        if (!writer.write(renderPage(doc, i, settings.Resolution))) {
+        if (!writer.write(renderPage(doc, i, settings.Resolution)) || bytes.isEmpty()) {
             if (error)
-                *error = writer.errorString();
+                *error = QStringLiteral("не удалось построить изображение страницы %1").arg(i + 1);
             return false;
         }
         buffer.close();
-        if (bytes.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("Не удалось построить изображение страницы %1").arg(i + 1);
-            return false;
-        }
-        if (!safefile::WriteAtomically(name, bytes, error))
-            return false;
-        if (written)
-            *written << name;
+        pages.append({pageImageFileName(fileName, i + 1), bytes});
+    }
+    int failed = 0;
+    QString reason;
+    if (!safefile::WriteAllAtomically(pages, &reason, &failed)) {
+        // The first page is the file the user named; a later one is named here.
+        if (error)
+            *error = failed == 0 ? reason
+                                 : QStringLiteral("страница %1 (%2): %3")
+                                       .arg(failed + 1)
+                                       .arg(pages.at(failed).first, reason);
+        return false;
+    }
+    if (written) {
+        for (const auto &page : std::as_const(pages))
+            *written << page.first;
     }
     return true;
 }

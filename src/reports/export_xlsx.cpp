@@ -1,20 +1,26 @@
 // The Excel workbook (.xlsx) written directly with libxlsxwriter: one sheet, the report's cells on
-// one grid, numbers as numbers shown as the report shows them, the chart picture in place.
+// one grid, numbers as numbers (the full values behind the report's rounded texts) shown in the
+// report's number format, the chart picture in place.
 
 #include "card/safe_file.h"
+#include "card/system_errors.h"
 #include "reports/export_formats.h"
 #include "reports/export_grid.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QMap>
-#include <QTemporaryDir>
 
+#include <cerrno>
 #include <tuple>
 
 #ifdef SHEWHART_HAVE_XLSXWRITER
 #include <locale.h>
 #include <xlsxwriter.h>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 #endif
 
 namespace report {
@@ -56,7 +62,7 @@ lxw_format *formatFor(lxw_workbook *book, QMap<FormatKey, lxw_format *> &cache, 
     k.fontPx = c.fontPx > 0 ? c.fontPx : st.fontPx;
     k.bold = c.bold.value_or(st.bold);
     k.hAlign = (c.align & Qt::AlignHCenter) ? 1 : (c.align & Qt::AlignRight) ? 2 : 0;
-    if (const auto number = parseNumberText(g.text))
+    if (const auto number = gridCellNumber(g))
         k.numberFormat = number->format;
     if (lxw_format *f = cache.value(k))
         return f;
@@ -122,29 +128,93 @@ private:
     locale_t m_previous = nullptr;
 };
 
+// The file libxlsxwriter writes the workbook into, read back afterwards. On Linux it is a file in
+// memory (memfd) reached through its /proc name: nothing on a disk, nothing left behind by a
+// killed export. Elsewhere a temporary file beside the report, of the kind the next write to the
+// report removes once its process is gone (safe_file.h).
+class WorkbookFile
+{
+public:
+    explicit WorkbookFile(const QString &report)
+    {
+#ifdef Q_OS_LINUX
+        m_fd = ::memfd_create("shewhart-xlsx", MFD_CLOEXEC);
+        if (m_fd >= 0) {
+            m_name = QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+            return;
+        }
+#endif
+        m_name = safefile::TemporaryPath(report);
+        m_onDisk = true;
+    }
+    ~WorkbookFile()
+    {
+#ifdef Q_OS_LINUX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+        if (m_onDisk)
+            QFile::remove(m_name);
+    }
+    WorkbookFile(const WorkbookFile &) = delete;
+    WorkbookFile &operator=(const WorkbookFile &) = delete;
+    QString name() const
+    {
+        return m_name;
+    }
+
+private:
+    QString m_name;
+    bool m_onDisk = false;
+#ifdef Q_OS_LINUX
+    int m_fd = -1;
+#endif
+};
+
+// libxlsxwriter's own words are English; what went wrong, said in Russian.
+QString workbookErrorText(lxw_error result, int savedErrno)
+{
+    switch (result) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return SystemErrorText(ENOMEM);
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return savedErrno != 0 ? SystemErrorText(savedErrno)
+                               : QStringLiteral("книга Excel не записана");
+    default:
+        break;
+    }
+    return QStringLiteral("книга Excel не записана (ошибка библиотеки %1)").arg(int(result));
+}
+
 } // namespace
 
 bool exportXlsx(const Document &doc, const QString &fileName, const TXlsxExportSettings &settings,
                 QString *error)
 {
     const CNumericLocale cNumbers;
+    // A report that may not be written is refused before the work.
+    if (!safefile::CheckWritable(fileName, error))
+        return false;
     const Grid grid = buildGrid(doc, settings.SuppressPageHeadersFooters, false);
     // The library writes only to a named file: a private one first, then read back, checked and
     // written over the report whole, so that a failure at any point leaves the earlier report.
-    const QTemporaryDir workDir;
-    if (!workDir.isValid()) {
-        if (error)
-            *error = workDir.errorString();
-        return false;
-    }
-    const QString tempName = workDir.filePath(QStringLiteral("book.xlsx"));
+    const WorkbookFile work(fileName);
+    const QString tempName = work.name();
     const QByteArray encodedName = QFile::encodeName(tempName);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     lxw_workbook *book = workbook_new_opt(encodedName.constData(), &options);
     if (!book) {
         if (error)
-            *error = QStringLiteral("Не удалось создать файл ") + fileName;
+            *error = QStringLiteral("книга Excel не создаётся");
         return false;
     }
     const QByteArray title = doc.title.toUtf8();
@@ -194,7 +264,7 @@ bool exportXlsx(const Document &doc, const QString &fileName, const TXlsxExportS
             continue;
         }
         const QByteArray text = g.text.toUtf8();
-        const auto number = parseNumberText(g.text);
+        const auto number = gridCellNumber(g);
         if (last > first) {
             worksheet_merge_range(sheet, row, first, row, last, "", format);
         }
@@ -205,10 +275,11 @@ bool exportXlsx(const Document &doc, const QString &fileName, const TXlsxExportS
         else if (last == first)
             worksheet_write_blank(sheet, row, first, format);
     }
+    errno = 0;
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
         if (error)
-            *error = QString::fromUtf8(lxw_strerror(result));
+            *error = workbookErrorText(result, errno);
         return false;
     }
     QFile made(tempName);
@@ -221,8 +292,8 @@ bool exportXlsx(const Document &doc, const QString &fileName, const TXlsxExportS
     if (bytes.size() < 22 || end < 0 || end < bytes.size() - 22 - 65535) {
         if (error)
             *error = made.error() != QFileDevice::NoError
-                         ? made.errorString()
-                         : QStringLiteral("Книга Excel записана не полностью");
+                         ? FileErrorText(made, 0)
+                         : QStringLiteral("книга Excel записана не полностью");
         return false;
     }
     return safefile::WriteAtomically(fileName, bytes, error);
@@ -233,7 +304,7 @@ bool exportXlsx(const Document &doc, const QString &fileName, const TXlsxExportS
 bool exportXlsx(const Document &, const QString &, const TXlsxExportSettings &, QString *error)
 {
     if (error)
-        *error = QStringLiteral("Программа собрана без поддержки книг Excel");
+        *error = QStringLiteral("программа собрана без поддержки книг Excel");
     return false;
 }
 

@@ -1,10 +1,11 @@
 // The Excel 2003 XML spreadsheet: one sheet, the report's cells on one grid, no pictures (the
-// format has none).
+// format has none). A number cell holds the full value, shown in the report's number format.
 
 #include "card/safe_file.h"
 #include "reports/export_formats.h"
 #include "reports/export_grid.h"
 
+#include <QLocale>
 #include <QMap>
 #include <QXmlStreamWriter>
 
@@ -50,7 +51,7 @@ StyleKey keyOf(const GridCell &g, bool background)
         k.hAlign = QStringLiteral("Right");
     else
         k.hAlign = QStringLiteral("Left");
-    if (const auto number = parseNumberText(g.text))
+    if (const auto number = gridCellNumber(g))
         k.numberFormat = number->format;
     return k;
 }
@@ -152,10 +153,12 @@ bool exportXmlSpreadsheet(const Document &doc, const QString &fileName,
             w.writeAttribute(QStringLiteral("ss:StyleID"), styles.value(cellStyles.at(next)));
             if (g.cell->kind == CellKind::Text && !g.text.isEmpty()) {
                 w.writeStartElement(QStringLiteral("Data"));
-                const auto number = parseNumberText(g.text);
+                const auto number = gridCellNumber(g);
                 w.writeAttribute(QStringLiteral("ss:Type"),
                                  number ? QStringLiteral("Number") : QStringLiteral("String"));
-                w.writeCharacters(number ? QString::number(number->value, 'g', 17) : g.text);
+                w.writeCharacters(
+                    number ? QString::number(number->value, 'g', QLocale::FloatingPointShortest)
+                           : g.text);
                 w.writeEndElement();
             }
             w.writeEndElement();

@@ -29,8 +29,8 @@ void TCardReports::FillGasReportVariables()
     Variables &v = GasReport.Variables;
     const TCardDataModule &c = m_card;
     fillLimitVariables(v, c);
-    v.set(QStringLiteral("StandartS"), c.FmF(c.XGlobalStdDev));
-    v.set(QStringLiteral("XGlobalStdDevOtn"), c.FmF(c.XGlobalStdDevOtn));
+    putCardFigure(v, c, QStringLiteral("StandartS"), c.XGlobalStdDev);
+    putCardFigure(v, c, QStringLiteral("XGlobalStdDevOtn"), c.XGlobalStdDevOtn);
     fillPassportVariables(v, c);
     GasReport.ConclusionText = c.PaspData.Result;
 }
@@ -41,7 +41,7 @@ void TCardReports::fillGasRow(int s)
     const TCardDataModule &c = m_card;
     const int k = subgroupEntry(s);
     const TSubGroupData &data = c.CalcData.Data[k];
-    v.set(QStringLiteral("X1"), c.FmF(data.Source[1]));
+    putNumber(v, c, QStringLiteral("X1"), data.Source[1]);
     v.setInt(QStringLiteral("NValue"), c.CalcData.SubGroupIndex[k]);
     v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(forms::subgroupNote(c, k)));
     v.set(QStringLiteral("ChromName"),
@@ -71,9 +71,12 @@ Document TCardReports::PrepareGasReport()
     };
     valueRow(QStringLiteral("Standart"), QStringLiteral("Среднеквадратическое отклонение(СКО)"),
              QStringLiteral("StandartS"), QStringLiteral("[StandartS]"));
+    const bool computed = m_card.CalcMessage.isEmpty();
     valueRow(QStringLiteral("Standart"),
              QStringLiteral("Относительное среднеквадратическое отклонение(СКО)"),
-             QStringLiteral("XGlobalStdDevOtn"), QStringLiteral("[XGlobalStdDevOtn]%"));
+             QStringLiteral("XGlobalStdDevOtn"),
+             computed ? QStringLiteral("[XGlobalStdDevOtn]%")
+                      : QStringLiteral("[XGlobalStdDevOtn]"));
     valueRow(QStringLiteral("Limit"), QStringLiteral("CL(Центральная линия)"), QStringLiteral("CL"),
              QStringLiteral("[CL]"));
     valueRow(QStringLiteral("Limit"), QStringLiteral("UCL(Верхняя контрольная граница,+3СКО)"),
@@ -85,6 +88,7 @@ Document TCardReports::PrepareGasReport()
              QStringLiteral("LCL"), QStringLiteral("[LCL]"));
     valueRow(QStringLiteral("Limit"), QStringLiteral("LCL_пр(Нижняя граница предупреждения,-2СКО)"),
              QStringLiteral("LCLP"), QStringLiteral("[LCLP]"));
+    forms::addCalcMessage(b, m_card, width);
 
     forms::addPassportLines(b, v, width, forms::RowHeight, Style::None);
     addSubgroupTable(b, v, QStringLiteral("GasHeader"), QStringLiteral("GasRow"),
@@ -93,12 +97,16 @@ Document TCardReports::PrepareGasReport()
                      {QStringLiteral("№"), QStringLiteral("X"), QStringLiteral("Дата/Время"),
                       QStringLiteral("Примечание"), QStringLiteral("Хроматограмма")},
                      Widths);
-    b.addBand(forms::columnsRow(
+    Band deviation = forms::columnsRow(
         QStringLiteral("GasFooter"), Widths, 2, {QString(), QStringLiteral("StandartS")},
-        {QStringLiteral("СКО"), v.value(QStringLiteral("StandartS"))}, Style::Value));
-    b.addBand(
+        {QStringLiteral("СКО"), v.value(QStringLiteral("StandartS"))}, Style::Value);
+    forms::attachNumbers(deviation, v);
+    b.addBand(deviation);
+    Band centre =
         forms::columnsRow(QStringLiteral("GasFooter"), Widths, 2, {QString(), QStringLiteral("CL")},
-                          {QStringLiteral("Сред."), v.value(QStringLiteral("CL"))}, Style::Value));
+                          {QStringLiteral("Сред."), v.value(QStringLiteral("CL"))}, Style::Value);
+    forms::attachNumbers(centre, v);
+    b.addBand(centre);
     endShortForm(b, GasReport, QStringLiteral("Memo4"), width);
     return b.build();
 }

@@ -90,6 +90,8 @@ Document OverviewReport(const std::vector<TOverviewRow> &ARows, const QDateTime 
                                         rest * columns.at(c).width, texts.at(c), Style::Value);
             if (c == 0)
                 cell.fill = OverviewStateColor(row.State);
+            if (c == 6 && !row.LastValueText.isEmpty())
+                cell.number = row.LastValue; // the full value behind the text, for spreadsheets
             band.cells << cell;
             x += rest * columns.at(c).width;
             if (c == 0) {

@@ -40,8 +40,39 @@ Band labelValueRow(const QString &bandName, const QString &label, double labelWi
 Band shortValueRow(const Variables &vars, const QString &bandName, const QString &label,
                    const QString &valueName, const QString &memo)
 {
-    return labelValueRow(bandName, label, ShortLabelWidth, valueName, vars.expand(memo),
-                         ShortValueWidth);
+    Band band = labelValueRow(bandName, label, ShortLabelWidth, valueName, vars.expand(memo),
+                              ShortValueWidth);
+    attachNumbers(band, vars);
+    return band;
+}
+
+void attachNumber(Cell &cell, const Variables &vars, const QString &name)
+{
+    const QString shown = vars.value(name);
+    if (!shown.isEmpty() && cell.text.startsWith(shown))
+        cell.number = vars.number(name);
+}
+
+void attachNumbers(Band &band, const Variables &vars)
+{
+    for (Cell &cell : band.cells) {
+        if (!cell.name.isEmpty())
+            attachNumber(cell, vars, cell.name);
+    }
+}
+
+void addCalcMessage(Builder &builder, const TCardDataModule &card, double pageWidth)
+{
+    if (card.CalcMessage.isEmpty())
+        return;
+    Band band;
+    band.name = QStringLiteral("CalcMessage");
+    band.height = RowHeight;
+    Cell c = textCell(QStringLiteral("CalcMessage"), 0, pageWidth, card.CalcMessage, Style::None);
+    c.bold = true;
+    c.height = 0;
+    band.cells << c;
+    builder.addBand(band);
 }
 
 void addPassportLines(Builder &builder, const Variables &vars, double width, double rowHeight,

@@ -39,6 +39,15 @@ Band pictureBand(const QImage &picture, double width, double height);
 void addConclusion(Builder &builder, const QString &headingText, const QString &memoName,
                    const QString &text, double pageWidth);
 
+// The full value of the number variable `name` given to a cell that shows it (its text begins
+// with the variable's text), for the spreadsheet exporters; attachNumbers does it for every cell
+// of the band by the cell's own name.
+void attachNumber(Cell &cell, const Variables &vars, const QString &name);
+void attachNumbers(Band &band, const Variables &vars);
+
+// Under the limits: why they are not computed (the card's CalcMessage). Nothing when they are.
+void addCalcMessage(Builder &builder, const TCardDataModule &card, double pageWidth);
+
 // Under the data table: the excluded subgroups that carry a note, one line each (number in the
 // card, when, who, why). Nothing when there are none.
 void addExcludeNotes(Builder &builder, const TCardDataModule &card, double pageWidth);

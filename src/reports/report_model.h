@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 
 namespace report {
@@ -74,6 +75,9 @@ struct Cell
     double width = 0;
     double height = 0; // designed height; text cells grow to their text
     QString text;      // the printed text (page numbers filled in by the second pass)
+    // The full value a number text shows rounded (NaN: none), for the spreadsheet exporters,
+    // which write the value and show it in the text's format.
+    double number = std::numeric_limits<double>::quiet_NaN();
     Style style = Style::None;
     int fontPx = 0;           // 0: the style's
     std::optional<bool> bold; // unset: the style's

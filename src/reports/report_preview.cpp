@@ -4,6 +4,7 @@
 #include "reports/report_painter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -37,7 +38,9 @@ void exportFromPreview(const report::Document &doc, const TExportMod &mod, TExpo
     const bool ok = mod.Export(doc, format, fileName, &error);
     QApplication::restoreOverrideCursor();
     if (!ok)
-        QMessageBox::warning(parent, exportTitle(mod.LangCode), error);
+        QMessageBox::warning(parent, exportTitle(mod.LangCode),
+                             QStringLiteral("Не удалось записать отчёт в файл %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(fileName), error));
 }
 
 } // namespace

@@ -6,13 +6,31 @@
 #include <QHash>
 #include <QString>
 
+#include <limits>
+
 namespace report {
 
 class Variables
 {
 public:
-    void set(const QString &name, const QString &expression) { m_values.insert(name, expression); }
-    void setInt(const QString &name, int value) { m_values.insert(name, QString::number(value)); }
+    void set(const QString &name, const QString &expression)
+    {
+        m_values.insert(name, expression);
+        m_numbers.remove(name);
+    }
+    void setInt(const QString &name, int value) { set(name, QString::number(value)); }
+    // A number shown rounded by its expression, with the full value kept beside it for the
+    // cells that print it (report::Cell::number).
+    void setNumber(const QString &name, const QString &expression, double number)
+    {
+        set(name, expression);
+        m_numbers.insert(name, number);
+    }
+    // The full value of a number variable; NaN for any other.
+    double number(const QString &name) const
+    {
+        return m_numbers.value(name, std::numeric_limits<double>::quiet_NaN());
+    }
     bool contains(const QString &name) const { return m_values.contains(name); }
     QString expression(const QString &name) const { return m_values.value(name); }
     // The value the expression evaluates to: a literal loses its quotes and doubled quotes become
@@ -20,12 +38,17 @@ public:
     QString value(const QString &name) const;
     // Replaces every "[Name]" of an assigned variable by its value; other brackets stay.
     QString expand(const QString &memoText) const;
-    void clear() { m_values.clear(); }
+    void clear()
+    {
+        m_values.clear();
+        m_numbers.clear();
+    }
 
     static QString evaluate(const QString &expression);
 
 private:
     QHash<QString, QString> m_values;
+    QHash<QString, double> m_numbers;
 };
 
 } // namespace report

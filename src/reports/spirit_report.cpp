@@ -29,10 +29,10 @@ void TCardReports::FillSpiritReportVariables()
     Variables &v = VodkaReport.Variables;
     const TCardDataModule &c = m_card;
     fillLimitVariables(v, c);
-    v.set(QStringLiteral("WiSumma"), c.FmF(c.SummaDiapasonPer));
-    v.set(QStringLiteral("WiAverage"), c.FmF(c.GlobalDiapasonPer));
-    v.set(QStringLiteral("StandartS"), c.FmF(c.CalcData.Standart_S));
-    v.set(QStringLiteral("O_StdDev"), c.FmF(c.O_StdDev));
+    putCardFigure(v, c, QStringLiteral("WiSumma"), c.SummaDiapasonPer);
+    putCardFigure(v, c, QStringLiteral("WiAverage"), c.GlobalDiapasonPer);
+    putCardFigure(v, c, QStringLiteral("StandartS"), c.CalcData.Standart_S);
+    putCardFigure(v, c, QStringLiteral("O_StdDev"), c.O_StdDev);
     fillPassportVariables(v, c);
     VodkaReport.ConclusionText = c.PaspData.Result;
 }
@@ -43,12 +43,12 @@ void TCardReports::fillSpiritRow(int s)
     const TCardDataModule &c = m_card;
     const int k = subgroupEntry(s);
     const TSubGroupResult &r = c.ResultData[k];
-    v.set(QStringLiteral("X1"), c.FmF(c.CalcData.Data[k].Source[1]));
-    v.set(QStringLiteral("X2"), c.FmF(c.CalcData.Data[k].Source[2]));
+    putNumber(v, c, QStringLiteral("X1"), c.CalcData.Data[k].Source[1]);
+    putNumber(v, c, QStringLiteral("X2"), c.CalcData.Data[k].Source[2]);
     v.setInt(QStringLiteral("NValue"), c.CalcData.SubGroupIndex[k]);
-    v.set(QStringLiteral("X"), c.FmF(r.Calc_Average));
-    v.set(QStringLiteral("Wi"), c.FmF(r.Calc_Diapason));
-    v.set(QStringLiteral("WiOtn"), c.FmF(r.Calc_DiapasonPer));
+    putNumber(v, c, QStringLiteral("X"), r.Calc_Average);
+    putNumber(v, c, QStringLiteral("Wi"), r.Calc_Diapason);
+    putNumber(v, c, QStringLiteral("WiOtn"), r.Calc_DiapasonPer);
     v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(c.GetPrim(k)));
 }
 
@@ -74,6 +74,7 @@ Document TCardReports::PrepareSpiritReport()
              QStringLiteral("UCL"), QStringLiteral("[UCL] %"));
     valueRow(QStringLiteral("Limit"), QStringLiteral("UCL_пр(Верхняя граница предупреждения)"),
              QStringLiteral("UCLP"), QStringLiteral("[UCLP] %"));
+    forms::addCalcMessage(b, m_card, width);
 
     // The table of the pairs (sub-report "ResultData").
     forms::addPassportLines(b, v, width, forms::TableRowHeight, Style::Value, SmallFont);
@@ -93,11 +94,15 @@ Document TCardReports::PrepareSpiritReport()
     sum[5] = v.value(QStringLiteral("WiSumma"));
     QStringList footerNames(7, QString());
     footerNames[5] = QStringLiteral("WiAverage");
-    b.addBand(forms::columnsRow(QStringLiteral("WiAverage"), Widths, 7, footerNames, average,
-                                Style::Value, SmallFont));
+    Band averageRow = forms::columnsRow(QStringLiteral("WiAverage"), Widths, 7, footerNames,
+                                        average, Style::Value, SmallFont);
+    forms::attachNumbers(averageRow, v);
+    b.addBand(averageRow);
     footerNames[5] = QStringLiteral("WiSumma");
-    b.addBand(forms::columnsRow(QStringLiteral("WiSumma"), Widths, 7, footerNames, sum,
-                                Style::Value, SmallFont));
+    Band sumRow = forms::columnsRow(QStringLiteral("WiSumma"), Widths, 7, footerNames, sum,
+                                    Style::Value, SmallFont);
+    forms::attachNumbers(sumRow, v);
+    b.addBand(sumRow);
 
     // Legend of the table.
     const QStringList legend{

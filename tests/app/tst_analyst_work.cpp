@@ -526,7 +526,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         safefile::InjectWriteFailure(-1, 0);
         QCOMPARE(f->Errors.size(), 1);
-        QVERIFY2(f->Errors.first().contains(qt_error_string(ENOSPC)),
+        QVERIFY2(f->Errors.first().contains(QStringLiteral("на диске нет места")),
                  qPrintable(f->Errors.first()));
         QCOMPARE(testutil::readFile(file), before);
         QVERIFY(w.IsModified());

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineSeries>
+#include <QRegularExpression>
 
 class TstCardChart : public QObject
 {
@@ -360,6 +361,39 @@ private slots:
             if (label->Visible)
                 shown += letter;
         QCOMPARE(shown, visible);
+    }
+
+    // A card whose limits could not be computed (a gas card with no subgroup of the calculation
+    // in its standard range) shows no limit line and no limit as a number: the box says why.
+    void limitsNotComputedAreNotShown()
+    {
+        auto card = makeCard();
+        setResults(*card, TCardType::cardttypeXGas, {9, 10, 11});
+        card->CL = card->UCL = card->LCL = card->UCL_P = card->LCL_P = 0;
+        card->XGlobalStdDev = 0;
+        card->CalcMessage = QStringLiteral("В диапазоне стандартных значений (подгруппы 5–8) нет "
+                                           "ни одной подгруппы, участвующей в расчёте: границы не "
+                                           "рассчитаны");
+        TCardChart chart;
+        chart.DrawCard(*card);
+        for (TChartSeries s :
+             {TChartSeries::CLSeries, TChartSeries::UCLSeries, TChartSeries::LCLSeries,
+              TChartSeries::UCLPSeries, TChartSeries::LCLPSeries})
+            QVERIFY(!chart.IsActive(s));
+        QVERIFY(chart.IsActive(TChartSeries::ValueSeries));
+        const TLimitLabels l = CardLimitLabels(*card);
+        QString shown;
+        for (const TLimitLabel *label : {&l.CLEdit, &l.LCLEdit, &l.UCLEdit, &l.LCLPEdit,
+                                         &l.UCLPEdit, &l.OmegaEdit, &l.StdDevEdit}) {
+            if (label->Visible)
+                shown += label->Text + QLatin1Char('\n');
+        }
+        QVERIFY2(shown.contains(card->CalcMessage), qPrintable(shown));
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("=\\s*-?\\d"))),
+                 qPrintable(shown));
+        const QString axis = CardChartTitles(*card).ValueAxis;
+        QVERIFY2(!axis.contains(QRegularExpression(QStringLiteral("=\\s*-?\\d"))),
+                 qPrintable(axis));
     }
 
     void renderedPictureShowsTheChart()

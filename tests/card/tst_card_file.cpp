@@ -73,12 +73,18 @@ void fillFullCard(TCardDataModule &m, int subGroups, int measures)
     p.XGasCardType = 2;
     p.AutoAddChroms = true;
     p.AutoDeleteChroms = true;
+    p.ChromTypeForAll = true;
     for (int i = 1; i <= subGroups; ++i) {
         TSubGroupData &sub = s.Data[i];
         sub.Exclude = i % 3 == 0;
         for (int j = 1; j <= measures; ++j) {
             sub.Source[j] = dec(
                 QStringLiteral("%1.%2%3").arg(90 + i % 10).arg(j).arg(i, 4, 10, QLatin1Char('0')));
+            // Every fourth subgroup lacks its first value (an empty cell, NoValue); every fifth
+            // has its first value typed over its chromatogram's (ByHand).
+            if (j == 1 && i % 4 == 0)
+                sub.Source[j] = NoValue;
+            sub.SourceByHand[j] = j == 1 && i % 5 == 0;
             sub.SourceDateTime[j] = j == 2 ? 0
                                            : dec(QStringLiteral("45%1.%2")
                                                      .arg(i, 3, 10, QLatin1Char('0'))
@@ -109,7 +115,10 @@ void compareCards(const TCardDataModule &actual, const TCardDataModule &expected
     for (int i = 1; i <= e.SubGroupCount; ++i) {
         QCOMPARE(a.Data[i].Exclude, e.Data[i].Exclude);
         for (int j = 1; j <= e.MeasureCount; ++j) {
-            QCOMPARE(a.Data[i].Source[j], e.Data[i].Source[j]);
+            QCOMPARE(IsNoValue(a.Data[i].Source[j]), IsNoValue(e.Data[i].Source[j]));
+            if (!IsNoValue(e.Data[i].Source[j]))
+                QCOMPARE(a.Data[i].Source[j], e.Data[i].Source[j]);
+            QCOMPARE(a.Data[i].SourceByHand[j], e.Data[i].SourceByHand[j]);
             QCOMPARE(a.Data[i].SourceDateTime[j], e.Data[i].SourceDateTime[j]);
             QCOMPARE(a.Data[i].SourceFileNames[j], e.Data[i].SourceFileNames[j]);
         }
@@ -203,7 +212,9 @@ int subGroupsFrom(const TCardDataModule &m, const TCardDataModule &base)
     for (int i = 1; i <= 5; ++i) {
         bool same = m.SourceData.Data[i].Exclude == base.SourceData.Data[i].Exclude;
         for (int j = 1; j <= 2; ++j) {
-            same = same && m.SourceData.Data[i].Source[j] == base.SourceData.Data[i].Source[j] &&
+            const double a = m.SourceData.Data[i].Source[j];
+            const double b = base.SourceData.Data[i].Source[j];
+            same = same && (a == b || (IsNoValue(a) && IsNoValue(b))) &&
                    m.SourceData.Data[i].SourceFileNames[j] ==
                        base.SourceData.Data[i].SourceFileNames[j];
         }
@@ -368,6 +379,7 @@ void TestCardFile::documentLayout()
         QStringLiteral("EndStandartDiapason"),
         QStringLiteral("AutoAddChroms"),
         QStringLiteral("AutoDeleteChroms"),
+        QStringLiteral("ChromTypeForAll"),
         QStringLiteral("SubGroup1"),
         QStringLiteral("SubGroup2"),
         QStringLiteral("SubGroup3"),

@@ -90,6 +90,12 @@ private slots:
     void latestPointDecides_data();
     void latestPointDecides();
     void changedCardFileIsLoadedAgain();
+    void cardNotFollowingItsFolderIsComputedAsSaved();
+    void missingFolderOfAFollowingCardIsAnError();
+    void earlierActionPointInTheCalculationIsNamed_data();
+    void earlierActionPointInTheCalculationIsNamed();
+    void whatACardFileIsNotIsSaid_data();
+    void whatACardFileIsNotIsSaid();
 
 private:
     QTemporaryDir m_dir;
@@ -249,9 +255,10 @@ void TestCardOverview::latestPointDecides_data()
 
     QTest::newRow("steady") << fixtures::steadyOverviewValues(12) << true << TOverviewState::Normal
                             << 12;
-    // An earlier point beyond a limit is history: only the latest counts.
+    // An earlier point beyond an action limit that still takes part in the calculation keeps
+    // the card from "В норме"; the latest point alone makes a card "Вне границ".
     QTest::newRow("earlier point out") << (QList<double>{15.0} << fixtures::steadyOverviewValues(8))
-                                       << false << TOverviewState::Normal << 9;
+                                       << false << TOverviewState::Warning << 9;
     QTest::newRow("warning") << (fixtures::steadyOverviewValues(10) << 12.5) << false
                              << TOverviewState::Warning << 11;
     QTest::newRow("action above") << (fixtures::steadyOverviewValues(10) << 13.5) << false
@@ -311,6 +318,152 @@ void TestCardOverview::changedCardFileIsLoadedAgain()
                           QFileDevice::FileModificationTime));
     f.close();
     QCOMPARE(overview.Refresh().front().State, TOverviewState::Normal);
+}
+
+namespace {
+
+// A gas card of single values typed by hand (it follows no folder), σ0 = 1 about X0 = 10: the
+// action limits are 7 and 13. AExcluded: the subgroups switched off.
+bool writeHandGasCard(const QString &APath, const QList<double> &AValues,
+                      const QList<int> &AExcluded = {})
+{
+    auto card = fixtures::overviewModule();
+    TMeasure &s = card->SourceData;
+    s.CardType = TCardType::cardttypeXGas;
+    s.MeasureCount = 1;
+    s.SubGroupCount = int(AValues.size());
+    s.SubGroupCountUser = int(AValues.size());
+    s.StandartYes = true;
+    s.Standart_X = 10;
+    s.Standart_S = 1;
+    for (qsizetype k = 0; k < AValues.size(); ++k) {
+        TSubGroupData &sub = s.Data[int(k) + 1];
+        sub.Source[1] = AValues.at(k);
+        sub.SourceDateTime[1] = fixtures::overviewChromDays(int(k) + 1);
+        sub.Exclude = AExcluded.contains(int(k) + 1);
+    }
+    card->PaspData.CompName = fixtures::kOverviewComp;
+    card->PaspData.PaspParametr = QStringLiteral("Вручную");
+    card->PaspData.DataInputType = 0;
+    return card->SaveXMLFile(APath);
+}
+
+} // namespace
+
+// The example gas card names a folder of another machine and does not follow it: the overview
+// computes the 30 values it holds, as the window and `calc` do.
+void TestCardOverview::cardNotFollowingItsFolderIsComputedAsSaved()
+{
+    const QString cardFile = QStringLiteral(SHEWHART_SOURCE_DIR "/examples/gas.crd2");
+    TCardOverview overview;
+    overview.SetSources({cardFile});
+    const TOverviewRow row = overview.Refresh().front();
+    QVERIFY2(row.State != TOverviewState::Error, qPrintable(row.Reason));
+    QCOMPARE(row.SubGroupCount, 30);
+    QVERIFY(std::isfinite(row.LastValue));
+    QCOMPARE(overview.ChromFileReads(), 0);
+
+    // The same card told to follow its folder: now the missing folder is its error.
+    const QString copy = m_dir.filePath(QStringLiteral("gas_follows.crd2"));
+    auto card = fixtures::overviewModule();
+    QVERIFY(card->LoadXMLFile(cardFile));
+    card->PaspData.AutoAddChroms = true;
+    QVERIFY(card->SaveXMLFile(copy));
+    overview.SetSources({copy});
+    const TOverviewRow follows = overview.Refresh().front();
+    QCOMPARE(follows.State, TOverviewState::Error);
+    QVERIFY2(follows.Reason.startsWith(QStringLiteral("Папка хроматограмм не найдена")),
+             qPrintable(follows.Reason));
+}
+
+void TestCardOverview::missingFolderOfAFollowingCardIsAnError()
+{
+    const QString cardFile = m_dir.filePath(QStringLiteral("lost.crd2"));
+    QVERIFY(
+        fixtures::writeOverviewGasCard(cardFile, m_dir.filePath(QStringLiteral("gone")), 10, 1));
+    TCardOverview overview;
+    overview.SetSources({cardFile});
+    const TOverviewRow row = overview.Refresh().front();
+    QCOMPARE(row.State, TOverviewState::Error);
+    QCOMPARE(row.Reason, QStringLiteral("Папка хроматограмм не найдена: %1")
+                             .arg(m_dir.filePath(QStringLiteral("gone"))));
+}
+
+void TestCardOverview::earlierActionPointInTheCalculationIsNamed_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QList<int>>("excluded");
+    QTest::addColumn<TOverviewState>("state");
+    QTest::addColumn<QString>("reason"); // a part of it; empty: no reason
+
+    const QList<double> steady = fixtures::steadyOverviewValues(8);
+    // clang-format off
+    QTest::newRow("above, third of eleven")
+        << (steady.mid(0, 2) << 14.0 << steady) << QList<int>{} << TOverviewState::Warning
+        << QStringLiteral("Подгруппа 3 (01.03.2024 03:00): выше предела действия");
+    QTest::newRow("below, first of nine")
+        << (QList<double>{5.0} << steady) << QList<int>{} << TOverviewState::Warning
+        << QStringLiteral("Подгруппа 1 (01.03.2024 01:00): ниже предела действия");
+    QTest::newRow("switched off")
+        << (steady.mid(0, 2) << 14.0 << steady) << QList<int>{3} << TOverviewState::Normal
+        << QString();
+    QTest::newRow("the latest still decides")
+        << (QList<double>{14.0} << steady << 13.5) << QList<int>{} << TOverviewState::Action
+        << QStringLiteral("Подгруппа 10: Выше предела действия");
+    // clang-format on
+}
+
+// A point beyond an action limit that is not switched off still takes part in the limits: the
+// card is not "В норме" while it stands, and the row names the subgroup and its date.
+void TestCardOverview::earlierActionPointInTheCalculationIsNamed()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QList<int>, excluded);
+    QFETCH(TOverviewState, state);
+    QFETCH(QString, reason);
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString cardFile = m_dir.filePath(QStringLiteral("earlier_%1.crd2").arg(name));
+    QVERIFY(writeHandGasCard(cardFile, values, excluded));
+    TCardOverview overview;
+    overview.SetSources({cardFile});
+    const TOverviewRow row = overview.Refresh().front();
+    QVERIFY2(row.State == state, qPrintable(OverviewStateText(row.State) + ": " + row.Reason));
+    if (reason.isEmpty())
+        QCOMPARE(row.Reason, QString());
+    else
+        QVERIFY2(row.Reason.contains(reason), qPrintable(row.Reason));
+}
+
+void TestCardOverview::whatACardFileIsNotIsSaid_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QStringLiteral("missing")
+                             << QStringLiteral("Файл карты не найден: %1");
+    QTest::newRow("named pipe") << QStringLiteral("fifo")
+                                << QStringLiteral(
+                                       "Файл карты %1: это именованный канал (FIFO), а не файл");
+    QTest::newRow("link to nothing")
+        << QStringLiteral("dangling")
+        << QStringLiteral("Файл карты %1: символическая ссылка ведёт на несуществующий файл ");
+}
+
+// A card named that is no card file says what it is, and the overview never waits on a pipe.
+void TestCardOverview::whatACardFileIsNotIsSaid()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString path = m_dir.filePath(QStringLiteral("not_a_card_%1.crd2").arg(kind));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("nowhere.crd2")), path));
+    TCardOverview overview;
+    overview.SetSources({path});
+    const std::vector<TOverviewRow> rows = overview.Refresh();
+    QCOMPARE(rows.size(), std::size_t(1));
+    QCOMPARE(rows.front().State, TOverviewState::Error);
+    QVERIFY2(rows.front().Reason.startsWith(reason.arg(path)), qPrintable(rows.front().Reason));
 }
 
 QTEST_GUILESS_MAIN(TestCardOverview)

@@ -5,6 +5,7 @@
 // that the header reader passes over.
 
 #include "card/card_data_module.h"
+#include "card/card_overview.h"
 #include "card/card_rules_file.h"
 #include "card/special_causes.h"
 #include "fixtures/card_module.h"
@@ -84,6 +85,7 @@ private slots:
     void olderReadersSkip();
     void unreadableStagesDropped();
     void noStagesAsBefore();
+    void overviewHeldLimitsDoNotMove();
     void loadSaveLoadStable_data();
     void loadSaveLoadStable();
 };
@@ -507,6 +509,27 @@ void TestCardStages::noStagesAsBefore()
     card->Calc();
     FUZZY_COMPARE(card->StageResult.Stages[0].Limits.UCL, rangeUcl);
     QCOMPARE(card->StageResult.Stages[0].RefLastPoint, 15);
+}
+
+// The overview names an earlier point beyond an action limit while it widens the limits; a
+// point after a held reference period widens nothing.
+void TestCardStages::overviewHeldLimitsDoNotMove()
+{
+    QTemporaryDir dir;
+    auto card = fixtures::cardModuleIn(dir);
+    fill(*card, {TCardType::cardttypeXGas, 1, false, false, false}, 30);
+    card->SourceData.Data[25].Source[1] = 90; // far beyond any limit
+    const QString plain = dir.filePath(QStringLiteral("plain.crd2"));
+    QVERIFY(card->SaveXMLFile(plain));
+    QVERIFY(stages::FixLimits(*card, 1, 20, QString()));
+    const QString held = dir.filePath(QStringLiteral("held.crd2"));
+    QVERIFY(card->SaveXMLFile(held));
+    TCardOverview overview;
+    const TOverviewRow plainRow = overview.RefreshCard(plain);
+    QVERIFY2(plainRow.Reason.contains(QStringLiteral("точка участвует в расчёте границ")),
+             qPrintable(plainRow.Reason));
+    const TOverviewRow heldRow = overview.RefreshCard(held);
+    QVERIFY2(!heldRow.Reason.contains(QStringLiteral("участвует")), qPrintable(heldRow.Reason));
 }
 
 void TestCardStages::loadSaveLoadStable_data()

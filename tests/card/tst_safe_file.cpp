@@ -4,6 +4,7 @@
 #include "card/card_data_module.h"
 #include "card/safe_file.h"
 #include "card/settings_store.h"
+#include "fixtures/ordinary_user.h"
 #include "fixtures/tiny_disk.h"
 #include "test_common.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -63,6 +65,12 @@ private slots:
     void fullDiskCardSave_data();
     void fullDiskCardSave();
     void readOnlyFolder();
+    void fileTheUserMayNotWriteIsRefused_data();
+    void fileTheUserMayNotWriteIsRefused();
+    void ownerAndGroupAreKept();
+    void ordinaryUserKeepsTheGroup();
+    void targetThatIsNotARegularFileIsRefused();
+    void hardLinksAreNotKept();
 };
 
 void TstSafeFile::failedWriteKeepsTheOldFile_data()
@@ -70,11 +78,14 @@ void TstSafeFile::failedWriteKeepsTheOldFile_data()
     QTest::addColumn<bool>("oldExists");
     QTest::addColumn<qint64>("failAfter");
     QTest::addColumn<int>("code");
-    QTest::newRow("no space at the first byte") << true << qint64(0) << ENOSPC;
-    QTest::newRow("no space after 4 KiB") << true << qint64(4096) << ENOSPC;
-    QTest::newRow("no space at the last byte") << true << qint64(19999) << ENOSPC;
-    QTest::newRow("input/output error half-way") << true << qint64(10000) << EIO;
-    QTest::newRow("no old file, no space") << false << qint64(4096) << ENOSPC;
+    QTest::addColumn<QString>("reason");
+    const QString noSpace = QStringLiteral("на диске нет места");
+    QTest::newRow("no space at the first byte") << true << qint64(0) << ENOSPC << noSpace;
+    QTest::newRow("no space after 4 KiB") << true << qint64(4096) << ENOSPC << noSpace;
+    QTest::newRow("no space at the last byte") << true << qint64(19999) << ENOSPC << noSpace;
+    QTest::newRow("input/output error half-way")
+        << true << qint64(10000) << EIO << QStringLiteral("ошибка ввода-вывода");
+    QTest::newRow("no old file, no space") << false << qint64(4096) << ENOSPC << noSpace;
 }
 
 void TstSafeFile::failedWriteKeepsTheOldFile()
@@ -82,6 +93,7 @@ void TstSafeFile::failedWriteKeepsTheOldFile()
     QFETCH(bool, oldExists);
     QFETCH(qint64, failAfter);
     QFETCH(int, code);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("card.crd2"));
     const QByteArray old("<old card/>\n");
@@ -92,7 +104,7 @@ void TstSafeFile::failedWriteKeepsTheOldFile()
     safefile::InjectWriteFailure(failAfter, code);
     QString error;
     QVERIFY(!safefile::WriteAtomically(target, QByteArray(20000, 'n'), &error));
-    QCOMPARE(error, qt_error_string(code));
+    QCOMPARE(error, reason); // the reason in Russian, never the system's English text
     QCOMPARE(QFileInfo::exists(target), oldExists);
     if (oldExists)
         QCOMPARE(testutil::readFile(target), old);
@@ -178,7 +190,7 @@ void TstSafeFile::fullDiskCardSave()
     QVERIFY(bigCard->SaveXMLToBytes().size() > 40000);
     QVERIFY(!bigCard->SaveXMLFile(target, &error));
     QVERIFY2(error.contains(target), qPrintable(error));
-    QVERIFY2(error.contains(qt_error_string(ENOSPC)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("на диске нет места")), qPrintable(error));
     QCOMPARE(testutil::readFile(target), old);
     QCOMPARE(folderEntries(disk.path()),
              (QStringList{QStringLiteral("card.crd2"), QStringLiteral("filler")}));
@@ -187,20 +199,156 @@ void TstSafeFile::fullDiskCardSave()
 void TstSafeFile::readOnlyFolder()
 {
 #ifdef Q_OS_UNIX
-    if (::geteuid() == 0)
-        QSKIP("root writes into read-only folders");
-#endif
+    // Root writes into read-only folders: the write is made as an ordinary user.
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("card.crd2"));
     QVERIFY(testutil::writeFile(target, "old"));
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    QString error;
-    const bool written = safefile::WriteAtomically(target, "new", &error);
+    QVERIFY(QFile::setPermissions(target, QFileDevice::Permissions(0x6666)));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const fixtures::OrdinaryUserRun run = fixtures::runAsOrdinaryUser(
+        [&](QString *text) { return safefile::WriteAtomically(target, "new", text); });
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY(!written);
-    QCOMPARE(error, qt_error_string(EACCES));
+    QVERIFY(run.ran);
+    QVERIFY(!run.ok);
+    QCOMPARE(run.text, QStringLiteral("нет права на запись в папку %1").arg(dir.path()));
     QCOMPARE(testutil::readFile(target), QByteArray("old"));
+#else
+    QSKIP("folder modes are tested on Unix only");
+#endif
+}
+
+void TstSafeFile::fileTheUserMayNotWriteIsRefused_data()
+{
+    QTest::addColumn<bool>("ownFile"); // the user's own file, else root's
+    QTest::addColumn<int>("mode");
+    QTest::newRow("own file of mode 0444") << true << 0444;
+    QTest::newRow("own file of mode 0400") << true << 0400;
+    QTest::newRow("another user's file of mode 0644") << false << 0644;
+}
+
+// The rename that replaces a file needs only the right to write into its folder: a file the
+// user may not write is refused by an explicit test, with the reason, and stays as it was.
+void TstSafeFile::fileTheUserMayNotWriteIsRefused()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, ownFile);
+    QFETCH(int, mode);
+    if (!ownFile && ::geteuid() != 0)
+        QSKIP("another user's file needs a test run by root");
+    QTemporaryDir dir;
+    QVERIFY(fixtures::openFolderToAll(dir.path()));
+    const QString target = dir.filePath(QStringLiteral("card.crd2"));
+    QVERIFY(testutil::writeFile(target, "old"));
+    if (ownFile)
+        QVERIFY(fixtures::giveToOrdinaryUser(target, unsigned(mode)));
+    else
+        QVERIFY(QFile::setPermissions(target, QFileDevice::Permissions(0x6444)));
+    const fixtures::OrdinaryUserRun run = fixtures::runAsOrdinaryUser(
+        [&](QString *text) { return safefile::WriteAtomically(target, "new", text); });
+    QVERIFY(run.ran);
+    QVERIFY2(!run.ok, "a file the user may not write was replaced");
+    QCOMPARE(run.text, QStringLiteral("файл защищён от записи (нет права на запись в него)"));
+    QCOMPARE(testutil::readFile(target), QByteArray("old"));
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("card.crd2")});
+#else
+    QSKIP("file modes are tested on Unix only");
+#endif
+}
+
+// A save by root keeps the owner, group and mode of another user's card: its owner can still
+// read and write it.
+void TstSafeFile::ownerAndGroupAreKept()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("card.crd2"));
+    QVERIFY(testutil::writeFile(target, "old"));
+    QVERIFY(fixtures::giveToOrdinaryUser(target, 0640));
+    QString error;
+    QVERIFY2(safefile::WriteAtomically(target, "new", &error), qPrintable(error));
+    struct stat st = {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+    QCOMPARE(unsigned(st.st_uid), fixtures::kNobodyId);
+    QCOMPARE(unsigned(st.st_gid), fixtures::kNobodyId);
+    QCOMPARE(unsigned(st.st_mode & 07777), 0640u);
+    QCOMPARE(testutil::readFile(target), QByteArray("new"));
+#else
+    QSKIP("owners are tested on Unix only");
+#endif
+}
+
+// An ordinary user who may write a file of another owner through its group cannot give the new
+// file that owner, but keeps the group (one of the user's own) and the mode.
+void TstSafeFile::ordinaryUserKeepsTheGroup()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        QSKIP("a file of another owner needs a test run by root");
+    QTemporaryDir dir;
+    QVERIFY(fixtures::openFolderToAll(dir.path()));
+    const QString target = dir.filePath(QStringLiteral("card.crd2"));
+    QVERIFY(testutil::writeFile(target, "old"));
+    const QByteArray path = QFile::encodeName(target);
+    QCOMPARE(::chown(path.constData(), 0, fixtures::kNobodyId), 0);
+    QCOMPARE(::chmod(path.constData(), 0664), 0);
+    const fixtures::OrdinaryUserRun run = fixtures::runAsOrdinaryUser(
+        [&](QString *text) { return safefile::WriteAtomically(target, "new", text); });
+    QVERIFY(run.ran);
+    QVERIFY2(run.ok, qPrintable(run.text));
+    struct stat st = {};
+    QCOMPARE(::stat(path.constData(), &st), 0);
+    QCOMPARE(unsigned(st.st_uid), fixtures::kNobodyId); // the writer's: the system allows no other
+    QCOMPARE(unsigned(st.st_gid), fixtures::kNobodyId);
+    QCOMPARE(unsigned(st.st_mode & 07777), 0664u);
+    QCOMPARE(testutil::readFile(target), QByteArray("new"));
+#else
+    QSKIP("owners are tested on Unix only");
+#endif
+}
+
+// A named pipe (or another file that is not a regular file) is never replaced by a report.
+void TstSafeFile::targetThatIsNotARegularFileIsRefused()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("report.pdf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    QString error;
+    QVERIFY(!safefile::WriteAtomically(fifo, "new", &error));
+    QCOMPARE(error, QStringLiteral("это именованный канал (FIFO), а не файл"));
+    struct stat st = {};
+    QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+#else
+    QSKIP("named pipes are tested on Unix only");
+#endif
+}
+
+// The whole-or-nothing rename gives the name written a new file: another hard link of the old
+// file keeps the earlier contents (the behaviour the documents describe).
+void TstSafeFile::hardLinksAreNotKept()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("card.crd2"));
+    const QString other = dir.filePath(QStringLiteral("copy.crd2"));
+    QVERIFY(testutil::writeFile(target, "old"));
+    QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()),
+             0);
+    QString error;
+    QVERIFY2(safefile::WriteAtomically(target, "new", &error), qPrintable(error));
+    QCOMPARE(testutil::readFile(target), QByteArray("new"));
+    QCOMPARE(testutil::readFile(other), QByteArray("old"));
+    struct stat st = {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+    QCOMPARE(int(st.st_nlink), 1);
+#else
+    QSKIP("hard links are tested on Unix only");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TstSafeFile)

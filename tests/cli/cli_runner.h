@@ -8,8 +8,13 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace clitest {
 
@@ -25,7 +30,11 @@ struct CliResult
 
 struct CliOptions
 {
+#ifdef SHEWHART_CLI_PATH
     QString program = QStringLiteral(SHEWHART_CLI_PATH);
+#else
+    QString program;
+#endif
     // The user of the run: HOME, and XDG_CONFIG_HOME as its "config" folder (the tool reads the
     // user's settings there); empty leaves both as they are.
     QString home;
@@ -34,7 +43,32 @@ struct CliOptions
     QString workingDir;         // empty: the test's own
     QByteArray input;           // standard input, closed after it
     int timeoutMs = 60000;
+    // Run as the ordinary user "nobody" (through setpriv) when the tests run as root, since
+    // root may write any file; as the test's own user otherwise. See ordinaryUserWhyNot().
+    bool ordinaryUser = false;
 };
+
+// Why runs as an ordinary user cannot be had here (no setpriv, or a program "nobody" cannot
+// reach); empty when they can.
+inline QString ordinaryUserWhyNot(const QString &AProgram = CliOptions().program)
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        return {};
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        return QStringLiteral("setpriv is not installed");
+    QProcess p;
+    p.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                      QStringLiteral("--clear-groups"), AProgram, QStringLiteral("--version")});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("the user nobody cannot run %1").arg(AProgram);
+    return {};
+#else
+    Q_UNUSED(AProgram);
+    return QStringLiteral("ordinary users are tested on Unix only");
+#endif
+}
 
 inline QProcessEnvironment cliEnvironment(const CliOptions &AOptions)
 {
@@ -57,7 +91,18 @@ inline CliResult runCli(const QStringList &AArgs, const CliOptions &AOptions = {
     p.setProcessEnvironment(cliEnvironment(AOptions));
     if (!AOptions.workingDir.isEmpty())
         p.setWorkingDirectory(AOptions.workingDir);
+#ifdef Q_OS_UNIX
+    if (AOptions.ordinaryUser && ::geteuid() == 0) {
+        p.start(QStandardPaths::findExecutable(QStringLiteral("setpriv")),
+                QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), AOptions.program} +
+                    AArgs);
+    } else {
+        p.start(AOptions.program, AArgs);
+    }
+#else
     p.start(AOptions.program, AArgs);
+#endif
     CliResult r;
     if (!p.waitForStarted(AOptions.timeoutMs))
         return r;

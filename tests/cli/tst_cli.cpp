@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 using clitest::CliResult;
 using clitest::exampleCard;
 
@@ -104,6 +106,10 @@ private slots:
     void fileErrors_data();
     void fileErrors();
     void importV1();
+    void limitsNotComputed();
+    void namedPipeAsCard();
+    void systemReasonsInRussian();
+    void shortVersionOption();
 
 private:
     CliResult run(const QStringList &args, const QString &locale = QStringLiteral("C.UTF-8")) const;
@@ -431,4 +437,93 @@ void TestCli::importV1()
 }
 
 QTEST_APPLESS_MAIN(TestCli)
+// A gas card whose standard range holds no subgroup of the calculation: the limits are not
+// computed, so they are never numbers — JSON null with the reason, the text a dash — and the
+// tool exits 3 (the card needs attention) with the reason on standard error.
+void TestCli::limitsNotComputed()
+{
+    auto m = makeModule();
+    TMeasure &s = m->SourceData;
+    s.CardType = TCardType::cardttypeXGas;
+    s.MeasureCount = 1;
+    s.SubGroupCount = 12;
+    s.SubGroupCountUser = 12;
+    s.StandartWithDiapason = true;
+    s.StartStandartDiapason = 5;
+    s.EndStandartDiapason = 8;
+    for (int i = 1; i <= 12; ++i) {
+        s.Data[i].Source[1] = 3.9 + 0.01 * (i % 3);
+        s.Data[i].Exclude = i >= 5 && i <= 8;
+    }
+    const QString file = m_dir->filePath(QStringLiteral("empty_range.crd2"));
+    QVERIFY(m->SaveXMLFile(file));
+    m->FillSubGroupIndex();
+    m->Calc();
+    QVERIFY(!m->CalcMessage.isEmpty());
+
+    const CliResult r = run({QStringLiteral("calc"), file, QStringLiteral("--json")});
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.errText().contains(m->CalcMessage), r.err.constData());
+    const QJsonObject json = QJsonDocument::fromJson(r.out).object();
+    for (const char *key : {"CL", "UCL", "LCL", "UCL_P", "LCL_P", "XGlobalStdDev"})
+        QVERIFY2(json.value(QLatin1String(key)).isNull(), key);
+    QCOMPARE(json.value(QStringLiteral("CalcMessage")).toString(), m->CalcMessage);
+    QCOMPARE(json.value(QStringLiteral("subgroups")).toArray().size(), 8);
+
+    const CliResult text = run({QStringLiteral("calc"), file});
+    QCOMPARE(text.exitCode, 3);
+    const QRegularExpression limitLine(
+        QStringLiteral("^(Средняя линия|Верхний предел|Нижний предел|СКО)[^\\n]*\\d"),
+        QRegularExpression::MultilineOption);
+    QVERIFY2(!text.outText().contains(limitLine), qPrintable(text.outText()));
+    QVERIFY2(text.outText().contains(QStringLiteral("Средняя линия (CL):")), text.out.constData());
+}
+
+// A named pipe given as a card is refused at once with what it is: reading it would wait for a
+// writer for ever.
+void TestCli::namedPipeAsCard()
+{
+    const QString fifo = m_dir->filePath(QStringLiteral("pipe.crd2"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    clitest::CliOptions options;
+    options.home = m_dir->path();
+    options.timeoutMs = 15000;
+    const CliResult r = clitest::runCli({QStringLiteral("calc"), fifo}, options);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.errText().contains(QStringLiteral("\nЭто именованный канал (FIFO), а не файл.")),
+             r.err.constData());
+}
+
+// The reason of a failed file operation is given in Russian, never in the system's English.
+void TestCli::systemReasonsInRussian()
+{
+    const QString locked = m_dir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(locked));
+    const QString card = locked + QStringLiteral("/card.crd2");
+    QVERIFY(QFile::copy(exampleCard(QStringLiteral("xcard.crd2")), card));
+    QVERIFY(QFile::setPermissions(card, QFileDevice::Permissions()));
+    clitest::CliOptions options;
+    options.home = m_dir->path();
+    options.ordinaryUser = true;
+    if (!clitest::ordinaryUserWhyNot().isEmpty())
+        QSKIP(qPrintable(clitest::ordinaryUserWhyNot()));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
+    const CliResult r = clitest::runCli({QStringLiteral("calc"), card}, options);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.errText().contains(QStringLiteral("нет прав доступа")), r.err.constData());
+    QVERIFY2(!r.errText().contains(QStringLiteral("Permission denied")), r.err.constData());
+    QVERIFY2(!r.errText().contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,} [a-z]{4,}"))),
+             r.err.constData());
+}
+
+// "-v" answers as "--version" does, as the window program's does.
+void TestCli::shortVersionOption()
+{
+    const CliResult longForm = run({QStringLiteral("--version")});
+    const CliResult shortForm = run({QStringLiteral("-v")});
+    QCOMPARE(shortForm.exitCode, 0);
+    QCOMPARE(shortForm.out, longForm.out);
+    QVERIFY(shortForm.outText().startsWith(QStringLiteral("shewhart-cli ")));
+}
+
 #include "tst_cli.moc"

@@ -291,7 +291,7 @@ void TestCliFill::fullDiskKeepsTheOldCard()
     const CliResult r = run({QStringLiteral("fill"), cardPath, QStringLiteral("-o"), out});
 
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.errText().contains(qt_error_string(ENOSPC)), r.err.constData());
+    QVERIFY2(r.errText().contains(QStringLiteral("на диске нет места")), r.err.constData());
     QVERIFY2(!r.outText().contains(QStringLiteral("сохранена")), r.out.constData());
     QCOMPARE(testutil::readFile(out), old);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),

@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 using clitest::CliResult;
 
 class TestCliStatus : public QObject
@@ -28,6 +30,10 @@ private slots:
     void autoDeleteCardDeletesNothing();
     void wrongCalls_data();
     void wrongCalls();
+    void noCardFound_data();
+    void noCardFound();
+    void namedPipeIsSaidToBeOne();
+    void exampleGasCardIsComputedAsSaved();
 
 private:
     CliResult run(const QStringList &AArgs);
@@ -219,6 +225,61 @@ void TestCliStatus::wrongCalls()
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.out.isEmpty());
     QVERIFY(r.errText().contains(QStringLiteral("status")));
+}
+
+void TestCliStatus::noCardFound_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("withCard"); // another source with a card in order beside it
+    QTest::newRow("text") << false << false;
+    QTest::newRow("json") << true << false;
+    QTest::newRow("beside a card in order") << false << true;
+}
+
+// An empty folder (an unmounted mount point looks the same) is not "all in order" to a script:
+// no card found there is exit 2, said on standard error.
+void TestCliStatus::noCardFound()
+{
+    QFETCH(bool, json);
+    QFETCH(bool, withCard);
+    const QString empty = m_dir.filePath(QStringLiteral("empty_%1_%2").arg(json).arg(withCard));
+    QVERIFY(QDir().mkpath(empty));
+    QStringList args{QStringLiteral("status"), empty};
+    if (withCard)
+        args << gasCard(QStringLiteral("empty_good"), fixtures::steadyOverviewValues(6));
+    if (json)
+        args << QStringLiteral("--json");
+    const CliResult r = run(args);
+    QVERIFY2(r.exitCode == 2, qPrintable(r.outText() + r.errText()));
+    QVERIFY2(r.errText().contains(
+                 QStringLiteral("В папке %1 не найдено ни одной карты (*.crd2)").arg(empty)),
+             r.err.constData());
+    if (json)
+        QCOMPARE(QJsonDocument::fromJson(r.out).array().size(), 0);
+}
+
+void TestCliStatus::namedPipeIsSaidToBeOne()
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.crd2"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const CliResult r = run({QStringLiteral("status"), fifo, QStringLiteral("--json")});
+    QCOMPARE(r.exitCode, 2);
+    const QJsonObject row = QJsonDocument::fromJson(r.out).array().first().toObject();
+    QCOMPARE(row.value("StateKey").toString(), QStringLiteral("error"));
+    QCOMPARE(row.value("Reason").toString(),
+             QStringLiteral("Файл карты %1: это именованный канал (FIFO), а не файл").arg(fifo));
+}
+
+// examples/gas.crd2 names a folder of another machine and does not follow it.
+void TestCliStatus::exampleGasCardIsComputedAsSaved()
+{
+    const CliResult r =
+        run({QStringLiteral("status"), clitest::exampleCard("gas.crd2"), QStringLiteral("--json")});
+    const QJsonObject row = QJsonDocument::fromJson(r.out).array().first().toObject();
+    QVERIFY2(row.value("StateKey").toString() != QLatin1String("error"),
+             qPrintable(row.value("Reason").toString()));
+    QCOMPARE(row.value("SubGroupCount").toInt(), 30);
+    QVERIFY(r.exitCode == 0 || r.exitCode == 3);
 }
 
 QTEST_GUILESS_MAIN(TestCliStatus)

@@ -82,6 +82,9 @@ private slots:
     void failedWriteKeepsTheOldReport_data();
     void failedWriteKeepsTheOldReport();
     void fullDiskKeepsTheOldReport();
+    void spreadsheetsHoldFullValues();
+    void imagePagesAllOrNone();
+    void xlsxLeavesNoTemporaryFolder();
 
 private:
     QTemporaryDir m_dir;
@@ -148,8 +151,8 @@ void TestReportExport::pdf()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
     QVERIFY(pdf.startsWith("%PDF-"));
-    // This program, with its version, is the document's creator and producer.
-    const QByteArray title = QByteArrayLiteral(SHEWHART_PROGRAM_NAME " " SHEWHART_VERSION);
+    // This program, with the version of its build, is the document's creator and producer.
+    const QByteArray title = QByteArrayLiteral(SHEWHART_PROGRAM_NAME " " SHEWHART_BUILD_VERSION);
     QVERIFY(pdf.contains(QByteArray("<xmp:CreatorTool>" + title + "</xmp:CreatorTool>")));
     QVERIFY(pdf.contains(QByteArray("<pdf:Producer>" + title + "</pdf:Producer>")));
     QVERIFY(!pdf.contains(QByteArray("\xfe\xff\0Q\0t\0 ", 8))); // Qt's own name as producer
@@ -433,7 +436,7 @@ void TestReportExport::failedWriteKeepsTheOldReport()
         const bool written = m_export.Export(m_doc, f, file, &error);
         safefile::InjectWriteFailure(-1, 0);
         QVERIFY2(!written, qPrintable(suffix));
-        QVERIFY2(error.contains(qt_error_string(ENOSPC)),
+        QVERIFY2(error.contains(QStringLiteral("на диске нет места")),
                  qPrintable(suffix + QLatin1Char(' ') + error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
         for (auto it = old.cbegin(); it != old.cend(); ++it)
@@ -459,7 +462,7 @@ void TestReportExport::fullDiskKeepsTheOldReport()
         const QString file = disk.filePath(QStringLiteral("r.") + suffix);
         QString error;
         QVERIFY2(!m_export.Export(m_doc, f, file, &error), qPrintable(suffix));
-        QVERIFY2(error.contains(qt_error_string(ENOSPC)),
+        QVERIFY2(error.contains(QStringLiteral("на диске нет места")),
                  qPrintable(suffix + QLatin1Char(' ') + error));
         QCOMPARE(testutil::readFile(file), QByteArray("old report"));
     }
@@ -468,6 +471,96 @@ void TestReportExport::fullDiskKeepsTheOldReport()
         expected << QStringLiteral("r.") + TExportMod::Suffix(f);
     expected.sort();
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+// The spreadsheets hold the full values behind the rounded texts of the report, with the
+// display format as the cells' number format: limits recomputed in the sheet agree with the
+// program's.
+void TestReportExport::spreadsheetsHoldFullValues()
+{
+    Card card(TCardType::cardttypeX, 6, 2);
+    for (int i = 1; i <= 6; ++i) {
+        card->SourceData.Data[i].Source[1] = 10.123456789 + 0.0111111 * i;
+        card->SourceData.Data[i].Source[2] = 10.987654321 - 0.0222222 * i;
+    }
+    card.calc();
+    QCOMPARE(card->FormatValue(card->SourceData.Data[1].Source[1]), QStringLiteral("10.135"));
+    auto reports = reporttest::reportsFor(*card);
+    const report::Document doc = reports->PrepareCardReport();
+    const double value = card->SourceData.Data[1].Source[1];
+    const double mean = card->ResultData[1].Calc_Average;
+    const double ucl = card->UCL;
+
+    // The Excel 2003 XML spreadsheet: the shortest form that reads back as the same value.
+    const QString xmlFile = m_dir.filePath(QStringLiteral("full.xml"));
+    QString error;
+    QVERIFY2(m_export.Export(doc, TExportFormat::XMLSpreadsheet, xmlFile, &error),
+             qPrintable(error));
+    const QString xml = QString::fromUtf8(testutil::readFile(xmlFile));
+    for (double v : {value, mean, ucl})
+        QVERIFY2(xml.contains(QStringLiteral(">%1</Data>")
+                                  .arg(QString::number(v, 'g', QLocale::FloatingPointShortest))),
+                 qPrintable(QString::number(v, 'g', QLocale::FloatingPointShortest)));
+    QVERIFY(!xml.contains(QStringLiteral(">10.135</Data>")));
+    QVERIFY(xml.contains(QStringLiteral("ss:Format=\"0.000\"")));
+
+#ifdef SHEWHART_HAVE_XLSXWRITER
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
+    const QString xlsxFile = m_dir.filePath(QStringLiteral("full.xlsx"));
+    QVERIFY2(m_export.Export(doc, TExportFormat::XLSX, xlsxFile, &error), qPrintable(error));
+    const QString sheet =
+        QString::fromUtf8(unzipEntry(xlsxFile, QStringLiteral("xl/worksheets/sheet1.xml")));
+    for (double v : {value, mean, ucl})
+        QVERIFY2(sheet.contains(QStringLiteral("<v>%1</v>").arg(QString::asprintf("%.16G", v))),
+                 qPrintable(QString::asprintf("%.16G", v)));
+    QVERIFY(!sheet.contains(QStringLiteral("<v>10.135</v>")));
+    const QString styles = QString::fromUtf8(unzipEntry(xlsxFile, QStringLiteral("xl/styles.xml")));
+    QVERIFY2(styles.contains(QStringLiteral("formatCode=\"0.000\"")), qPrintable(styles));
+#endif
+}
+
+// The pages of an image export are written all or none: a page that cannot be written leaves
+// every earlier page file as it was, and the message names the page that failed.
+void TestReportExport::imagePagesAllOrNone()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.png"));
+    QVERIFY(m_doc.pageCount() >= 2);
+    QVERIFY(testutil::writeFile(file, "old page 1"));
+    // The second page's name is taken by a folder: that page cannot be written.
+    const QString second = report::pageImageFileName(file, 2);
+    QVERIFY(QDir().mkpath(second));
+    QString error;
+    QVERIFY(!m_export.Export(m_doc, TExportFormat::PNG, file, &error));
+    QCOMPARE(testutil::readFile(file), QByteArray("old page 1"));
+    QVERIFY2(error.contains(second), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("это папка, а не файл")), qPrintable(error));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("page.png"), QStringLiteral("page_2.png")}));
+}
+
+// The workbook is made without a temporary folder of its own, which a killed export would leave
+// behind for good: it is written even where the system's temporary folder cannot be used.
+void TestReportExport::xlsxLeavesNoTemporaryFolder()
+{
+#ifndef SHEWHART_HAVE_XLSXWRITER
+    QSKIP("built without libxlsxwriter");
+#else
+    QTemporaryDir dir;
+    // The system's temporary folder is a file here: no folder can be made in it.
+    const QString notAFolder = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(testutil::writeFile(notAFolder, "a file"));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(notAFolder));
+    QString error;
+    const bool written =
+        m_export.Export(m_doc, TExportFormat::XLSX, dir.filePath(QStringLiteral("r.xlsx")), &error);
+    qputenv("TMPDIR", oldTmp);
+    QVERIFY2(written, qPrintable(error));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("r.xlsx"), QStringLiteral("tmp")}));
+#endif
 }
 
 QTEST_MAIN(TestReportExport)

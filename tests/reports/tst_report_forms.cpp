@@ -27,6 +27,7 @@ private slots:
     void spiritAndGasChartOnWhite();
     void reportByCardType_data();
     void reportByCardType();
+    void gasLimitsNotComputedAreNoNumbers();
 };
 
 void TestReportForms::spiritUpperLimitsOnly()
@@ -292,6 +293,36 @@ void TestReportForms::reportByCardType()
     QCOMPARE(doc.bands(tableBand).size(), 7);
     QCOMPARE(columnTexts(doc, QStringLiteral("Passport"), QStringLiteral("Operator")),
              QStringList{QStringLiteral("Иванов И. И.")});
+}
+
+// A gas card whose standard range holds no subgroup of the calculation: no limit, centre line
+// or deviation is computed, so none is printed as a number; the report says why.
+void TestReportForms::gasLimitsNotComputedAreNoNumbers()
+{
+    Card card(TCardType::cardttypeXGas, 12, 1);
+    card->SourceData.StandartWithDiapason = true;
+    card->SourceData.StartStandartDiapason = 5;
+    card->SourceData.EndStandartDiapason = 8;
+    for (int i = 5; i <= 8; ++i)
+        card->SourceData.Data[i].Exclude = true;
+    card.calc();
+    QVERIFY(!card->CalcMessage.isEmpty());
+    auto reports = reporttest::reportsFor(*card);
+    const report::Document doc = reports->PrepareGasReport();
+
+    const QRegularExpression digit(QStringLiteral("\\d"));
+    QStringList values;
+    for (const QString &band :
+         {QStringLiteral("Limit"), QStringLiteral("Standart"), QStringLiteral("GasFooter")}) {
+        for (const report::Band *b : doc.bands(band))
+            values << b->texts().at(1);
+    }
+    QCOMPARE(values.size(), 9);
+    for (const QString &value : values)
+        QVERIFY2(!value.contains(digit), qPrintable(value));
+    QVERIFY2(doc.allTexts().contains(card->CalcMessage), qPrintable(card->CalcMessage));
+    // The values themselves are still printed in the table.
+    QCOMPARE(doc.bands(QStringLiteral("GasRow")).size(), 8);
 }
 
 QTEST_MAIN(TestReportForms)
