@@ -5,6 +5,7 @@
 #include "app/results_view.h"
 #include "app/source_table.h"
 #include "card/card_data_module.h"
+#include "card/card_rules.h"
 #include "card/settings_store.h"
 #include "chart/card_chart.h"
 #include "chart/chart_view.h"
@@ -303,6 +304,7 @@ void TControlMain::UpdateWindowState()
         a->setEnabled(card);
     if (UncertaintyAction)
         UncertaintyAction->setEnabled(card);
+    UpdateRuleActions();
     m_groupBox1->setVisible(card);
     m_groupBox2->setVisible(card);
     if (card) {

@@ -12,6 +12,8 @@
 //                           reads are TAutoInputRunner's, auto_input_runner.h)
 //   main_window_causes.cpp  the special-cause findings: list, chart marks, choosing a run
 //   main_window_uncertainty.cpp  the window "Неопределённость измерений"
+//   main_window_rules.cpp   "Правила контроля", "Зафиксировать границы", "Новый этап" and the
+//                           linked level cards
 
 #include "app/auto_input_runner.h"
 #include "app/file_dialogs.h"
@@ -47,6 +49,9 @@ class TLimitLabelsBox;
 class TResultGrid;
 class TSourceTable;
 class THelpWindow;
+namespace cardrules {
+class TLevelReader;
+}
 
 // Where operations built elsewhere plug into the window. Unset hooks leave their action inert.
 struct TControlMainHooks
@@ -245,6 +250,9 @@ public:
     QAction *CalcAction = nullptr;
     QAction *AutoLoadAction = nullptr;
     QAction *UncertaintyAction = nullptr; // "Неопределённость измерений…"
+    QAction *RulesAction = nullptr;       // "Правила контроля…"
+    QAction *FixLimitsAction = nullptr;   // "Зафиксировать границы…"
+    QAction *NewStageAction = nullptr;    // "Новый этап…"
     QAction *AboutAction = nullptr;
     QAction *HelpAction = nullptr;        // the menu entry "Справка"
     QAction *HelpToolAction = nullptr;    // the toolbar help button
@@ -281,6 +289,9 @@ public slots:
     void onAboutRequested();
     void onCompareRequested();
     void onContextHelpRequested();
+    void onRulesRequested();
+    void onFixLimitsRequested();
+    void onNewStageRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -295,6 +306,10 @@ private:
     void ConnectSourceTable();
     void FillResults();
     void ShowSpecialCauses();
+    // main_window_rules.cpp: the actions, their state, and the linked levels read before Calc.
+    void BuildRuleActions();
+    void UpdateRuleActions();
+    void ReadLinkedLevels();
     void ReportPreviewPrint(bool preview);
     void SetDiapasonControlsFromCard();
     void OnDiapasonEditChanged();
@@ -373,4 +388,6 @@ private:
     QString m_stampFile;
     qint64 m_stampSize = -1;
     qint64 m_stampModified = 0;
+    // The linked level cards of the open card, kept between reads.
+    std::unique_ptr<cardrules::TLevelReader> m_levelReader;
 };

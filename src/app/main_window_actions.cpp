@@ -112,6 +112,7 @@ void TControlMain::BuildActions()
     connect(HelpAction, &QAction::triggered, this, [this] { ShowHelp(0); });
     connect(HelpToolAction, &QAction::triggered, this, [this] { ShowHelp(0); });
     connect(ContextHelpAction, &QAction::triggered, this, &TControlMain::onContextHelpRequested);
+    BuildRuleActions();
 }
 
 void TControlMain::BuildMenusAndToolbar()
@@ -138,6 +139,8 @@ void TControlMain::BuildMenusAndToolbar()
     action->addActions({CalcAction, AutoLoadAction});
     action->addSeparator();
     action->addAction(UncertaintyAction);
+    action->addSeparator();
+    action->addActions({RulesAction, FixLimitsAction, NewStageAction});
     QMenu *help = bar->addMenu(QStringLiteral("?"));
     help->addActions({HelpAction, AboutAction});
 

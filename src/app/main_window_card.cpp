@@ -289,9 +289,14 @@ void TControlMain::RecalcAndDraw()
         m_endDiapasonEdit->setValue(count);
     AllowDiapasonChange = true;
 
+    ReadLinkedLevels();
     m_card.Calc();
-    if (!m_card.CalcMessage.isEmpty()) {
-        m_card.ErrorMessagesList += m_card.CalcMessage + QStringLiteral("\r\n");
+    // What the calculation and the card's rules have to say (a level card that cannot be read).
+    QStringList notes = m_card.RuleResult.Messages;
+    if (!m_card.CalcMessage.isEmpty())
+        notes.prepend(m_card.CalcMessage);
+    if (!notes.isEmpty()) {
+        m_card.ErrorMessagesList += notes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
         m_messageErrorBox->setVisible(true);
         m_errorMemo->setPlainText(m_card.ErrorMessagesList);
     }
@@ -459,11 +464,15 @@ void TControlMain::RunCardParamsDialog(bool ANew)
     std::unique_ptr<TMeasure> sourceBefore;
     TCardPasport paspBefore;
     uncertainty::TUncertaintyInput uncertaintyBefore;
+    stages::TCardStages stagesBefore;
+    westgard::TCardRules rulesBefore;
     const bool acceptBefore = m_card.CardIsAccept;
     if (ANew) {
         sourceBefore = std::make_unique<TMeasure>(m_card.SourceData);
         paspBefore = m_card.PaspData;
         uncertaintyBefore = m_card.Uncertainty;
+        stagesBefore = m_card.Stages;
+        rulesBefore = m_card.Rules;
         m_card.ResetCard();
     }
     bool newCard = ANew;
@@ -473,6 +482,8 @@ void TControlMain::RunCardParamsDialog(bool ANew)
             m_card.SourceData = std::move(*sourceBefore);
             m_card.PaspData = paspBefore;
             m_card.Uncertainty = uncertaintyBefore;
+            m_card.Stages = std::move(stagesBefore);
+            m_card.Rules = std::move(rulesBefore);
             m_card.CardIsAccept = acceptBefore;
         }
         return;
@@ -486,6 +497,10 @@ void TControlMain::RunCardParamsDialog(bool ANew)
         if (!ANew) {
             m_card.ClearSubGroups(1);
             m_card.PaspData.Result.clear();
+            // Stages hold limits of the card's own subgroups, and level cards are its
+            // siblings: neither belongs to another card. The choice of rules stays.
+            m_card.Stages = {};
+            m_card.Rules.Levels.clear();
         }
         // Its save dialog starts in the folder of the card before.
         if (!m_card.LastCardFileName.isEmpty())

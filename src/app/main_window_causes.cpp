@@ -6,6 +6,7 @@
 #include "app/results_view.h"
 #include "app/source_table.h"
 #include "card/card_data_module.h"
+#include "card/card_rules.h"
 #include "card/special_causes.h"
 #include "chart/card_chart.h"
 
@@ -41,7 +42,15 @@ void TControlMain::ShowSpecialCauses()
         item->setData(FirstRole, f.First);
         item->setData(LastRole, f.Last);
     }
-    m_causeList->setVisible(!findings.empty());
+    // The card's Westgard rules: a rejection and a warning told apart by words and colour.
+    for (const cardrules::TRuleMark &m : m_card.RuleResult.Marks) {
+        auto *item = new QListWidgetItem(m.Text, m_causeList);
+        item->setData(FirstRole, m.First);
+        item->setData(LastRole, m.Last);
+        item->setForeground(m.Severity == westgard::TSeverity::Rejection ? QColor(190, 0, 0)
+                                                                         : QColor(200, 110, 0));
+    }
+    m_causeList->setVisible(m_causeList->count() > 0);
 }
 
 void TControlMain::SelectSpecialCause(int index)

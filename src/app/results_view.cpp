@@ -160,7 +160,11 @@ void TResultGrid::FillResults()
             keep(3, r.Calc_DiapasonPer);
             keep(4, last);
         }
+        // The note of the limits, then the rules that fired at the subgroup.
+        const QString rules = cardrules::NoteAt(c.RuleResult, s);
         cells[5] = c.GetPrim(s);
+        if (!rules.isEmpty())
+            cells[5] = cells[5].isEmpty() ? rules : cells[5] + QStringLiteral("; ") + rules;
         if (!cells[5].isEmpty() && !measured[5].contains(cells[5]))
             measured[5] << cells[5];
         flush(s);

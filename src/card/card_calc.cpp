@@ -205,6 +205,9 @@ void TCardDataModule::Calc()
     CalcRGlobalStdDev();
     CalcSpirtStdDev();
     CalcLimits();
+    ApplyStages();
+    RuleResult = cardrules::Judge(*this, LinkedLevels);
+    RuleResult.Messages = LinkedMessages + RuleResult.Messages;
 }
 
 // Step 4: the spread of the subgroup means, or σ0 when standard values are given.
@@ -400,6 +403,10 @@ QString TCardDataModule::GetPrim(int ASubGroup) const
     if (ASubGroup < 1 || ASubGroup > std::min(CalcData.SubGroupCount, MaxSubGroups) ||
         !CalcMessage.isEmpty())
         return {};
+    // A point of a stage is judged against that stage's lines.
+    const stages::TLimitSet limits = LimitsAt(ASubGroup);
+    if (!limits.Valid)
+        return {};
     const TSubGroupResult &r = ResultData[ASubGroup];
     double v = 0;
     bool withWarning = false;
@@ -427,13 +434,13 @@ QString TCardDataModule::GetPrim(int ASubGroup) const
     // A value that is not defined (a relative range of a zero mean) crosses no limit.
     if (std::isnan(v))
         return {};
-    if (v > UCL)
+    if (v > limits.UCL)
         return kActionNote;
-    if (v < LCL)
+    if (v < limits.LCL)
         return kActionBelowNote;
-    if (withWarning && v > UCL_P)
+    if (withWarning && v > limits.UCL_P)
         return kWarningNote;
-    if (withWarning && v < LCL_P)
+    if (withWarning && v < limits.LCL_P)
         return kWarningBelowNote;
     return {};
 }

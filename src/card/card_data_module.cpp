@@ -106,6 +106,9 @@ void TCardDataModule::ResetCard()
     SourceData = TMeasure{};
     PaspData = TCardPasport{};
     Uncertainty = {};
+    Stages = {};
+    StageResult = {};
+    Rules = {};
     ForgetFolderLook();
     ClearSubGroups(1);
     SetCardDefault();

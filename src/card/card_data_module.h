@@ -12,9 +12,12 @@
 //   card_chrom_values.cpp GetComponentConc, GetConcName
 //   card_chrom_select.cpp the chromatogram lists, folder filling, AutoLoad
 
+#include "card/card_rules.h"
+#include "card/card_stages.h"
 #include "card/card_types.h"
 #include "card/folder_changes.h"
 #include "card/uncertainty.h"
+#include "card/westgard.h"
 
 #include <QLocale>
 #include <QString>
@@ -217,6 +220,22 @@ public:
     TCardPasport PaspData;
     // The analyst's uncertainty entries and chosen period (uncertainty.h), kept in the card file.
     uncertainty::TUncertaintyInput Uncertainty;
+    // Reference periods with held limits, stage by stage (card_stages.h), kept in the card file;
+    // none: the limits of the whole card, as always.
+    stages::TCardStages Stages;
+    // What Calc made of them: each stage's limits and each point's stage; empty without stages.
+    stages::TStageResult StageResult;
+    // The rules the card is judged by and its linked level cards (westgard.h), kept in the card
+    // file; by default the eight special-cause patterns of the settings.
+    westgard::TCardRules Rules;
+    // The series of the linked level cards as last read (cardrules::TLevelReader; the window and
+    // the tool read them, Calc never reads a file) and what the reading said.
+    std::vector<cardrules::TLevelSeries> LinkedLevels;
+    QStringList LinkedMessages;
+    // What the card's Westgard rules found at the last Calc (empty for the eight patterns).
+    cardrules::TRuleResult RuleResult;
+    // The lines point k of the last calculation is judged against: its stage's, or the card's.
+    stages::TLimitSet LimitsAt(int k) const;
 
     // Settings.
     int FloatFormat = 2;
@@ -272,6 +291,7 @@ private:
     void CalcRGlobalStdDev();
     void CalcSpirtStdDev(); // the spirit card's σ from the relative ranges
     void CalcLimits();
+    void ApplyStages(); // the stages' limits over the card's (card_stages.cpp)
 
     std::unique_ptr<SettingsStore> Reg;
     TChromModule *Chrom = nullptr;

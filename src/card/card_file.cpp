@@ -5,6 +5,7 @@
 
 #include "card/card_data_module.h"
 #include "card/card_file_io.h"
+#include "card/card_rules_file.h"
 #include "card/number_text.h"
 #include "card/safe_file.h"
 #include "card/uncertainty_file.h"
@@ -558,6 +559,9 @@ QByteArray TCardDataModule::SaveXMLToBytes() const
     xml.writeEndElement(); // HEADER
     // The uncertainty entries beside HEADER, only on cards that have them.
     uncertainty::WriteElement(xml, Uncertainty, separator);
+    // Stages and rules likewise, only on cards that have them.
+    cardrulesfile::WriteStages(xml, Stages, separator);
+    cardrulesfile::WriteRules(xml, Rules);
     xml.writeEndElement(); // root
     return bytes;
 }
@@ -589,6 +593,9 @@ bool TCardDataModule::LoadXMLFile(const QString &AFileName, QString *AError)
     PaspData.ChromDir = ResolveChromDir(PaspData.ChromDir, AFileName);
     // The pair card of the uncertainty entries likewise, so that a save elsewhere still finds it.
     Uncertainty.PairCard = ResolveChromDir(Uncertainty.PairCard, AFileName);
+    // And the linked level cards.
+    for (QString &level : Rules.Levels)
+        level = ResolveChromDir(level, AFileName);
     return true;
 }
 
@@ -638,9 +645,21 @@ bool TCardDataModule::LoadXMLFromBytes(const QByteArray &ABytes, const QString &
     if (uncertaintyNode >= 0)
         entries =
             uncertainty::ReadElement(subtree(tree, uncertaintyNode), FormatLocale.decimalPoint());
+    stages::TCardStages staged;
+    if (const int node = tree.child(tree.root, cardrulesfile::StagesElementName()); node >= 0)
+        staged = cardrulesfile::ReadStages(subtree(tree, node), FormatLocale.decimalPoint());
+    westgard::TCardRules rules;
+    if (const int node = tree.child(tree.root, cardrulesfile::RulesElementName()); node >= 0)
+        rules = cardrulesfile::ReadRules(subtree(tree, node));
     SourceData = std::move(*source);
     PaspData = std::move(pasp);
     Uncertainty = std::move(entries);
+    Stages = std::move(staged);
+    StageResult = {};
+    Rules = std::move(rules);
+    LinkedLevels.clear();
+    LinkedMessages.clear();
+    RuleResult = {};
     ForgetFolderLook();
     return true;
 }

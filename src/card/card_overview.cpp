@@ -144,6 +144,8 @@ struct TCardOverview::TEntry
     // The card module reads through the chromatogram module: it goes first.
     std::unique_ptr<TChromModule> Chrom;
     std::unique_ptr<TCardDataModule> Card;
+    // The linked level cards of a card judged by the Westgard rules.
+    cardrules::TLevelReader Levels;
     TOverviewRow Row;
 };
 
@@ -423,6 +425,10 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
         tooFew = !card.CardIsAccept;
     }
     card.FillSubGroupIndex();
+    card.LinkedMessages.clear();
+    card.LinkedLevels = card.Rules.IsWestgard()
+                            ? e.Levels.Read(card, ACardFile, &card.LinkedMessages)
+                            : std::vector<cardrules::TLevelSeries>{};
     card.Calc();
 
     const TMeasure &data = card.CalcData;
@@ -465,10 +471,19 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
     }
     // Points beyond an action limit before the latest that are not switched off still take part
     // in the limits: the card is not "В норме" while one stands. The newest of them is named.
+    // With stages, only the points of a stage whose limits are not held, within the period its
+    // limits come from, take part; held limits do not move.
+    const auto takesPart = [&card](int k) {
+        if (card.StageResult.empty())
+            return true;
+        const auto &stage = card.StageResult.Stages[static_cast<std::size_t>(
+            card.StageResult.PointStage[static_cast<std::size_t>(k - 1)])];
+        return !stage.Held && stage.RefFirstPoint <= k && k <= stage.RefLastPoint;
+    };
     int earlierOut = 0;
     int newestOut = 0;
     for (int k = 1; k < count; ++k) {
-        if (isActionNote(card.GetPrim(k))) {
+        if (isActionNote(card.GetPrim(k)) && takesPart(k)) {
             ++earlierOut;
             newestOut = k;
         }
@@ -490,6 +505,23 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
         row.Reason = withEarlier(
             QStringLiteral("Подгруппа %1: %2").arg(data.SubGroupIndex[count]).arg(prim));
         return row;
+    }
+    // A card judged by the Westgard rules: a rule that rejects its latest run names itself.
+    if (card.RuleResult.Judged) {
+        QStringList rejected;
+        QStringList warned;
+        for (const cardrules::TRuleMark *m : card.RuleResult.At(count))
+            (m->Severity == westgard::TSeverity::Rejection ? rejected : warned) << m->Text;
+        if (!rejected.isEmpty()) {
+            row.State = TOverviewState::SpecialCauses;
+            row.Reason = withEarlier(rejected.join(QStringLiteral("; ")));
+            return row;
+        }
+        if (!warned.isEmpty() && prim.isEmpty()) {
+            row.State = TOverviewState::Warning;
+            row.Reason = withEarlier(warned.join(QStringLiteral("; ")));
+            return row;
+        }
     }
     if (card.CheckSpecialCauses) {
         QStringList found;

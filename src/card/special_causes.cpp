@@ -255,12 +255,32 @@ std::vector<SpecialCauseFinding> FindSpecialCauses(const TCardDataModule &ACard,
     SpecialCauseZones zones;
     if (!SpecialCauseZonesOf(ACard, &zones))
         return {};
-    return FindSpecialCauses(SpecialCauseValuesOf(ACard), zones, AMask);
+    if (ACard.StageResult.empty())
+        return FindSpecialCauses(SpecialCauseValuesOf(ACard), zones, AMask);
+    // With stages each point has the zones of its own stage: the values are measured in thirds
+    // of their stage's band, around its centre line.
+    std::vector<double> values = SpecialCauseValuesOf(ACard);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const stages::TLimitSet l = ACard.LimitsAt(static_cast<int>(i) + 1);
+        const double third = ACard.CalcData.CardType == TCardType::cardttypeXGas
+                                 ? l.Sigma
+                                 : std::fabs(l.UCL - l.CL) / 3;
+        // A stage without limits has no zones: its points lie on the centre line.
+        values[i] = l.Valid && third > 0 && std::isfinite(third) ? (values[i] - l.CL) / third : 0;
+    }
+    SpecialCauseZones unit;
+    unit.Centre = 0;
+    for (int i = 0; i < 3; ++i) {
+        unit.Upper[i] = i + 1;
+        unit.Lower[i] = -(i + 1);
+    }
+    return FindSpecialCauses(values, unit, AMask);
 }
 
 std::vector<SpecialCauseFinding> CardSpecialCauses(const TCardDataModule &ACard)
 {
-    if (!ACard.CheckSpecialCauses)
+    // A card judged by the Westgard rules shows those instead (card_rules.h).
+    if (!ACard.CheckSpecialCauses || ACard.Rules.IsWestgard())
         return {};
     return FindSpecialCauses(ACard, static_cast<unsigned>(ACard.SpecialCauseMask) &
                                         SpecialCauseAllCriteria);

@@ -1,7 +1,9 @@
 #include "chart/card_chart.h"
 
 #include "card/card_data_module.h"
+#include "card/card_rules.h"
 
+#include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QLegend>
 #include <QLegendMarker>
@@ -35,6 +37,8 @@ const QColor CentreGreen(0, 128, 0);
 const QColor WarningBlue(0, 0, 255);
 const QColor EtalonGreen(0, 128, 0);
 const QColor WarningOrange(255, 140, 0);
+const QColor RuleRed(190, 0, 0);
+const QColor BandBlue(120, 170, 255, 60);
 
 SeriesLook lookOf(TChartSeries id)
 {
@@ -100,11 +104,24 @@ QFont pixelFont(int px, bool bold = false)
 TCardChart::TCardChart()
 {
     setTitle(QString());
+    setTitleFont(pixelFont(12));
     setMargins(QMargins(25, 15, 20, 0));
     setBackgroundRoundness(0);
     setDropShadowEnabled(false);
     SetStandardBackground();
 
+    // The bands of the reference periods come first, so that every line and point is drawn over
+    // them; a few are made once and reused (more stages than that show no band of their own).
+    for (int i = 0; i < ReferenceBandCount; ++i) {
+        auto *band = new QAreaSeries(new QLineSeries(this), new QLineSeries(this));
+        band->setName(QStringLiteral("Опорный период"));
+        band->setColor(BandBlue);
+        band->setBorderColor(Qt::transparent);
+        band->setPen(Qt::NoPen);
+        band->setVisible(false);
+        addSeries(band);
+        m_bandPool.append(band);
+    }
     for (int i = 0; i < ChartSeriesCount; ++i) {
         const auto id = static_cast<TChartSeries>(i);
         const SeriesLook look = lookOf(id);
@@ -157,8 +174,31 @@ TCardChart::TCardChart()
     causes->setBorderColor(Qt::black);
     causes->setVisible(false);
     m_causeSeries = causes;
+    // The Westgard rules: a rejection as a dark red square around the point, a warning as an
+    // orange ring; the words are in the line above the chart (the legend has no room for them)
+    // and in the tips.
+    auto *reject = new QScatterSeries(this);
+    reject->setName(QStringLiteral("Отбраковка по правилам"));
+    reject->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    reject->setMarkerSize(19);
+    reject->setColor(Qt::transparent);
+    reject->setBorderColor(RuleRed);
+    reject->setPen(QPen(RuleRed, 3));
+    reject->setVisible(false);
+    m_rejectSeries = reject;
+    auto *warn = new QScatterSeries(this);
+    warn->setName(QStringLiteral("Предупреждение 1-2s"));
+    warn->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    warn->setMarkerSize(18);
+    warn->setColor(Qt::transparent);
+    warn->setBorderColor(WarningOrange);
+    warn->setPen(QPen(WarningOrange, 3));
+    warn->setVisible(false);
+    m_warnSeries = warn;
     addSeries(run);
     addSeries(causes);
+    addSeries(warn);
+    addSeries(reject);
 
     m_axisX = new QValueAxis(this);
     m_axisX->setTitleText(QStringLiteral("Подгруппа"));
@@ -186,7 +226,11 @@ TCardChart::TCardChart()
         s->attachAxis(m_axisX);
         s->attachAxis(m_axisY);
     }
-    for (QXYSeries *s : {m_runSeries, m_causeSeries}) {
+    for (QAreaSeries *band : m_bandPool) {
+        band->attachAxis(m_axisX);
+        band->attachAxis(m_axisY);
+    }
+    for (QXYSeries *s : {m_runSeries, m_causeSeries, m_warnSeries, m_rejectSeries}) {
         s->attachAxis(m_axisX);
         s->attachAxis(m_axisY);
     }
@@ -293,6 +337,27 @@ void TCardChart::UpdateLegendMarkers()
         m->setVisible(m_causeSeries->isVisible());
         m->setLabelBrush(Qt::black);
     }
+    QList<QAbstractSeries *> unlisted;
+    for (QAreaSeries *band : m_bandPool)
+        unlisted << band;
+    unlisted << m_warnSeries << m_rejectSeries;
+    for (QAbstractSeries *s : unlisted) {
+        for (QLegendMarker *m : legend()->markers(s))
+            m->setVisible(false);
+    }
+    // What the rule marks and the bands mean, above the chart while any is shown.
+    QStringList keys;
+    const auto key = [&keys](const QColor &colour, const QString &text) {
+        keys << QStringLiteral("<span style=\"color:%1\">%2</span>")
+                    .arg(QColor(colour.red(), colour.green(), colour.blue()).name(), text);
+    };
+    if (m_rejectSeries->isVisible())
+        key(RuleRed, QStringLiteral("□ отбраковка"));
+    if (m_warnSeries->isVisible())
+        key(WarningOrange, QStringLiteral("○ предупреждение 1-2s"));
+    if (!m_referenceBands.isEmpty())
+        key(QColor(70, 110, 200), QStringLiteral("▮ опорный период"));
+    setTitle(keys.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")));
 }
 
 void TCardChart::DrawCard(const TCardDataModule &card)
@@ -337,6 +402,7 @@ void TCardChart::DrawCard(const TCardDataModule &card)
 
     Series(TChartSeries::LCLPSeries)->replace(line(card.LCL_P));
     Series(TChartSeries::UCLPSeries)->replace(line(card.UCL_P));
+    DrawStageLines(card);
 
     // Every point, with or without a value, for the tips; the series gets those with a value
     // (a point that has none is no point to draw, wherever it stands).
@@ -350,8 +416,10 @@ void TCardChart::DrawCard(const TCardDataModule &card)
         // A point beyond a limit stands out: red beyond an action limit, orange beyond a
         // warning limit; otherwise green inside the standard range.
         const QString note = card.GetPrim(k);
+        const QString rules = cardrules::NoteAt(card.RuleResult, k);
         m_points.append(point);
-        m_pointNotes.append(note);
+        m_pointNotes.append(note.isEmpty() || rules.isEmpty() ? QString(note + rules)
+                                                              : QString(note + u'\n' + rules));
         if (!std::isfinite(point.y()))
             continue;
         const int index = int(values.size());
@@ -373,6 +441,10 @@ void TCardChart::DrawCard(const TCardDataModule &card)
     // Marks of the last drawing belong to the values they were made for.
     m_causeSeries->clear();
     m_causeSeries->setVisible(false);
+    m_rejectSeries->clear();
+    m_rejectSeries->setVisible(false);
+    m_warnSeries->clear();
+    m_warnSeries->setVisible(false);
     m_causeTips.clear();
     m_runSeries->clear();
     m_runSeries->setVisible(false);
@@ -495,7 +567,95 @@ void TCardChart::SetSpecialCauses(const TCardDataModule &card,
     }
     m_causeSeries->replace(points);
     m_causeSeries->setVisible(!points.isEmpty());
+    SetRuleMarks(card);
     UpdateLegendMarkers();
+}
+
+void TCardChart::SetRuleMarks(const TCardDataModule &card)
+{
+    QList<QPointF> rejections;
+    QList<QPointF> warnings;
+    const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    int last = 0;
+    for (const cardrules::TRuleMark &m : card.RuleResult.Marks) {
+        if (m.Signal < 1 || m.Signal > n)
+            continue;
+        // Tips and marks stand where the point does: at its subgroup's number.
+        const int x = PointSubGroupNumber(card, m.Signal);
+        m_causeTips[x] << m.Text;
+        if (m.Signal == last)
+            continue;
+        last = m.Signal;
+        const double y = PointValue(card, m.Signal);
+        if (!std::isfinite(y))
+            continue;
+        // One mark a point: a rejection wins over a warning.
+        const auto at = card.RuleResult.At(m.Signal);
+        const bool rejected = at.front()->Severity == westgard::TSeverity::Rejection;
+        (rejected ? rejections : warnings).append(QPointF(x, y));
+    }
+    m_rejectSeries->replace(rejections);
+    m_rejectSeries->setVisible(!rejections.isEmpty());
+    m_warnSeries->replace(warnings);
+    m_warnSeries->setVisible(!warnings.isEmpty());
+}
+
+void TCardChart::DrawStageLines(const TCardDataModule &card)
+{
+    for (QAreaSeries *band : m_bandPool)
+        band->setVisible(false);
+    m_referenceBands.clear();
+    if (card.StageResult.empty())
+        return;
+    const int n = std::clamp(card.CalcData.SubGroupCount, 0, MaxSubGroups);
+    // Stages count the calculation's points; the axis shows the subgroups' numbers, which
+    // skip the switched-off ones. A stage spans half a step beyond its first and last point.
+    const double left = n >= 1 ? PointSubGroupNumber(card, 1) : 1;
+    const double right = n >= 1 ? PointSubGroupNumber(card, n) : 1;
+    const auto from = [&](int k) {
+        return std::max(left, PointSubGroupNumber(card, std::clamp(k, 1, std::max(n, 1))) - 0.5);
+    };
+    const auto to = [&](int k) {
+        return std::min(right, PointSubGroupNumber(card, std::clamp(k, 1, std::max(n, 1))) + 0.5);
+    };
+    const auto steps = [&](double stages::TLimitSet::*member) {
+        QList<QPointF> points;
+        for (const stages::TStageResult::TStage &s : card.StageResult.Stages) {
+            if (s.FirstPoint < 1 || !s.Limits.Valid)
+                continue;
+            const double value = s.Limits.*member;
+            points.append(QPointF(from(s.FirstPoint), value));
+            points.append(QPointF(to(s.LastPoint), value));
+        }
+        return points;
+    };
+    const std::pair<TChartSeries, double stages::TLimitSet::*> lines[] = {
+        {TChartSeries::LCLSeries, &stages::TLimitSet::LCL},
+        {TChartSeries::CLSeries, &stages::TLimitSet::CL},
+        {TChartSeries::UCLSeries, &stages::TLimitSet::UCL},
+        {TChartSeries::LCLPSeries, &stages::TLimitSet::LCL_P},
+        {TChartSeries::UCLPSeries, &stages::TLimitSet::UCL_P},
+        {TChartSeries::A1S, &stages::TLimitSet::A1Zone},
+        {TChartSeries::B1S, &stages::TLimitSet::B1Zone},
+        {TChartSeries::C1S, &stages::TLimitSet::C1Zone},
+        {TChartSeries::A2S, &stages::TLimitSet::A2Zone},
+        {TChartSeries::B2S, &stages::TLimitSet::B2Zone},
+        {TChartSeries::C2S, &stages::TLimitSet::C2Zone},
+    };
+    for (const auto &[id, member] : lines)
+        Series(id)->replace(steps(member));
+    // The reference period of each stage: a light band between its limits.
+    for (const stages::TStageResult::TStage &s : card.StageResult.Stages) {
+        if (s.RefFirstPoint < 1 || !s.Limits.Valid || m_referenceBands.size() >= m_bandPool.size())
+            continue;
+        QAreaSeries *band = m_bandPool[m_referenceBands.size()];
+        const double x0 = from(s.RefFirstPoint);
+        const double x1 = to(s.RefLastPoint);
+        band->upperSeries()->replace({QPointF(x0, s.Limits.UCL), QPointF(x1, s.Limits.UCL)});
+        band->lowerSeries()->replace({QPointF(x0, s.Limits.LCL), QPointF(x1, s.Limits.LCL)});
+        band->setVisible(true);
+        m_referenceBands.append(band);
+    }
 }
 
 void TCardChart::HighlightRun(const TCardDataModule &card, int first, int last)

@@ -16,6 +16,8 @@
 #include <array>
 #include <vector>
 
+class QAbstractSeries;
+class QAreaSeries;
 class QXYSeries;
 class QValueAxis;
 class QCategoryAxis;
@@ -63,6 +65,12 @@ public:
     // Rings around the subgroups First … Last of a finding (CalcData indexes); 0, 0 clears.
     void HighlightRun(const TCardDataModule &card, int first, int last);
     QXYSeries *SpecialCauseSeries() const { return m_causeSeries; }
+    // The marks of the card's Westgard rules (drawn by SetSpecialCauses from the card's last
+    // calculation): rejections and warnings apart, each with its words in the legend.
+    QXYSeries *RuleRejectionSeries() const { return m_rejectSeries; }
+    QXYSeries *RuleWarningSeries() const { return m_warnSeries; }
+    // The reference periods of the stages (one shaded band each), empty without stages.
+    QList<QAbstractSeries *> ReferenceBands() const { return m_referenceBands; }
     QXYSeries *RunSeries() const { return m_runSeries; }
     // The tip of a special-cause mark: the findings that end at subgroup number `x`, one per
     // line.
@@ -101,8 +109,17 @@ private:
     void RebuildValueAxisLabels();
     void RebuildBottomTicks();
 
+    // Limits stage by stage: each line steps at the first point of a stage.
+    void DrawStageLines(const TCardDataModule &card);
+    void SetRuleMarks(const TCardDataModule &card);
+
     std::array<QXYSeries *, ChartSeriesCount> m_series{};
     QXYSeries *m_causeSeries = nullptr;
+    QXYSeries *m_rejectSeries = nullptr;
+    QXYSeries *m_warnSeries = nullptr;
+    QList<QAbstractSeries *> m_referenceBands; // the bands shown now
+    static constexpr int ReferenceBandCount = 8;
+    QList<QAreaSeries *> m_bandPool;
     QXYSeries *m_runSeries = nullptr;
     QHash<int, QStringList> m_causeTips;
     QList<QPointF> m_points; // every point of the calculation, y not a number where it has none

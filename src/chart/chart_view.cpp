@@ -40,9 +40,8 @@ QString TChartView::TipAt(const QPoint &pos) const
     if (best < 0)
         return {};
     const double x = points[best].x();
-    const QString causes = m_chart->SpecialCauseSeries()->isVisible()
-                               ? m_chart->SpecialCauseTip(qRound(x))
-                               : QString();
+    // The findings that end here: the special-cause patterns and the rules alike.
+    const QString causes = m_chart->SpecialCauseTip(qRound(x));
     return causes.isEmpty() ? m_chart->PointTip(x)
                             : causes + QLatin1Char('\n') + m_chart->PointTip(x);
 }

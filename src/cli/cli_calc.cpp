@@ -3,6 +3,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/cli_criteria.h"
+#include "cli/cli_rules.h"
 
 #include <algorithm>
 #include <functional>
@@ -24,16 +25,19 @@ QByteArray resultsJson(const TCardDataModule &card)
     for (int k = 1; k <= count; ++k) {
         const TSubGroupResult &r = card.ResultData[k];
         subgroups += k > 1 ? ",\n    " : "\n    ";
-        subgroups += cli::JsonObject()
-                         .integer("SubGroupIndex", data.SubGroupIndex[k])
-                         .number("Calc_Average", r.Calc_Average)
-                         .number("Calc_StdDev", r.Calc_StdDev)
-                         .number("Calc_Diapason", r.Calc_Diapason)
-                         .number("Calc_DiapasonPer", r.Calc_DiapasonPer)
-                         .number("Calc_DiapasonPerSqr", r.Calc_DiapasonPerSqr)
-                         .boolean("Etalon", data.Data[k].Etalon)
-                         .string("Prim", card.GetPrim(k))
-                         .toJson();
+        cli::JsonObject row;
+        row.integer("SubGroupIndex", data.SubGroupIndex[k])
+            .number("Calc_Average", r.Calc_Average)
+            .number("Calc_StdDev", r.Calc_StdDev)
+            .number("Calc_Diapason", r.Calc_Diapason)
+            .number("Calc_DiapasonPer", r.Calc_DiapasonPer)
+            .number("Calc_DiapasonPerSqr", r.Calc_DiapasonPerSqr)
+            .boolean("Etalon", data.Data[k].Etalon)
+            .string("Prim", card.GetPrim(k));
+        // The rules' note of the subgroup, only on a card judged by them.
+        if (card.RuleResult.Judged)
+            row.string("Rules", cardrules::NoteAt(card.RuleResult, k));
+        subgroups += row.toJson();
     }
     subgroups += count > 0 ? "\n  ]" : "]";
 
@@ -75,6 +79,12 @@ QByteArray resultsJson(const TCardDataModule &card)
     // Only when the special-cause check is on, so that the output is otherwise unchanged.
     if (card.CheckSpecialCauses)
         json.raw("criteria", cli::criteriaJson(card, CardSpecialCauses(card)));
+    // The rules and the stages only on cards that have them, likewise.
+    if (card.RuleResult.Judged)
+        json.string("rules", westgard::RuleSetText(card.Rules))
+            .raw("ruleFindings", cli::rulesJson(card));
+    if (!card.Stages.empty())
+        json.raw("stages", cli::stagesJson(card));
     return json.toJson(true);
 }
 
@@ -180,15 +190,23 @@ QString resultsSummary(const TCardDataModule &card, const QString &fileName)
                         (data.Data[k].Etalon ? QStringLiteral("*") : QString())};
         for (const auto &column : columns)
             row << column(card.ResultData[k]);
-        rows << (row << card.GetPrim(k));
+        const QString rules = cardrules::NoteAt(card.RuleResult, k);
+        const QString prim = card.GetPrim(k);
+        rows << (row << (rules.isEmpty()  ? prim
+                         : prim.isEmpty() ? rules
+                                          : prim + QStringLiteral("; ") + rules));
     }
     text += QLatin1Char('\n') + cli::textTable(rows);
     if (gas && data.StandartWithDiapason)
         text += QStringLiteral("* — подгруппа из диапазона для оценки средней линии и СКО\n");
     if (!computed)
         text += QStringLiteral("\nГраницы не рассчитаны: ") + card.CalcMessage + QLatin1Char('\n');
-    if (card.CheckSpecialCauses)
+    if (card.CheckSpecialCauses && !card.Rules.IsWestgard())
         text += QLatin1Char('\n') + cli::criteriaSummary(card, CardSpecialCauses(card));
+    if (const QString rules = cli::rulesSummary(card); !rules.isEmpty())
+        text += QLatin1Char('\n') + rules;
+    if (const QString staged = cli::stagesSummary(card); !staged.isEmpty())
+        text += QLatin1Char('\n') + staged;
     if (!card.PaspData.Result.trimmed().isEmpty())
         text +=
             QStringLiteral("\nЗаключение:\n") + card.PaspData.Result.trimmed() + QLatin1Char('\n');
@@ -215,6 +233,7 @@ int runCalc(const QStringList &args)
                                              : cli::userCriteria();
     card.CheckSpecialCauses = criteria.check;
     card.SpecialCauseMask = criteria.mask;
+    cli::readLinkedLevels(card, fileName);
     card.Calc();
     if (!card.CalcMessage.isEmpty())
         cli::err() << card.CalcMessage << '\n';

@@ -4,6 +4,7 @@
 #ifdef SHEWHART_CLI_REPORTS
 
 #include "cli/cli_common.h"
+#include "cli/cli_rules.h"
 #include "reports/card_reports.h"
 #include "reports/export_module.h"
 
@@ -42,6 +43,8 @@ int runReport(const QStringList &args)
     if (!module)
         return cli::fileError(error);
     TCardDataModule &card = module->card();
+    // The linked level cards of the Westgard rules, read as calc reads them.
+    cli::readLinkedLevels(card, parsed.positionals.first());
     card.Calc();
     if (!card.CalcMessage.isEmpty())
         cli::err() << card.CalcMessage << '\n';

@@ -116,7 +116,7 @@ void TCardReports::fillCardRow(int s, int m)
     putNumber(v, c, QStringLiteral("Value"), c.CalcData.Data[k].Source[j]);
     v.setInt(QStringLiteral("NValue"), c.CalcData.SubGroupIndex[k]);
     putNumber(v, c, QStringLiteral("X"), r.Calc_Average);
-    v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(c.GetPrim(k)));
+    v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(forms::subgroupNote(c, k)));
     putNumber(v, c, QStringLiteral("R"),
               c.CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason);
     putNumber(v, c, QStringLiteral("S"), r.Calc_StdDev);
@@ -317,6 +317,7 @@ Document TCardReports::PrepareCardReport()
         }
     }
 
+    forms::addRulesAndStages(b, m_card, width);
     b.addBand(forms::pictureBand(CardReport.Picture1, ChartWidth, ChartHeight));
     forms::addConclusion(b, QStringLiteral("Заключение"), QStringLiteral("Memo46"),
                          CardReport.ConclusionText, width);

@@ -199,6 +199,7 @@ void TCardReports::endShortForm(report::Builder &b, const TReportTemplate &form,
 {
     using namespace report;
     forms::addExcludeNotes(b, m_card, width);
+    forms::addRulesAndStages(b, m_card, width);
     b.addBand(forms::pictureBand(form.Picture1, ChartWidth, ChartHeight));
     forms::addConclusion(b, QStringLiteral("Заключение:"), memoName, form.ConclusionText, width);
     forms::addUncertaintyPage(b, m_card, width, ForceUncertaintyPage);

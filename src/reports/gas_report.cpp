@@ -43,7 +43,7 @@ void TCardReports::fillGasRow(int s)
     const TSubGroupData &data = c.CalcData.Data[k];
     putNumber(v, c, QStringLiteral("X1"), data.Source[1]);
     v.setInt(QStringLiteral("NValue"), c.CalcData.SubGroupIndex[k]);
-    v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(c.GetPrim(k)));
+    v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(forms::subgroupNote(c, k)));
     v.set(QStringLiteral("ChromName"),
           TCardDataModule::QuoteReportText(fileNamePart(data.SourceFileNames[1])));
     QString when = QStringLiteral("-");

@@ -214,4 +214,74 @@ void addHandValueNote(Builder &builder, const TCardDataModule &card, double page
     builder.addBand(band);
 }
 
+QString subgroupNote(const TCardDataModule &card, int k)
+{
+    const QString prim = card.GetPrim(k);
+    const QString rules = cardrules::NoteAt(card.RuleResult, k);
+    if (rules.isEmpty())
+        return prim;
+    return prim.isEmpty() ? rules : prim + QStringLiteral("; ") + rules;
+}
+
+void addRulesAndStages(Builder &builder, const TCardDataModule &card, double pageWidth)
+{
+    const auto memo = [&](const QString &name, const QString &headingText,
+                          const QStringList &lines) {
+        if (lines.isEmpty())
+            return;
+        builder.addBand(heading(name + QStringLiteral("Header"), headingText, pageWidth), true);
+        Band band;
+        band.name = name;
+        Cell c = textCell(name + QStringLiteral("Text"), 0, pageWidth,
+                          lines.join(QLatin1Char('\n')), Style::None, Qt::AlignLeft | Qt::AlignTop);
+        c.height = 0;
+        band.cells << c;
+        builder.addSplittableBand(band);
+    };
+    if (card.Rules.IsWestgard()) {
+        QStringList lines;
+        lines << QStringLiteral("Правила: ") + westgard::RuleSetText(card.Rules);
+        if (card.RuleResult.LevelCount > 1)
+            lines << QStringLiteral("Карта — уровень %1 из %2; серии: %3")
+                         .arg(card.RuleResult.OwnLevel)
+                         .arg(card.RuleResult.LevelCount)
+                         .arg(card.Rules.RunMatch == westgard::TRunMatch::Minutes
+                                  ? QStringLiteral("значения в пределах %1 мин")
+                                        .arg(card.Rules.RunMinutes)
+                                  : QStringLiteral("подгруппы с одинаковым номером"));
+        lines += card.RuleResult.Messages;
+        int rejections = 0;
+        int warnings = 0;
+        for (const cardrules::TRuleMark &m : card.RuleResult.Marks) {
+            lines << m.Text;
+            (m.Severity == westgard::TSeverity::Rejection ? rejections : warnings) += 1;
+        }
+        if (card.RuleResult.Marks.empty())
+            lines << QStringLiteral("Ни одно правило не нарушено.");
+        else
+            lines << QStringLiteral("Итого: отбраковка — %1, предупреждений — %2.")
+                         .arg(rejections)
+                         .arg(warnings);
+        memo(QStringLiteral("Rules"), QStringLiteral("Правила контроля"), lines);
+    }
+    if (!card.Stages.empty()) {
+        QStringList lines;
+        for (int s = 0; s < static_cast<int>(card.Stages.Items.size()); ++s) {
+            lines << stages::StageText(card, s);
+            const std::size_t i = static_cast<std::size_t>(s);
+            if (i < card.StageResult.Stages.size() && card.StageResult.Stages[i].Limits.Valid) {
+                const stages::TLimitSet &l = card.StageResult.Stages[i].Limits;
+                QString limits = QStringLiteral("    CL = %1, UCL = %2, LCL = %3")
+                                     .arg(card.FormatValue(l.CL), card.FormatValue(l.UCL),
+                                          card.FormatValue(l.LCL));
+                if (l.UCL_P != 0 || l.LCL_P != 0)
+                    limits += QStringLiteral(", UCL_пр = %1, LCL_пр = %2")
+                                  .arg(card.FormatValue(l.UCL_P), card.FormatValue(l.LCL_P));
+                lines << limits;
+            }
+        }
+        memo(QStringLiteral("Stages"), QStringLiteral("Этапы и опорные периоды"), lines);
+    }
+}
+
 } // namespace report::forms

@@ -62,5 +62,11 @@ void markHandValue(Cell &cell);
 // means.
 void addHandValueNote(Builder &builder, const TCardDataModule &card, double pageWidth,
                       double markWidth);
+// The card's rules and what they found (rejections and warnings named apart), and its stages:
+// each stage's subgroups, reference period, limits, and when, by whom and why they were fixed.
+// Nothing for a card with the eight patterns and without stages.
+void addRulesAndStages(Builder &builder, const TCardDataModule &card, double pageWidth);
+// The note of subgroup k of the calculation in a report's table: the limits' note and the rules.
+QString subgroupNote(const TCardDataModule &card, int k);
 
 } // namespace report::forms

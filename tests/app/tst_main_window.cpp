@@ -186,7 +186,8 @@ private slots:
             actionNames(menus[1]->menu()->actions()).join(u' '),
             QStringLiteral("PasteConcAction CopyConcAction ConcFromChromAction ClearSelectAction"));
         QCOMPARE(actionNames(menus[2]->menu()->actions()).join(u' '),
-                 QStringLiteral("CalcAction AutoLoadAction | UncertaintyAction"));
+                 QStringLiteral("CalcAction AutoLoadAction | UncertaintyAction | RulesAction "
+                                "FixLimitsAction NewStageAction"));
         QCOMPARE(menus[3]->menu()->actions()[0]->text(), QStringLiteral("Справка"));
         QCOMPARE(menus[3]->menu()->actions()[1], w.AboutAction);
         QCOMPARE(
