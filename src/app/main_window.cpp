@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/card_commands.h"
 #include "app/help_window.h"
 #include "app/program_paths.h"
 #include "app/results_view.h"
@@ -67,7 +68,15 @@ TControlMain::TControlMain(TCardDataModule &card, TControlMainEnv env, QWidget *
 }
 
 // The automatic input runner goes first and takes its progress report from the card.
-TControlMain::~TControlMain() = default;
+TControlMain::~TControlMain()
+{
+    // An editor still open in the table, or the conclusion, may announce an edit as the widgets
+    // go, after the window's own fields: nothing is recorded any more.
+    for (QObject *sender :
+         std::initializer_list<QObject *>{m_sourceGrid, m_resultEdit, m_standartDiapason,
+                                          m_startDiapasonEdit, m_endDiapasonEdit})
+        disconnect(sender, nullptr, this, nullptr);
+}
 
 TFileDialogState &TControlMain::DialogState(TFileDialogKind kind)
 {
@@ -244,8 +253,10 @@ void TControlMain::BuildLayout()
     m_resultEdit->setObjectName(QStringLiteral("ResultEdit"));
     m_resultEdit->setProperty(HelpContextProperty, HelpConclusion);
     connect(m_resultEdit, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_settingConclusion && m_card.CardIsAccept)
-            SetModified(true);
+        if (m_settingConclusion || !m_card.CardIsAccept)
+            return;
+        ConclusionToCard();
+        RecordCardEdit(QStringLiteral("изменение заключения"), TCardCommand::MergeConclusion);
     });
     m_pageControl->addTab(m_resultEdit, QStringLiteral("Заключение"));
 
@@ -289,6 +300,7 @@ void TControlMain::FormCreate()
     SetValueAxisFormat();
     m_pageControl->setCurrentIndex(0);
     m_card.AutoLoadRefresh = true;
+    ResetUndo(true);
 }
 
 void TControlMain::UpdateWindowState()
@@ -316,7 +328,7 @@ void TControlMain::UpdateWindowState()
         // "*" after the file name while the analyst's changes are not saved.
         setWindowTitle(
             QStringLiteral("Карты Шухарта :") + QFileInfo(m_card.LastCardFileName).fileName() +
-            (m_modified ? QStringLiteral("*") : QString()) + QStringLiteral(" : ") +
+            (IsModified() ? QStringLiteral("*") : QString()) + QStringLiteral(" : ") +
             TCardDataModule::DecodeCardType(s.CardType) + QStringLiteral(":Подгрупп ") +
             QString::number(s.SubGroupCount) + QStringLiteral("x") +
             QString::number(s.MeasureCount) + QStringLiteral(" : ") + m_card.PaspData.CompName +

@@ -14,6 +14,8 @@
 //   main_window_uncertainty.cpp  the window "Неопределённость измерений"
 //   main_window_rules.cpp   "Правила контроля", "Зафиксировать границы", "Новый этап" and the
 //                           linked level cards
+//   main_window_undo.cpp    "Отменить" and "Повторить": every edit of the card as a command of
+//                           the undo stack (card_commands.h), and the "*" of unsaved changes
 
 #include "app/auto_input_runner.h"
 #include "app/file_dialogs.h"
@@ -38,11 +40,14 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class QUndoStack;
 class SettingsStore;
 class TCardChart;
 class TCardOverviewWindow;
 class TUncertaintyWindow;
 class TCardDataModule;
+class TCardChange;
+struct TCardContent;
 struct TChromFileRow;
 class TChartView;
 class TLimitLabelsBox;
@@ -160,9 +165,15 @@ public:
     // "Неопределённость измерений": the card's uncertainty window (made once, follows the card).
     void ShowUncertaintyWindow();
     TUncertaintyWindow *UncertaintyWindow() const;
-    // Whether the card holds changes of the analyst's that are not saved ("*" in the title).
-    bool IsModified() const { return m_modified; }
+    // Whether the card holds changes of the analyst's that are not saved ("*" in the title):
+    // the undo stack is not where the card was opened or saved, or an entry kept outside it
+    // (the uncertainty window's) changed.
+    bool IsModified() const;
+    // false: the card as it stands is saved (the stack's clean state); true: it holds a change
+    // outside the undo stack.
     void SetModified(bool modified);
+    // The card's edits ("Отменить …", "Повторить …" in "Правка").
+    QUndoStack *UndoStack() const { return m_undoStack; }
     // Whether the chart and results were computed before the last change of the data.
     bool ResultsStale() const { return m_resultsStale; }
     // Asks about unsaved changes: true when the work may go on (saved, or not to be saved).
@@ -243,6 +254,8 @@ public:
     QAction *PreviewAction = nullptr;
     QAction *PrintAction = nullptr;
     QAction *CloseAction = nullptr;
+    QAction *UndoAction = nullptr; // "Отменить …", Ctrl+Z
+    QAction *RedoAction = nullptr; // "Повторить …", Ctrl+Shift+Z and Ctrl+Y
     QAction *PasteConcAction = nullptr;
     QAction *CopyConcAction = nullptr;
     QAction *ConcFromChromAction = nullptr;
@@ -323,6 +336,8 @@ private:
     void SetResultsStale(bool stale);
     // The table's values go to the card before anything may show the card anew.
     void CommitTable();
+    // The conclusion as the memo holds it goes to the card (its line breaks as CR LF).
+    void ConclusionToCard();
     // The card parameters dialog, for the open card or a new one.
     void RunCardParamsDialog(bool ANew);
     // Remembers the size and time of the card file as opened or saved, to see another
@@ -381,7 +396,26 @@ private:
     // The window was asked to close during a read: it closes once the read is over.
     bool m_closeAfterRead = false;
     void CloseIfAskedDuringRead();
-    bool m_modified = false;
+    // main_window_undo.cpp: the edit just done goes onto the undo stack as a command named
+    // AName ("Отменить " + AName), unless it changed nothing; AMerge joins it to the command
+    // before of the same kind (TCardCommand::TMergeId). While m_editBatch is above 0 the
+    // table's single edits wait for the one command of the whole (a paste, a clear).
+    void RecordCardEdit(const QString &AName, int AMerge = -1);
+    // Undo (AAfter false) or redo of a command: the card takes that side and is shown anew.
+    void ApplyCardChange(const TCardChange &AChange, bool AAfter);
+    // Another card (opened, new, imported): no edits to undo. AClean: the card is as saved.
+    void ResetUndo(bool AClean);
+    void BuildUndoActions();
+    void UpdateUndoActions();
+    void OnUndoRedoRequested(bool AUndo);
+    // A fill of the card from its chromatograms as one command; AKeepClean: the fill leaves a
+    // saved card saved (a folder card's refill that changed no work of the analyst's).
+    void RecordFill(bool AKeepClean);
+    QUndoStack *m_undoStack = nullptr;
+    std::unique_ptr<TCardContent> m_content; // the card as the stack's current command left it
+    int m_editBatch = 0;
+    bool m_applyingChange = false;
+    bool m_modifiedOutside = false;
     bool m_resultsStale = false;
     bool m_settingConclusion = false;
     QWidget *m_staleBar = nullptr;

@@ -33,6 +33,7 @@ QAction *makeAction(QObject *parent, const char *name, const QString &caption, c
 
 void TControlMain::BuildActions()
 {
+    BuildUndoActions();
     NewCardAction = makeAction(this, "NewCardAction", QStringLiteral("Новая карта"),
                                QStringLiteral("card_params"), QKeySequence(Qt::CTRL | Qt::Key_N),
                                QStringLiteral("Создать новую карту"));
@@ -134,6 +135,8 @@ void TControlMain::BuildMenusAndToolbar()
     file->addSeparator();
     file->addAction(CloseAction);
     QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
+    edit->addActions({UndoAction, RedoAction});
+    edit->addSeparator();
     edit->addActions({PasteConcAction, CopyConcAction, ConcFromChromAction, ClearSelectAction});
     QMenu *action = bar->addMenu(QStringLiteral("Действие"));
     action->addActions({CalcAction, AutoLoadAction});

@@ -114,9 +114,10 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
         }
     });
     // A refill that changed the analyst's own work (a switched-off subgroup whose chromatograms
-    // moved apart, a hand value gone with its run) leaves the card changed, to be saved.
-    if (m_card.PaspData.DataInputType == 1 && m_card.LastFolderFill.AnalystWorkChanged())
-        SetModified(true);
+    // moved apart, a hand value gone with its run) leaves the card changed, to be saved; a
+    // folder card's plain refill leaves a saved card saved.
+    const bool keepClean =
+        m_card.PaspData.DataInputType == 1 && !m_card.LastFolderFill.AnalystWorkChanged();
     const QString collected = m_card.ErrorMessagesList;
     SyncSourceData(TSyncDirection::ToTable);
     UpdateWindowState();
@@ -124,6 +125,8 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
     // again, so that no new row reaches the calculation empty.
     SyncSourceData(TSyncDirection::ToTable);
     UpdateWindowState();
+    // The fill is one command on top of whatever the analyst did or undid before it.
+    RecordFill(keepClean);
     RecalcAndDraw();
     // A card just opened or set in the dialog is shown whole; a refill keeps the zoom the
     // analyst chose ("Расчет" and a double click on the chart undo it).
@@ -151,12 +154,8 @@ void TControlMain::ReloadManualCard()
                 .arg(changes));
         mode = replace ? Mode::Replace : Mode::Keep;
     }
-    const int n = std::clamp(m_card.SourceData.SubGroupCount, 0, MaxSubGroups);
-    std::vector<TSubGroupData> before(m_card.SourceData.Data.begin(),
-                                      m_card.SourceData.Data.begin() + n);
+    // A changed value is a change of the card to be saved: the fill's command says so.
     m_card.ReloadChromListManual(comp, kind, mode);
-    if (!std::equal(before.begin(), before.end(), m_card.SourceData.Data.begin()))
-        SetModified(true);
 }
 
 void TControlMain::onAutoLoadRequested()

@@ -158,7 +158,9 @@ bool TControlMain::OpenCardFile(const QString &requested)
     m_card.CardIsLoaded = true;
     m_cardSaveDialog.FileName = fileName;
     RememberFileStamp(fileName);
-    SetModified(false);
+    // Another card: nothing of the card before can be undone; a refill of the folder that
+    // follows is the first command.
+    ResetUndo(true);
     DirChangeTimerTimer(false);
     SyncSourceData(TSyncDirection::ToTable);
     UpdateWindowState();
@@ -244,7 +246,8 @@ bool TControlMain::ImportV1File(const QString &fileName)
     SyncSourceData(TSyncDirection::ToTable);
     RecalcAndDraw();
     m_chart->UndoZoom();
-    SetModified(true);
+    // A card without a file of its own is unsaved, whatever is undone.
+    ResetUndo(false);
     return true;
 }
 
@@ -254,9 +257,7 @@ void TControlMain::SyncSourceData(TSyncDirection direction)
     if (direction == TSyncDirection::ToCard) {
         // A value still in its editor is the analyst's too.
         m_sourceGrid->CommitEditor();
-        QString text = m_resultEdit->toPlainText();
-        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        m_card.PaspData.Result = text;
+        ConclusionToCard();
         m_sourceGrid->SyncToCard();
     } else {
         QString text = m_card.PaspData.Result;
@@ -267,6 +268,13 @@ void TControlMain::SyncSourceData(TSyncDirection direction)
         }
         m_sourceGrid->SyncFromCard();
     }
+}
+
+void TControlMain::ConclusionToCard()
+{
+    QString text = m_resultEdit->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    m_card.PaspData.Result = text;
 }
 
 void TControlMain::CommitTable()
@@ -374,7 +382,7 @@ bool TControlMain::MaybeSaveChanges()
     // A value typed and not yet confirmed counts as a change to be asked about.
     if (m_card.CardIsAccept)
         m_sourceGrid->CommitEditor();
-    if (!m_modified || !m_card.CardIsAccept)
+    if (!IsModified() || !m_card.CardIsAccept)
         return true;
     const QString name = m_card.LastCardFileName.isEmpty()
                              ? QStringLiteral("(новая карта)")
@@ -382,7 +390,7 @@ bool TControlMain::MaybeSaveChanges()
     switch (AskSaveChanges(QStringLiteral("Сохранить изменения в карте %1?").arg(name))) {
     case TSaveAnswer::Save:
         onSaveCardRequested();
-        return !m_modified; // saved; a cancelled or failed save keeps the work here
+        return !IsModified(); // saved; a cancelled or failed save keeps the work here
     case TSaveAnswer::Discard:
         return true;
     case TSaveAnswer::Cancel:
@@ -391,17 +399,8 @@ bool TControlMain::MaybeSaveChanges()
     return false;
 }
 
-void TControlMain::SetModified(bool modified)
-{
-    if (m_modified == modified)
-        return;
-    m_modified = modified;
-    UpdateWindowState();
-}
-
 void TControlMain::DataChangedByHand()
 {
-    SetModified(true);
     SetResultsStale(true);
     emit CardRecalculated();
 }
@@ -509,8 +508,15 @@ void TControlMain::RunCardParamsDialog(bool ANew)
         m_card.LastCardFileName.clear();
         RememberFileStamp({});
         m_cardSaveDialog.FileName = QStringLiteral("test");
+        // Another card, unsaved whatever is undone.
+        ResetUndo(false);
+    } else {
+        // The passport, the standard values or the card's sizes changed: one command, taken
+        // with the table laid out and filled for the card as the dialog left it.
+        UpdateWindowState();
+        SyncSourceData(TSyncDirection::ToTable);
+        RecordCardEdit(QStringLiteral("изменение параметров карты"));
     }
-    SetModified(true);
     // The folder, its filters or the component may have changed: the next look reads it.
     m_card.ForgetFolderLook();
     DirChangeTimerTimer(false);

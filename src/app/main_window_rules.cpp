@@ -80,8 +80,8 @@ void TControlMain::onRulesRequested()
                                    m_card.CardIsLoaded ? m_card.LastCardFileName : QString(),
                                    TDialogHooks{}, this))
         return;
-    SetModified(true);
     RecalcAndDraw();
+    RecordCardEdit(QStringLiteral("изменение правил контроля"));
     UpdateRuleActions();
 }
 
@@ -93,8 +93,8 @@ void TControlMain::onFixLimitsRequested()
     if (!TStageDialog::ExecFor(m_card, TStageDialog::TMode::FixLimits,
                                m_sourceGrid->CurrentGridRow(), this))
         return;
-    SetModified(true);
     RecalcAndDraw();
+    RecordCardEdit(QStringLiteral("фиксацию границ"));
     UpdateRuleActions();
 }
 
@@ -106,7 +106,7 @@ void TControlMain::onNewStageRequested()
     if (!TStageDialog::ExecFor(m_card, TStageDialog::TMode::NewStage,
                                m_sourceGrid->CurrentGridRow(), this))
         return;
-    SetModified(true);
     RecalcAndDraw();
+    RecordCardEdit(QStringLiteral("новый этап"));
     UpdateRuleActions();
 }

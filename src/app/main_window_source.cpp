@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 
+#include "app/card_commands.h"
 #include "app/grid_cells.h"
 #include "app/source_table.h"
 #include "card/card_data_module.h"
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStatusBar>
 
@@ -34,6 +36,9 @@ void TControlMain::ConnectSourceTable()
     });
     connect(m_sourceGrid, &TSourceTable::EditedByHand, this, [this] {
         DataChangedByHand();
+        // A paste or a clear is one command when it is over.
+        if (m_editBatch == 0)
+            RecordCardEdit(QStringLiteral("ввод значения"));
         ShowSourceNameDate(); // a value typed over the chromatogram's says so at once
     });
     connect(m_sourceGrid, &TSourceTable::NumberRefused, this, [this](const QString &text) {
@@ -49,6 +54,7 @@ void TControlMain::ConnectSourceTable()
     connect(m_standartDiapason, &QCheckBox::clicked, this, [this](bool checked) {
         m_card.SourceData.StandartWithDiapason = checked;
         DataChangedByHand();
+        RecordCardEdit(QStringLiteral("изменение диапазона"), TCardCommand::MergeRange);
         if (m_card.AutoCalc)
             CalcAction->trigger();
         m_sourceGrid->viewport()->update();
@@ -81,6 +87,9 @@ void TControlMain::OnExcludeClicked(int row, bool excluded)
     // a recalculation costs milliseconds. The chart keeps its zoom.
     UpdateWindowState();
     RecalcAndDraw();
+    RecordCardEdit((excluded ? QStringLiteral("выключение подгруппы %1")
+                             : QStringLiteral("включение подгруппы %1"))
+                       .arg(row));
 }
 
 void TControlMain::OnDiapasonEditChanged()
@@ -92,6 +101,7 @@ void TControlMain::OnDiapasonEditChanged()
     m_card.SourceData.StartStandartDiapason = std::min(s, e);
     m_card.SourceData.EndStandartDiapason = std::max(s, e);
     DataChangedByHand();
+    RecordCardEdit(QStringLiteral("изменение диапазона"), TCardCommand::MergeRange);
     if (m_card.AutoCalc)
         CalcAction->trigger();
     m_sourceGrid->viewport()->update();
@@ -161,8 +171,12 @@ void TControlMain::onPasteConcRequested()
                 cells.push_back({col + j, row + i, value});
         }
     }
-    for (const TPasted &c : cells)
-        m_sourceGrid->SetCellByHand(c.Col, c.Row, c.Value);
+    {
+        const QScopedValueRollback batch(m_editBatch, m_editBatch + 1);
+        for (const TPasted &c : cells)
+            m_sourceGrid->SetCellByHand(c.Col, c.Row, c.Value);
+    }
+    RecordCardEdit(QStringLiteral("вставку значений"));
     if (leftOut > 0)
         statusBar()->showMessage(
             QStringLiteral("Не поместились в таблицу и не вставлены: %1 знач.").arg(leftOut),
@@ -199,7 +213,13 @@ void TControlMain::onClearSelectRequested()
         if (!AskQuestion(question))
             return;
     }
-    m_sourceGrid->ClearSelectedCells();
+    // A value still being typed is an edit of its own, before the clear.
+    m_sourceGrid->CommitEditor();
+    {
+        const QScopedValueRollback batch(m_editBatch, m_editBatch + 1);
+        m_sourceGrid->ClearSelectedCells();
+    }
+    RecordCardEdit(QStringLiteral("удаление значений"));
     if (m_card.AutoCalc)
         CalcAction->trigger();
 }
@@ -281,6 +301,7 @@ void TControlMain::onConcFromChromRequested()
     // The messages of this read are shown with the next refresh.
     const QString messages = m_card.ErrorMessagesList;
     SyncSourceData(TSyncDirection::ToTable);
+    RecordFill(false);
     if (m_card.AutoCalc)
         CalcAction->trigger();
     if (!messages.isEmpty()) {

@@ -422,12 +422,7 @@ void TSourceTable::SyncFromCard()
     TMeasure &s = m_card.SourceData;
     const int n = std::clamp(s.SubGroupCount, 0, MaxSubGroups);
     const int m = std::clamp(s.MeasureCount, 0, MaxMeasures);
-    // Slots beyond the card's size are emptied, so that nothing old comes back when it grows.
-    m_card.ClearSubGroups(n + 1);
-    for (int i = 1; i <= n; ++i) {
-        for (int j = m + 1; j <= MaxMeasures; ++j)
-            s.Data[i].ClearValue(j);
-    }
+    m_card.ClearBeyondSize();
     const bool was = m_updating;
     m_updating = true;
     for (int i = 1; i <= std::min(n, rowCount()); ++i) {

@@ -1,5 +1,6 @@
 // Calc: the working copy of the card, the statistics of every subgroup and of the whole card,
-// the centre line, the action and warning limits and the zones; GetPrim: the subgroup notes.
+// the centre line, the action and warning limits and the zones; PointState: where each point
+// stands against them; GetPrim: the subgroup notes, the words of the states.
 //
 // Calc never fails: every division is guarded and degenerate data (no subgroup, one value per
 // subgroup, a zero mean) gives 0 in the affected results.
@@ -40,12 +41,6 @@ const TFactors &factorsFor(int n)
 {
     return kFactors[std::clamp(n, 1, MaxMeasures) - 1];
 }
-
-const QString kWarningNote = QStringLiteral("Выше предела предупреждения");
-const QString kActionNote = QStringLiteral("Выше предела действия");
-// A value under a lower limit is said to be under it, not "above" it.
-const QString kWarningBelowNote = QStringLiteral("Ниже предела предупреждения");
-const QString kActionBelowNote = QStringLiteral("Ниже предела действия");
 
 // --- step 1 ---
 
@@ -398,15 +393,15 @@ void TCardDataModule::CalcLimits()
     }
 }
 
-QString TCardDataModule::GetPrim(int ASubGroup) const
+TPointState TCardDataModule::PointState(int ASubGroup) const
 {
     if (ASubGroup < 1 || ASubGroup > std::min(CalcData.SubGroupCount, MaxSubGroups) ||
         !CalcMessage.isEmpty())
-        return {};
+        return TPointState::NoValue;
     // A point of a stage is judged against that stage's lines.
     const stages::TLimitSet limits = LimitsAt(ASubGroup);
     if (!limits.Valid)
-        return {};
+        return TPointState::NoValue;
     const TSubGroupResult &r = ResultData[ASubGroup];
     double v = 0;
     bool withWarning = false;
@@ -429,18 +424,42 @@ QString TCardDataModule::GetPrim(int ASubGroup) const
         withWarning = true;
         break;
     default:
-        return {};
+        return TPointState::NoValue;
     }
     // A value that is not defined (a relative range of a zero mean) crosses no limit.
     if (std::isnan(v))
-        return {};
+        return TPointState::NoValue;
     if (v > limits.UCL)
-        return kActionNote;
+        return TPointState::ActionAbove;
     if (v < limits.LCL)
-        return kActionBelowNote;
+        return TPointState::ActionBelow;
     if (withWarning && v > limits.UCL_P)
-        return kWarningNote;
+        return TPointState::WarningAbove;
     if (withWarning && v < limits.LCL_P)
-        return kWarningBelowNote;
+        return TPointState::WarningBelow;
+    return TPointState::Inside;
+}
+
+QString TCardDataModule::PointStateText(TPointState AState)
+{
+    switch (AState) {
+    case TPointState::ActionAbove:
+        return QStringLiteral("Выше предела действия");
+    // A value under a lower limit is said to be under it, not "above" it.
+    case TPointState::ActionBelow:
+        return QStringLiteral("Ниже предела действия");
+    case TPointState::WarningAbove:
+        return QStringLiteral("Выше предела предупреждения");
+    case TPointState::WarningBelow:
+        return QStringLiteral("Ниже предела предупреждения");
+    case TPointState::Inside:
+    case TPointState::NoValue:
+        break;
+    }
     return {};
+}
+
+QString TCardDataModule::GetPrim(int ASubGroup) const
+{
+    return PointStateText(PointState(ASubGroup));
 }

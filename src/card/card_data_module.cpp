@@ -3,6 +3,8 @@
 #include "card/date_time.h"
 #include "card/settings_store.h"
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <pwd.h>
 #include <unistd.h>
@@ -98,6 +100,17 @@ void TCardDataModule::ClearSubGroups(int AFirst)
             sub.ClearValue(j);
         sub.Exclude = false;
         sub.ClearExcludeNote();
+    }
+}
+
+void TCardDataModule::ClearBeyondSize()
+{
+    const int n = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
+    const int m = std::clamp(SourceData.MeasureCount, 0, MaxMeasures);
+    ClearSubGroups(n + 1);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = m + 1; j <= MaxMeasures; ++j)
+            SourceData.Data[i].ClearValue(j);
     }
 }
 

@@ -5,7 +5,7 @@
 // The operations are spread over several source files by responsibility:
 //   card_data_module.cpp  creation, defaults, type names, numbering, hints, titles
 //   card_format.cpp       FormatValue, SafeStrToFloat, FmF, QuoteReportText
-//   card_calc.cpp         Calc and GetPrim with the factor tables
+//   card_calc.cpp         Calc, PointState and GetPrim with the factor tables
 //   card_file.cpp         the XML card file
 //   card_import_v1.cpp    the old binary card file
 //   card_settings.cpp     ReadProgramSettings / WriteProgramSettings
@@ -75,6 +75,9 @@ public:
     void SetCardDefault();
     // Subgroup slots AFirst … 1000 hold nothing: no values, no chromatograms, no exclusion.
     void ClearSubGroups(int AFirst);
+    // Subgroups beyond SubGroupCount and measurements beyond MeasureCount hold nothing, so
+    // that nothing old comes back when the card grows.
+    void ClearBeyondSize();
     // A new card: the defaults, every subgroup empty, the passport and sources blank.
     void ResetCard();
     static QString DecodeCardType(TCardType ACardType);
@@ -98,6 +101,13 @@ public:
 
     // --- statistics ---
     void Calc();
+    // Where point ASubGroup of the last calculation stands against its limits (its stage's,
+    // or the card's). Colours, the overview and every reader of a verdict take this.
+    TPointState PointState(int ASubGroup) const;
+    // The words of a state ("Выше предела действия" …; empty inside or without a value): the
+    // one place they are made.
+    static QString PointStateText(TPointState AState);
+    // The note of point ASubGroup: PointStateText(PointState(ASubGroup)).
     QString GetPrim(int ASubGroup) const;
     QString FmF(double AValue) const;
     // The report quoting rule: tab, LF and CR become blanks, quotes doubled, enclosed in quotes.

@@ -46,11 +46,6 @@ double chartedValue(const TCardDataModule &ACard, int k)
     }
 }
 
-bool isActionNote(const QString &ANote)
-{
-    return ANote.endsWith(QStringLiteral("предела действия"));
-}
-
 // "Подгруппа 3 (01.03.2024 03:00): выше предела действия" — the subgroup as the card numbers
 // it, the newest analysis among its values and its note.
 QString subgroupNote(const TCardDataModule &ACard, int k, const QString &ANote)
@@ -483,7 +478,7 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
     int earlierOut = 0;
     int newestOut = 0;
     for (int k = 1; k < count; ++k) {
-        if (isActionNote(card.GetPrim(k)) && takesPart(k)) {
+        if (IsActionState(card.PointState(k)) && takesPart(k)) {
             ++earlierOut;
             newestOut = k;
         }
@@ -499,8 +494,9 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
         return earlierNote.isEmpty() ? AReason : AReason + QStringLiteral("; ") + earlierNote;
     };
 
-    const QString prim = card.GetPrim(count);
-    if (isActionNote(prim)) {
+    const TPointState state = card.PointState(count);
+    const QString prim = TCardDataModule::PointStateText(state);
+    if (IsActionState(state)) {
         row.State = TOverviewState::Action;
         row.Reason = withEarlier(
             QStringLiteral("Подгруппа %1: %2").arg(data.SubGroupIndex[count]).arg(prim));
@@ -517,7 +513,7 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
             row.Reason = withEarlier(rejected.join(QStringLiteral("; ")));
             return row;
         }
-        if (!warned.isEmpty() && prim.isEmpty()) {
+        if (!warned.isEmpty() && !IsBeyondLimit(state)) {
             row.State = TOverviewState::Warning;
             row.Reason = withEarlier(warned.join(QStringLiteral("; ")));
             return row;
@@ -539,7 +535,7 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
             return row;
         }
     }
-    if (!prim.isEmpty()) {
+    if (IsBeyondLimit(state)) {
         row.State = TOverviewState::Warning;
         row.Reason = withEarlier(
             QStringLiteral("Подгруппа %1: %2").arg(data.SubGroupIndex[count]).arg(prim));

@@ -9,10 +9,10 @@
 // nor the user's settings are written.
 //
 // The state is judged at the card's latest subgroup in the calculation:
-//   "Вне границ"      its note (GetPrim) says it is beyond an action limit;
+//   "Вне границ"      its state (PointState) is beyond an action limit;
 //   "Особые причины"  the special-cause check is on and a finding's run ends at it, or a
 //                     Westgard rule of the card rejects it (the reason names the rule);
-//   "Предупреждение"  its note says it is beyond a warning limit, or an earlier point beyond an
+//   "Предупреждение"  its state is beyond a warning limit, or an earlier point beyond an
 //                     action limit still takes part in the calculation (not switched off), or
 //                     the card's 1-2s warns at it;
 //   "Мало данных"     the folder holds too few chromatograms for the card, fewer than two

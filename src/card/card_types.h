@@ -201,6 +201,32 @@ struct TCardPasport
     bool operator==(const TCardPasport &) const = default;
 };
 
+// Where a point of the calculation stands against the lines it is judged by. NoValue: there is
+// nothing to judge (no such point, a value that is not defined, or no limits computed).
+enum class TPointState : std::uint8_t
+{
+    NoValue,
+    Inside,
+    WarningAbove,
+    WarningBelow,
+    ActionAbove,
+    ActionBelow,
+};
+
+inline bool IsActionState(TPointState AState)
+{
+    return AState == TPointState::ActionAbove || AState == TPointState::ActionBelow;
+}
+inline bool IsWarningState(TPointState AState)
+{
+    return AState == TPointState::WarningAbove || AState == TPointState::WarningBelow;
+}
+// Beyond a warning or an action limit: the point has a note.
+inline bool IsBeyondLimit(TPointState AState)
+{
+    return IsActionState(AState) || IsWarningState(AState);
+}
+
 // Statistics of one subgroup of the working copy.
 struct TSubGroupResult
 {

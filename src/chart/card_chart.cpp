@@ -285,6 +285,15 @@ bool TCardChart::InLegend(TChartSeries id) const
     return !markers.isEmpty() && markers.first()->isVisible();
 }
 
+QColor TCardChart::PointStateColor(TPointState AState)
+{
+    if (IsActionState(AState))
+        return LimitRed;
+    if (IsWarningState(AState))
+        return WarningOrange;
+    return {};
+}
+
 QColor TCardChart::PointColor(TChartSeries id, int index) const
 {
     QXYSeries *s = Series(id);
@@ -424,11 +433,10 @@ void TCardChart::DrawCard(const TCardDataModule &card)
             continue;
         const int index = int(values.size());
         values.append(point);
-        const bool action = note.endsWith(QStringLiteral("действия"));
-        if (!note.isEmpty())
-            colours.insert(
-                index, {{QXYSeries::PointConfiguration::Color, action ? LimitRed : WarningOrange},
-                        {QXYSeries::PointConfiguration::Size, 9.0}});
+        // The colour comes from the point's state, never from the words of its note.
+        if (const QColor beyond = PointStateColor(card.PointState(k)); beyond.isValid())
+            colours.insert(index, {{QXYSeries::PointConfiguration::Color, beyond},
+                                   {QXYSeries::PointConfiguration::Size, 9.0}});
         else if (card.CalcData.Data[k].Etalon)
             colours.insert(index, {{QXYSeries::PointConfiguration::Color, EtalonGreen}});
     }

@@ -3,6 +3,7 @@
 // (draw a card, mark a subgroup, undo zoom, render), so the chart library stays replaceable;
 // the same class draws the window's chart and the offscreen report picture.
 
+#include "card/card_types.h"
 #include "card/special_causes.h"
 #include "chart/chart_texts.h"
 
@@ -95,6 +96,9 @@ public:
     bool IsActive(TChartSeries id) const;
     bool InLegend(TChartSeries id) const;
     QColor PointColor(TChartSeries id, int index) const;
+    // The colour of a point beyond a limit, by its state alone (red beyond an action limit,
+    // orange beyond a warning limit); invalid for a point inside or without a value.
+    static QColor PointStateColor(TPointState AState);
     QString Title(TChartSeries id) const;
     QString ValueAxisTitle() const;
     QString BottomAxisTitle() const;

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 class TstCardChart : public QObject
 {
@@ -225,6 +226,48 @@ private slots:
         QCOMPARE(tip.contains(QLatin1Char('\n')), !note.isEmpty());
         QVERIFY(tip.endsWith(note));
         QVERIFY(chart.PointTip(9).startsWith(QStringLiteral("Подгруппа 3: 10")));
+    }
+
+    // The colour of a point comes from its state: a table of states, and every drawn point of
+    // a card takes the colour of its state. The colour function sees the state only, so no
+    // rewording of the notes can change a colour.
+    void pointColourByState_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("no value") << int(TPointState::NoValue) << QColor();
+        QTest::newRow("inside") << int(TPointState::Inside) << QColor();
+        QTest::newRow("warning above") << int(TPointState::WarningAbove) << QColor(255, 140, 0);
+        QTest::newRow("warning below") << int(TPointState::WarningBelow) << QColor(255, 140, 0);
+        QTest::newRow("action above") << int(TPointState::ActionAbove) << QColor(255, 0, 0);
+        QTest::newRow("action below") << int(TPointState::ActionBelow) << QColor(255, 0, 0);
+    }
+    void pointColourByState()
+    {
+        QFETCH(int, state);
+        QFETCH(QColor, colour);
+        QCOMPARE(TCardChart::PointStateColor(TPointState(state)), colour);
+    }
+
+    void drawnColoursFollowTheStates()
+    {
+        auto card = makeCard();
+        // Inside, warning above and below, action above and below, inside.
+        const QList<double> values{10, 12.5, 7.5, 13.5, 6.5, 11};
+        setResults(*card, TCardType::cardttypeXGas, values);
+        card->UCL_P = 12;
+        card->LCL_P = 8;
+        TCardChart chart;
+        chart.DrawCard(*card);
+        std::set<TPointState> seen;
+        for (int k = 1; k <= values.size(); ++k) {
+            const TPointState state = card->PointState(k);
+            seen.insert(state);
+            const QColor byState = TCardChart::PointStateColor(state);
+            QCOMPARE(chart.PointColor(TChartSeries::ValueSeries, k - 1),
+                     byState.isValid() ? byState : QColor(Qt::black));
+        }
+        QCOMPARE(seen.size(), std::size_t(5));
     }
 
     void markerFollowsRunningNumber()

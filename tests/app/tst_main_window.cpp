@@ -182,9 +182,9 @@ private slots:
         QCOMPARE(menus[0]->menu()->actions()[6]->text(), QStringLiteral("Недавние карты"));
         QCOMPARE(menus[0]->menu()->actions()[7]->text(), QStringLiteral("Обзор карт…"));
         QCOMPARE(menus[0]->menu()->actions()[9]->text(), QStringLiteral("Настройки"));
-        QCOMPARE(
-            actionNames(menus[1]->menu()->actions()).join(u' '),
-            QStringLiteral("PasteConcAction CopyConcAction ConcFromChromAction ClearSelectAction"));
+        QCOMPARE(actionNames(menus[1]->menu()->actions()).join(u' '),
+                 QStringLiteral("UndoAction RedoAction | PasteConcAction CopyConcAction "
+                                "ConcFromChromAction ClearSelectAction"));
         QCOMPARE(actionNames(menus[2]->menu()->actions()).join(u' '),
                  QStringLiteral("CalcAction AutoLoadAction | UncertaintyAction | RulesAction "
                                 "FixLimitsAction NewStageAction"));

@@ -128,6 +128,11 @@ private slots:
     void getPrim_data();
     void getPrim();
     void getPrimOutsideTheCard();
+    void pointState_data();
+    void pointState();
+    void pointStateWithoutLimits();
+    void pointStateWords_data();
+    void pointStateWords();
     void emptyStandardRange_data();
     void emptyStandardRange();
     void cochranKnownValues_data();
@@ -893,6 +898,98 @@ void TestCardCalc::getPrimOutsideTheCard()
     QCOMPARE(dm->GetPrim(3), QString());
     QCOMPARE(dm->GetPrim(MaxSubGroups + 1), QString());
     QCOMPARE(dm->GetPrim(-5), QString());
+}
+
+// The state of each point, computed by the card's calculation from its values (a gas card with
+// σ0 given: action limits 7 and 13, warning limits 8 and 12; a mean card has no warning limits).
+void TestCardCalc::pointState_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("state");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int gas = int(TCardType::cardttypeXGas);
+    const int x = int(TCardType::cardttypeX);
+    QTest::newRow("gas inside") << gas << 10.5 << int(TPointState::Inside);
+    QTest::newRow("gas on the warning limit") << gas << 12.0 << int(TPointState::Inside);
+    QTest::newRow("gas warning above") << gas << 12.5 << int(TPointState::WarningAbove);
+    QTest::newRow("gas warning below") << gas << 7.5 << int(TPointState::WarningBelow);
+    QTest::newRow("gas action above") << gas << 13.5 << int(TPointState::ActionAbove);
+    QTest::newRow("gas action below") << gas << 6.5 << int(TPointState::ActionBelow);
+    QTest::newRow("gas not a number") << gas << nan << int(TPointState::NoValue);
+    QTest::newRow("mean in the warning band") << x << 12.5 << int(TPointState::Inside);
+    QTest::newRow("mean action above") << x << 13.5 << int(TPointState::ActionAbove);
+    QTest::newRow("mean action below") << x << 6.5 << int(TPointState::ActionBelow);
+    QTest::newRow("mean not a number") << x << nan << int(TPointState::NoValue);
+}
+
+void TestCardCalc::pointState()
+{
+    QFETCH(int, type);
+    QFETCH(double, value);
+    QFETCH(int, state);
+    const auto dm = fixtures::cardModuleIn(m_dir);
+    // Three subgroups of one value; the middle one is the point looked at.
+    setCard(*dm, static_cast<TCardType>(type), 1, Rows{{10.0}, {10.0}, {10.0}});
+    dm->SourceData.StandartYes = true;
+    dm->SourceData.Standart_X = 10.0;
+    // A mean card of single values: UCL = X0 + 3·σ0/√1, as the gas card's action limit.
+    dm->SourceData.Standart_S = 1.0;
+    calc(*dm);
+    QCOMPARE(dm->CalcData.SubGroupCount, 3);
+    // A value that is no number cannot come in through the table; it is put into the
+    // calculation's results, where a zero mean of a relative range would leave it.
+    dm->ResultData[2].Calc_Average = value;
+    QCOMPARE(int(dm->PointState(2)), state);
+    QCOMPARE(dm->PointState(1), TPointState::Inside);
+    // The note is the words of the state, made in one place.
+    QCOMPARE(dm->GetPrim(2), TCardDataModule::PointStateText(TPointState(state)));
+    QCOMPARE(dm->GetPrim(2).isEmpty(), !IsBeyondLimit(TPointState(state)));
+}
+
+// No limits (a gas card's standard range without any subgroup in it), or no such point: no
+// point is judged.
+void TestCardCalc::pointStateWithoutLimits()
+{
+    const auto dm = fixtures::cardModuleIn(m_dir);
+    Rows rows;
+    for (double v : {10.1, 9.8, 30.0, 11.3})
+        rows << QList<double>{v};
+    setCard(*dm, TCardType::cardttypeXGas, 1, rows);
+    dm->SourceData.StandartWithDiapason = true;
+    dm->SourceData.StartStandartDiapason = 7;
+    dm->SourceData.EndStandartDiapason = 9;
+    calc(*dm);
+    QVERIFY(!dm->CalcMessage.isEmpty());
+    for (int k = 0; k <= 5; ++k)
+        QCOMPARE(dm->PointState(k), TPointState::NoValue);
+    // With limits the outlier is judged.
+    dm->SourceData.StandartWithDiapason = false;
+    calc(*dm);
+    QCOMPARE(dm->PointState(3), TPointState::WarningAbove);
+    QCOMPARE(dm->PointState(5), TPointState::NoValue);
+}
+
+// The words of every state, the texts the tables, reports and the tool show.
+void TestCardCalc::pointStateWords_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("no value") << int(TPointState::NoValue) << QString();
+    QTest::newRow("inside") << int(TPointState::Inside) << QString();
+    QTest::newRow("warning above") << int(TPointState::WarningAbove) << kWarning;
+    QTest::newRow("warning below") << int(TPointState::WarningBelow) << kWarningBelow;
+    QTest::newRow("action above") << int(TPointState::ActionAbove) << kAction;
+    QTest::newRow("action below") << int(TPointState::ActionBelow) << kActionBelow;
+}
+
+void TestCardCalc::pointStateWords()
+{
+    QFETCH(int, state);
+    QFETCH(QString, words);
+    QCOMPARE(TCardDataModule::PointStateText(TPointState(state)), words);
+    QCOMPARE(IsActionState(TPointState(state)), words.endsWith(QStringLiteral("действия")));
+    QCOMPARE(IsWarningState(TPointState(state)), words.endsWith(QStringLiteral("предупреждения")));
 }
 
 void TestCardCalc::cochranKnownValues_data()

@@ -93,6 +93,8 @@ private slots:
     void changedCardFileIsLoadedAgain();
     void cardNotFollowingItsFolderIsComputedAsSaved();
     void missingFolderOfAFollowingCardIsAnError();
+    void latestPointStateDecides_data();
+    void latestPointStateDecides();
     void earlierActionPointInTheCalculationIsNamed_data();
     void earlierActionPointInTheCalculationIsNamed();
     void whatACardFileIsNotIsSaid_data();
@@ -427,6 +429,39 @@ void TestCardOverview::missingFolderOfAFollowingCardIsAnError()
     QCOMPARE(row.State, TOverviewState::Error);
     QCOMPARE(row.Reason, QStringLiteral("Папка хроматограмм не найдена: %1")
                              .arg(m_dir.filePath(QStringLiteral("gone"))));
+}
+
+// The state of the card is that of its latest point (σ0 given: action limits 7 and 13, warning
+// limits 8 and 12); the reason names the point with the words of its state.
+void TestCardOverview::latestPointStateDecides_data()
+{
+    QTest::addColumn<double>("latest");
+    QTest::addColumn<int>("pointState");
+    QTest::addColumn<TOverviewState>("state");
+    QTest::newRow("inside") << 10.3 << int(TPointState::Inside) << TOverviewState::Normal;
+    QTest::newRow("warning above")
+        << 12.5 << int(TPointState::WarningAbove) << TOverviewState::Warning;
+    QTest::newRow("warning below")
+        << 7.5 << int(TPointState::WarningBelow) << TOverviewState::Warning;
+    QTest::newRow("action above") << 13.5 << int(TPointState::ActionAbove)
+                                  << TOverviewState::Action;
+    QTest::newRow("action below") << 6.5 << int(TPointState::ActionBelow) << TOverviewState::Action;
+}
+
+void TestCardOverview::latestPointStateDecides()
+{
+    QFETCH(double, latest);
+    QFETCH(int, pointState);
+    QFETCH(TOverviewState, state);
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString cardFile = m_dir.filePath(QStringLiteral("latest_%1.crd2").arg(name));
+    QVERIFY(writeHandGasCard(cardFile, fixtures::steadyOverviewValues(8) << latest));
+    TCardOverview overview;
+    overview.SetSources({cardFile});
+    const TOverviewRow row = overview.Refresh().front();
+    QVERIFY2(row.State == state, qPrintable(OverviewStateText(row.State) + ": " + row.Reason));
+    const QString words = TCardDataModule::PointStateText(TPointState(pointState));
+    QCOMPARE(row.Reason, words.isEmpty() ? QString() : QStringLiteral("Подгруппа 9: ") + words);
 }
 
 void TestCardOverview::earlierActionPointInTheCalculationIsNamed_data()
