@@ -47,10 +47,10 @@ void TCardChange::THead::PutInto(TMeasure &AMeasure) const
     AMeasure.EndStandartDiapason = EndStandartDiapason;
 }
 
-TCardChange TCardChange::Between(const TCardContent &ABefore, const TCardDataModule &ACard)
+TCardChange TCardChange::Between(const TCardContent &ABefore, const TCardContent &AAfter)
 {
     TCardChange c;
-    const TMeasure &now = ACard.SourceData;
+    const TMeasure &now = AAfter.Source;
     c.m_headBefore = THead::Of(ABefore.Source);
     c.m_headAfter = THead::Of(now);
     // Every slot, not only the card's count: a slot beyond it is brought back when it grows.
@@ -62,11 +62,11 @@ TCardChange TCardChange::Between(const TCardContent &ABefore, const TCardDataMod
         c.m_rowsAfter.push_back(now.Data[i]);
     }
     c.m_paspBefore = ABefore.Pasp;
-    c.m_paspAfter = ACard.PaspData;
+    c.m_paspAfter = AAfter.Pasp;
     c.m_stagesBefore = ABefore.Stages;
-    c.m_stagesAfter = ACard.Stages;
+    c.m_stagesAfter = AAfter.Stages;
     c.m_rulesBefore = ABefore.Rules;
-    c.m_rulesAfter = ACard.Rules;
+    c.m_rulesAfter = AAfter.Rules;
     return c;
 }
 

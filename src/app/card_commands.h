@@ -32,8 +32,8 @@ struct TCardContent
 class TCardChange
 {
 public:
-    // What the card module's content differs by from ABefore; empty when nothing does.
-    static TCardChange Between(const TCardContent &ABefore, const TCardDataModule &ACard);
+    // What AAfter differs by from ABefore; empty when nothing does.
+    static TCardChange Between(const TCardContent &ABefore, const TCardContent &AAfter);
     bool IsEmpty() const;
     // Puts the content before (AAfter false) or after the edit into the card module and into
     // AContent, the window's copy of the card as the stack stands.

@@ -84,12 +84,15 @@ void TControlMain::RecordCardEdit(const QString &AName, int AMerge)
 {
     if (m_applyingChange || !m_card.CardIsAccept)
         return;
-    // The table's values as they stand are the card's.
-    m_sourceGrid->SyncToCard();
-    TCardChange change = TCardChange::Between(*m_content, m_card);
+    // The card as the window holds it: the table is the working copy of its values, which
+    // reach the card module at the next calculation or save.
+    auto now = std::make_unique<TCardContent>();
+    now->TakeFrom(m_card);
+    m_sourceGrid->ValuesInto(now->Source);
+    TCardChange change = TCardChange::Between(*m_content, *now);
     if (change.IsEmpty())
         return;
-    change.Apply(true, m_card, *m_content);
+    m_content = std::move(now);
     m_undoStack->push(new TCardCommand(
         AName, std::move(change),
         [this](const TCardChange &c, bool after) { ApplyCardChange(c, after); },
@@ -121,6 +124,9 @@ void TControlMain::OnUndoRedoRequested(bool AUndo)
 void TControlMain::ApplyCardChange(const TCardChange &AChange, bool AAfter)
 {
     const QScopedValueRollback applying(m_applyingChange, true);
+    // The card takes the table's values first (the card as the stack stands), so that the
+    // subgroups the command leaves alone keep what the analyst typed.
+    m_sourceGrid->SyncToCard();
     AChange.Apply(AAfter, m_card, *m_content);
     m_card.FillSubGroupIndex();
     // Another folder, filter or component: the next folder look reads the folder whole.

@@ -407,7 +407,11 @@ bool TSourceTable::CellByHand(int col, int row) const
 
 void TSourceTable::SyncToCard()
 {
-    TMeasure &s = m_card.SourceData;
+    ValuesInto(m_card.SourceData);
+}
+
+void TSourceTable::ValuesInto(TMeasure &s) const
+{
     const int n = std::min(std::clamp(s.SubGroupCount, 0, MaxSubGroups), rowCount());
     const int m = std::min(std::clamp(s.MeasureCount, 0, MaxMeasures), columnCount() - 2);
     for (int i = 1; i <= n; ++i) {

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 class TCardDataModule;
+struct TMeasure;
 
 class TSourceTable : public QTableWidget
 {
@@ -23,6 +24,9 @@ public:
     void AdjustColumnWidths();
 
     void SyncToCard();
+    // The table's values and switches written into AMeasure (a copy of the card's data), the
+    // card left as it is.
+    void ValuesInto(TMeasure &AMeasure) const;
     void SyncFromCard();
 
     int GridRowCount() const { return rowCount() + 1; }

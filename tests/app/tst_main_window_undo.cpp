@@ -28,17 +28,17 @@ const QList<QList<double>> XValues{{10.1, 10.3, 9.9},
                                    {10.2, 10.5, 10.1},
                                    {9.9, 10.0, 10.3}};
 
-// The card's content equals AContent.
-bool sameContent(const TCardContent &AContent, const TCardDataModule &ACard)
-{
-    return TCardChange::Between(AContent, ACard).IsEmpty();
-}
-
 TCardContent contentOf(const TCardDataModule &ACard)
 {
     TCardContent c;
     c.TakeFrom(ACard);
     return c;
+}
+
+// The card's content equals AContent.
+bool sameContent(const TCardContent &AContent, const TCardDataModule &ACard)
+{
+    return TCardChange::Between(AContent, contentOf(ACard)).IsEmpty();
 }
 
 // Every cell of the table as it shows it.
@@ -287,6 +287,27 @@ private slots:
         QCOMPARE(t->CellText(2, 2), QStringLiteral("12"));
     }
 
+    // Values typed and not yet calculated stay when a later edit is undone.
+    void undoKeepsEarlierValuesNotYetCalculated()
+    {
+        openXCard();
+        TControlMain &w = f->Window();
+        TSourceTable *t = w.SourceGrid();
+        QVERIFY(t->SetCellByHand(2, 1, 21.0));
+        QVERIFY(t->SetCellByHand(2, 2, 22.0));
+        QVERIFY(w.ResultsStale());
+        w.UndoAction->trigger();
+        QCOMPARE(t->CellText(2, 1), QStringLiteral("21"));
+        QCOMPARE(t->CellText(2, 2), QStringLiteral("10"));
+        FUZZY_COMPARE(f->Card->SourceData.Data[1].Source[1], 21.0);
+        w.UndoAction->trigger();
+        QCOMPARE(t->CellText(2, 1), QStringLiteral("10.1"));
+        w.RedoAction->trigger();
+        w.RedoAction->trigger();
+        QCOMPARE(t->CellText(2, 1), QStringLiteral("21"));
+        QCOMPARE(t->CellText(2, 2), QStringLiteral("22"));
+    }
+
     // A value still in its editor is an edit of its own: "Отменить" takes it in, then undoes it;
     // the edit before stays.
     void unconfirmedValueIsUndoneWhole()
@@ -479,6 +500,7 @@ private slots:
                                 "conclusion", "clear",      "fill",  "card params"};
         for (const QString &kind : kinds) {
             doEdit(kind);
+            w.CalcAction->trigger(); // the table's values reach the card
             states << contentOf(*f->Card);
         }
         QCOMPARE(w.UndoStack()->count(), int(kinds.size()));

@@ -964,9 +964,13 @@ void TestCardCalc::pointStateWithoutLimits()
     for (int k = 0; k <= 5; ++k)
         QCOMPARE(dm->PointState(k), TPointState::NoValue);
     // With limits the outlier is judged.
-    dm->SourceData.StandartWithDiapason = false;
+    dm->SourceData.StandartYes = true;
+    dm->SourceData.Standart_X = 10.0;
+    dm->SourceData.Standart_S = 1.0;
     calc(*dm);
-    QCOMPARE(dm->PointState(3), TPointState::WarningAbove);
+    QCOMPARE(dm->CalcMessage, QString());
+    QCOMPARE(dm->PointState(1), TPointState::Inside);
+    QCOMPARE(dm->PointState(3), TPointState::ActionAbove);
     QCOMPARE(dm->PointState(5), TPointState::NoValue);
 }
 
