@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSpinBox>
+#include <QUndoStack>
 
 QString TControlMain::FindDemoCard() const
 {
@@ -158,14 +159,17 @@ bool TControlMain::OpenCardFile(const QString &requested)
     m_card.CardIsLoaded = true;
     m_cardSaveDialog.FileName = fileName;
     RememberFileStamp(fileName);
-    // Another card: nothing of the card before can be undone; a refill of the folder that
-    // follows is the first command.
+    // Another card: nothing of the card before can be undone.
     ResetUndo(true);
     DirChangeTimerTimer(false);
     SyncSourceData(TSyncDirection::ToTable);
     UpdateWindowState();
     SyncSourceData(TSyncDirection::ToTable);
     RecalcAndDraw();
+    // The refill of the folder at opening is part of opening: undo never goes back to the card
+    // as saved before its folder was read. A refill that changed the analyst's work leaves the
+    // card unsaved.
+    ResetUndo(m_undoStack->isClean());
     m_chart->UndoZoom(); // another card: no zoom of the one before
     return true;
 }
@@ -522,11 +526,14 @@ void TControlMain::RunCardParamsDialog(bool ANew)
     DirChangeTimerTimer(false);
     if (m_card.AutoReload) {
         RunAutoLoadAction(false);
-        return;
+    } else {
+        SyncSourceData(TSyncDirection::ToTable);
+        RefreshAll();
+        m_chart->UndoZoom();
     }
-    SyncSourceData(TSyncDirection::ToTable);
-    RefreshAll();
-    m_chart->UndoZoom();
+    // A new card's first fill is part of making it.
+    if (ANew || newCard)
+        ResetUndo(false);
 }
 
 void TControlMain::onSettingsRequested()

@@ -440,9 +440,8 @@ private slots:
                                   }));
         TCardDataModule &c = *f->Card;
         QCOMPARE(c.SourceData.SubGroupCount, 3);
-        // The fill at opening is the first command; the card stays saved (the folder's values).
-        QCOMPARE(w.UndoStack()->count(), 1);
-        QCOMPARE(w.UndoAction->text(), QStringLiteral("Отменить заполнение из хроматограмм"));
+        // The fill at opening is part of opening: nothing to undo, the card as saved.
+        QCOMPARE(w.UndoStack()->count(), 0);
         QVERIFY(!w.IsModified());
 
         TSourceTable *t = w.SourceGrid();
@@ -456,7 +455,8 @@ private slots:
         QVERIFY(writeChrom(dir + QStringLiteral("/c007.chr"), 21.0, 7));
         QTRY_VERIFY_WITH_TIMEOUT(c.SourceData.SubGroupCount == 4, 2500);
         // On top of the first value; the undone one cannot come back.
-        QCOMPARE(w.UndoStack()->count(), 3);
+        QCOMPARE(w.UndoStack()->count(), 2);
+        QCOMPARE(w.UndoAction->text(), QStringLiteral("Отменить заполнение из хроматограмм"));
         QVERIFY(!w.RedoAction->isEnabled());
         QCOMPARE(t->CellText(2, 1), QStringLiteral("50"));
         QCOMPARE(t->CellText(3, 4), QStringLiteral("21"));
