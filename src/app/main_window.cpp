@@ -324,6 +324,21 @@ void TControlMain::UpdateWindowState()
         AutoLoadAction->setToolTip(m_card.PaspData.DataInputType == 0
                                        ? QStringLiteral("Повторно ввести данные из хроматограмм")
                                        : QStringLiteral("Автоввод данных"));
+        UpdateTitle();
+        AdjustColumnWidths();
+    } else {
+        setWindowTitle(QStringLiteral("Карты Шухарта : Параметры карты не заданы"));
+    }
+    SetDiapasonControlsFromCard();
+}
+
+void TControlMain::UpdateTitle()
+{
+    if (!m_card.CardIsAccept) {
+        setWindowTitle(QStringLiteral("Карты Шухарта : Параметры карты не заданы"));
+        return;
+    }
+    {
         const TMeasure &s = m_card.SourceData;
         // "*" after the file name while the analyst's changes are not saved.
         setWindowTitle(
@@ -335,11 +350,7 @@ void TControlMain::UpdateWindowState()
             QStringLiteral(" : ") + m_card.GetConcName() + QStringLiteral(" : ") +
             (s.StandartYes ? QStringLiteral("Станд.знач.заданы")
                            : QStringLiteral("Станд.знач.не заданы")));
-        AdjustColumnWidths();
-    } else {
-        setWindowTitle(QStringLiteral("Карты Шухарта : Параметры карты не заданы"));
     }
-    SetDiapasonControlsFromCard();
 }
 
 void TControlMain::RefreshAll()

@@ -180,6 +180,8 @@ public:
     bool MaybeSaveChanges();
 
     void UpdateWindowState();
+    // The title: the card's file (with "*" while changes are not saved), type and sizes.
+    void UpdateTitle();
     void RefreshAll();
     void RecalcAndDraw();
     void SyncSourceData(TSyncDirection direction);

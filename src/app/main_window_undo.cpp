@@ -29,7 +29,7 @@ void TControlMain::BuildUndoActions()
     connect(UndoAction, &QAction::triggered, this, [this] { OnUndoRedoRequested(true); });
     connect(RedoAction, &QAction::triggered, this, [this] { OnUndoRedoRequested(false); });
     connect(m_undoStack, &QUndoStack::indexChanged, this, [this] { UpdateUndoActions(); });
-    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this] { UpdateWindowState(); });
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
     UpdateUndoActions();
 }
 
@@ -77,7 +77,7 @@ void TControlMain::ResetUndo(bool AClean)
     // A card that has never been saved stays unsaved whatever is undone.
     if (!AClean)
         m_undoStack->resetClean();
-    UpdateWindowState();
+    UpdateTitle();
 }
 
 void TControlMain::RecordCardEdit(const QString &AName, int AMerge)
