@@ -5,7 +5,8 @@
 #  1. the first read: the program opened on the card (filled and drawn: --screenshot grabs the
 #     window 1.5 s after the card is open, which is taken off its wall time) against the fill
 #     of the same card and folder by the tool; processor time (user + system), wall time,
-#     largest resident size, and the memory a file beyond a folder of 100 files;
+#     largest resident size, and the memory a file beyond a folder of 1000 files (the card's
+#     size);
 #  2. one new file dropped into the folder with the card open: the program's own processor time
 #     (/proc/PID/stat) until it is idle again, less its idle time over as long, against the
 #     tool's fill of the whole folder; the bytes it read meanwhile (/proc/PID/io) beside the
@@ -63,16 +64,19 @@ ms_per_tick=$((1000 / tick))
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 read_bytes() { awk '/^rchar/ {print $2}' "/proc/$1/io"; }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 folder_bytes() { du -sb "$1" | cut -f1; }
 warm() { find "$1" -type f -exec cat {} + >/dev/null; }
 
-# A home of its own for each start of the program: no settings, recent cards or questions.
-run_env() {
-    local home=$work/home-$RANDOM$RANDOM
-    mkdir -p "$home" && mkdir -m 700 -p "$home/run"
-    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" "$@"
+# The program with a home of its own for each start: no settings, recent cards or questions.
+app() {
+    local home
+    home=$(mktemp -d "$work/home-XXXXXX")
+    mkdir -m 700 "$home/run"
+    exec env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" "$APP" "$@"
 }
+export -f app
+export APP work
 
 # "user system elapsed maxrss_kib" of a command, by /usr/bin/time.
 timed() {
@@ -95,7 +99,7 @@ wait_idle() {
 
 # The program started on CARD, left running: its pid in app_pid, once it is idle.
 start_app() {
-    run_env "$APP" "$1" >/dev/null 2>&1 &
+    app "$1" >/dev/null 2>&1 &
     app_pid=$!
     sleep 2
     wait_idle "$app_pid"
@@ -128,7 +132,7 @@ cost_of() {
     t1=$(date +%s.%N)
     awk -v c=$((c1 - c0)) -v i=$((i1 - i0)) -v s="$seconds" -v t0="$t0" -v t1="$t1" \
         -v m="$ms_per_tick" -v b=$((b1 - b0)) \
-        'BEGIN { idle = i * (t1 - t0) / s; v = (c - idle) * m; printf "%d %d\n", v < 0 ? 0 : v, b }'
+        'BEGIN { idle = i * (t1 - t0) / s; v = (c - idle) * m; printf "%d %d\n", (v < 0 ? 0 : v), b }'
 }
 
 # The program's window, for the keys.
@@ -156,7 +160,7 @@ report_folder() {
         cli_cpu+=("$(awk -v u="$u" -v s="$s" 'BEGIN {print (u + s) * 1000}')")
         cli_wall+=("$(awk -v e="$e" 'BEGIN {print e * 1000}')")
         cli_rss+=("$m")
-        read -r u s e m < <(timed run_env "$APP" "$card" --screenshot="$work/shot.png")
+        read -r u s e m < <(timed bash -c 'app "$@"' app "$card" --screenshot="$work/shot.png")
         win_cpu+=("$(awk -v u="$u" -v s="$s" 'BEGIN {print (u + s) * 1000}')")
         win_wall+=("$(awk -v e="$e" 'BEGIN {print (e - 1.5) * 1000}')")
         win_rss+=("$m")
@@ -171,14 +175,14 @@ report_folder() {
     echo "shewhart-cli fill:       ${cc} ms cpu, ${cw} ms wall, largest resident $((cr / 1024)) MiB (medians of 3)"
     echo "window, first read:      ${wc} ms cpu, ${ww} ms wall, largest resident $((wr / 1024)) MiB (medians of 3)"
     echo "  ratio window / fill ($label)   $(ratio "$wc" "$cc") cpu (target <= 1.5), $(ratio "$ww" "$cw") wall (target <= 2)"
-    echo "  memory a file, window ($label)   $(awk -v a="$wr" -v b="$base_rss" -v n="$files" 'BEGIN { printf "%.2f", (a - b) / (n - 100) }') KiB beyond a folder of 100 (target <= 2)"
+    echo "  memory a file, window ($label)   $(awk -v a="$wr" -v b="$base_rss" -v n="$files" 'BEGIN { printf "%.2f", (a - b) / (n - 1000) }') KiB beyond a folder of 1000 (target <= 2)"
 
     # One new file with the card open: the program alone, as the analyst runs it.
     start_app "$card"
     local costs=() read=()
     for k in 1 2 3; do
         local name
-        name=$(ls "$spare" | sort | sed -n "${k}p")
+        name=$(ls "$spare" | sort | head -1)
         read -r c b < <(cost_of 6 mv "$spare/$name" "$folder/$name")
         costs+=("$c")
         read+=("$b")
@@ -206,10 +210,14 @@ report_folder() {
 echo "=== bench_window $(date -u '+%Y-%m-%d %H:%M UTC'): $(nproc) cores," \
     "$(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# The program over a folder of 100 files: what a file beyond it costs is measured against it.
-"$DATA" small "$work/base" 100
+# The program over a folder of 1000 files, the card's size: what a file beyond them costs is
+# measured against it.
+"$DATA" small "$work/base" 1000
 "$DATA" card "$work/base.crd2" "$work/base"
-read -r _ _ _ base_rss < <(timed run_env "$APP" "$work/base.crd2" --screenshot="$work/shot.png")
+read -r u s e base_rss < <(timed bash -c 'app "$@"' app "$work/base.crd2" --screenshot="$work/shot.png")
+echo "window over 1000 small files (start-up, the card's 1000 subgroups): $(awk -v u="$u" -v s="$s" 'BEGIN {print (u + s) * 1000}') ms cpu, $(awk -v e="$e" 'BEGIN {print (e - 1.5) * 1000}') ms wall, largest resident $((base_rss / 1024)) MiB"
+read -r u s e m < <(timed "$CLI" fill "$work/base.crd2" -o "$work/filled.crd2")
+echo "shewhart-cli fill over the same: $(awk -v u="$u" -v s="$s" 'BEGIN {print (u + s) * 1000}') ms cpu, $(awk -v e="$e" 'BEGIN {print e * 1000}') ms wall, largest resident $((m / 1024)) MiB"
 
 if [ "$SMALL" -gt 0 ]; then
     echo "generating $SMALL small chromatograms …"
