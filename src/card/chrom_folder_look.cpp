@@ -17,7 +17,8 @@ using namespace chromfolder;
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-// How long the folder test's listing may serve the reading that follows it.
+// How long the folder test's listing may serve the reading that follows it, counted from the
+// test or from the end of a reading that took it.
 constexpr qint64 kSnapshotMSecs = 1000;
 
 } // namespace
@@ -208,6 +209,12 @@ TListing TChromFolderLook::Listing(const QString &AChromDir)
         Snapshot = std::move(withPaths);
     }
     return Snapshot;
+}
+
+void TChromFolderLook::ReadingDone(const TListing &AListing)
+{
+    if (AListing && AListing == Snapshot)
+        SnapshotAge.start();
 }
 
 bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qint64 ANow,
