@@ -195,8 +195,15 @@ TListing TChromFolderLook::Listing(const QString &AChromDir)
 {
     if (!(Snapshot && SnapshotAge.isValid() && SnapshotAge.elapsed() < kSnapshotMSecs &&
           AChromDir == SnapshotFolder && SnapshotFolderStamp.Size >= 0 &&
-          stampOfPath(AChromDir) == SnapshotFolderStamp))
-        return std::make_shared<const std::vector<TDirEntry>>(listChromDir(AChromDir, true, true));
+          stampOfPath(AChromDir) == SnapshotFolderStamp)) {
+        // Listed again, every file looked at; a name the test's listing has keeps its path and
+        // last answer (taken only for the same stamp), so that "Автоввод данных" on a big
+        // folder costs the look at its files, not a look-up of each in the memory of readings.
+        const std::vector<TDirEntry> *previous =
+            Snapshot && AChromDir == SnapshotFolder ? Snapshot.get() : nullptr;
+        return std::make_shared<const std::vector<TDirEntry>>(
+            listChromDir(AChromDir, true, true, previous, SnapshotSorted));
+    }
     // Names met in the previous listing kept their paths; only the new ones need theirs.
     const auto lacksPath = [](const TDirEntry &e) { return e.Path.isEmpty(); };
     if (std::any_of(Snapshot->begin(), Snapshot->end(), lacksPath)) {

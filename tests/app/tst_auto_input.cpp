@@ -548,6 +548,10 @@ private slots:
         QTest::newRow("file deleted") << QStringLiteral("deleted") << 0;
         QTest::newRow("file changed in place") << QStringLiteral("changed") << 1;
         QTest::newRow("Автоввод данных, nothing changed") << QStringLiteral("ctrl+a") << 0;
+        // Past the second the folder test's listing serves a reading: the folder is listed again.
+        QTest::newRow("Автоввод данных a second later") << QStringLiteral("later ctrl+a") << 0;
+        QTest::newRow("file changed in place, Автоввод данных a second later")
+            << QStringLiteral("changed, later ctrl+a") << 1;
     }
     void refreshAfterFirstReadAsAFullRead()
     {
@@ -576,9 +580,11 @@ private slots:
             QVERIFY(writeChrom(name(3), 30.0, 3));
         else if (change == QLatin1String("deleted"))
             QVERIFY(QFile::remove(name(100)));
-        else if (change == QLatin1String("changed"))
+        else if (change.startsWith(QLatin1String("changed")))
             QVERIFY(writeChrom(name(200), 40.0, 200));
-        if (change == QLatin1String("ctrl+a"))
+        if (change.endsWith(QLatin1String("later ctrl+a")))
+            QTest::qWait(1100);
+        if (change.endsWith(QLatin1String("ctrl+a")))
             w.AutoLoadAction->trigger();
         else
             w.DirChangeTimerTimer();
