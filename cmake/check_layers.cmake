@@ -1,15 +1,16 @@
 cmake_minimum_required(VERSION 3.20)
-# Fails when a source of src/ includes a header of a layer above its own. Run by ctest as the
+# Fails when a source of src/ includes a header of a folder it is not meant to reach. Run by ctest as the
 # test "layers":  cmake -DSOURCE_DIR=<top> -P cmake/check_layers.cmake
-# Each folder and the folders it may include from (its own always):
+# Each folder and the folders it includes from (its own always): the edges that exist, so a
+# new one is a decision, written here and in docs/ARCHITECTURE.md.
 set(allowed_chrom)
 set(allowed_card chrom)
 set(allowed_common)
-set(allowed_chart card chrom common)
-set(allowed_reports chart card chrom common)
-set(allowed_dialogs reports chart card chrom common)
+set(allowed_chart card)
+set(allowed_reports chart card common)
+set(allowed_dialogs card chrom common)
 set(allowed_app dialogs reports chart card chrom common)
-set(allowed_cli reports chart card chrom common)
+set(allowed_cli reports card chrom)
 
 set(bad 0)
 foreach(layer chrom card common chart reports dialogs app cli)
@@ -26,6 +27,6 @@ foreach(layer chrom card common chart reports dialogs app cli)
     endforeach()
 endforeach()
 if(bad GREATER 0)
-    message(FATAL_ERROR "layers: ${bad} include(s) reach a layer above")
+    message(FATAL_ERROR "layers: ${bad} include(s) follow no allowed edge")
 endif()
-message(STATUS "layers: every include of src/ goes to its own layer or one below")
+message(STATUS "layers: every include of src/ follows an allowed edge")

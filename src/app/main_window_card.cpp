@@ -281,7 +281,11 @@ void TControlMain::RecalcAndDraw()
     SyncSourceData(TSyncDirection::ToCard);
 
     m_card.FillSubGroupIndex();
-    const int count = std::clamp(m_card.SourceData.SubGroupCount, 1, MaxSubGroups);
+    // Up to the last subgroup, or to the saved range's end where that lies beyond (a folder
+    // card that has not yet read so many): the edits show what the card holds.
+    const int count =
+        std::clamp(std::max(m_card.SourceData.SubGroupCount, m_card.SourceData.EndStandartDiapason),
+                   1, MaxSubGroups);
     AllowDiapasonChange = false;
     m_startDiapasonEdit->setMaximum(count);
     m_endDiapasonEdit->setMaximum(count);

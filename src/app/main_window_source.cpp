@@ -110,8 +110,12 @@ void TControlMain::SetDiapasonControlsFromCard()
     m_standartControlBox->setVisible(s.CardType == TCardType::cardttypeXGas && !s.StandartYes);
     AllowDiapasonChange = false;
     m_standartDiapason->setChecked(s.StandartWithDiapason);
+    // Up to the last subgroup, or to the saved range's end where that lies beyond (a folder
+    // card that has not yet read so many): the edits show what the card holds.
     const int count =
-        m_card.CardIsAccept ? std::clamp(s.SubGroupCount, 1, MaxSubGroups) : MaxSubGroups;
+        m_card.CardIsAccept
+            ? std::clamp(std::max(s.SubGroupCount, s.EndStandartDiapason), 1, MaxSubGroups)
+            : MaxSubGroups;
     m_startDiapasonEdit->setMaximum(count);
     m_endDiapasonEdit->setMaximum(count);
     m_startDiapasonEdit->setValue(s.StartStandartDiapason);

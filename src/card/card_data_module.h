@@ -4,7 +4,7 @@
 //
 // The operations are spread over several source files by responsibility:
 //   card_data_module.cpp  creation, defaults, type names, numbering, hints, titles
-//   card_format.cpp       FormatValue, SafeStrToFloat, FmF, QuoteReportText
+//   card_format.cpp       FormatValue, SafeStrToFloat
 //   card_calc.cpp         Calc and GetPrim with the factor tables
 //   card_file.cpp         the XML card file
 //   card_import_v1.cpp    the old binary card file
@@ -99,9 +99,6 @@ public:
     // --- statistics ---
     void Calc();
     QString GetPrim(int ASubGroup) const;
-    QString FmF(double AValue) const;
-    // The report quoting rule: tab, LF and CR become blanks, quotes doubled, enclosed in quotes.
-    static QString QuoteReportText(const QString &AText);
 
     // --- card files ---
     // Both return false on failure and leave a readable reason in *AError (the load message

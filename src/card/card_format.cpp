@@ -159,18 +159,3 @@ double TCardDataModule::SafeStrToFloat(const QString &AFloatString) const
         return 0;
     return value;
 }
-
-QString TCardDataModule::QuoteReportText(const QString &AText)
-{
-    QString text = AText;
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-QString TCardDataModule::FmF(double AValue) const
-{
-    return QuoteReportText(FormatValue(AValue));
-}

@@ -89,17 +89,16 @@ void TCardReports::FillCardReportVariables()
     putCardFigure(v, c, QStringLiteral("GS"), c.GlobalStdDev);
     fillLimitVariables(v, c);
     v.set(QStringLiteral("CardType"),
-          TCardDataModule::QuoteReportText(TCardDataModule::DecodeCardType(c.SourceData.CardType)));
+          QuoteReportText(TCardDataModule::DecodeCardType(c.SourceData.CardType)));
     putNumber(v, c, QStringLiteral("StandartX"), c.CalcData.Standart_X);
     putNumber(v, c, QStringLiteral("StandartR"), c.CalcData.Standart_R);
     putNumber(v, c, QStringLiteral("StandartS"), c.CalcData.Standart_S);
-    v.set(QStringLiteral("Operator"), TCardDataModule::QuoteReportText(c.PaspData.PaspOperator));
-    v.set(QStringLiteral("Param"), TCardDataModule::QuoteReportText(c.GetPaspParametrString()));
-    v.set(QStringLiteral("Org"), TCardDataModule::QuoteReportText(c.PaspData.PaspLaboratory));
-    v.set(QStringLiteral("Metod"), TCardDataModule::QuoteReportText(c.PaspData.PaspMethod));
-    v.set(QStringLiteral("Factor"), TCardDataModule::QuoteReportText(c.PaspData.PaspChangeFactors));
-    v.set(QStringLiteral("Percent"),
-          TCardDataModule::QuoteReportText(percent ? QStringLiteral("%") : QString()));
+    v.set(QStringLiteral("Operator"), QuoteReportText(c.PaspData.PaspOperator));
+    v.set(QStringLiteral("Param"), QuoteReportText(c.GetPaspParametrString()));
+    v.set(QStringLiteral("Org"), QuoteReportText(c.PaspData.PaspLaboratory));
+    v.set(QStringLiteral("Metod"), QuoteReportText(c.PaspData.PaspMethod));
+    v.set(QStringLiteral("Factor"), QuoteReportText(c.PaspData.PaspChangeFactors));
+    v.set(QStringLiteral("Percent"), QuoteReportText(percent ? QStringLiteral("%") : QString()));
     StandartDataSetCount = c.CalcData.StandartYes ? 1 : 0;
     CardReport.ConclusionText = c.PaspData.Result;
 }
@@ -111,12 +110,11 @@ void TCardReports::fillCardRow(int s, int m)
     const int k = subgroupEntry(s);
     const int j = std::clamp(m + 1, 1, MaxMeasures);
     const TSubGroupResult &r = c.ResultData[k];
-    v.set(QStringLiteral("Header"),
-          TCardDataModule::QuoteReportText(QStringLiteral("X%1").arg(m + 1)));
+    v.set(QStringLiteral("Header"), QuoteReportText(QStringLiteral("X%1").arg(m + 1)));
     putNumber(v, c, QStringLiteral("Value"), c.CalcData.Data[k].Source[j]);
     v.setInt(QStringLiteral("NValue"), c.CalcData.SubGroupIndex[k]);
     putNumber(v, c, QStringLiteral("X"), r.Calc_Average);
-    v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(forms::subgroupNote(c, k)));
+    v.set(QStringLiteral("Prim"), QuoteReportText(forms::subgroupNote(c, k)));
     putNumber(v, c, QStringLiteral("R"),
               c.CalcData.RInPercent ? r.Calc_DiapasonPer : r.Calc_Diapason);
     putNumber(v, c, QStringLiteral("S"), r.Calc_StdDev);

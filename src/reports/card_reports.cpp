@@ -16,6 +16,9 @@
 #include <QPalette>
 #include <QRegularExpression>
 
+using report::FmF;
+using report::QuoteReportText;
+
 namespace {
 
 // The locale's long time format without the time zone, as a clock shows it.
@@ -54,10 +57,8 @@ void TCardReports::fillDateTime(report::Variables &vars) const
 {
     const QDateTime now = m_fixedTime.value_or(QDateTime::currentDateTime());
     const QLocale &locale = m_card.DateLocale;
-    const QString date =
-        TCardDataModule::QuoteReportText(locale.toString(now.date(), QLocale::ShortFormat));
-    const QString time =
-        TCardDataModule::QuoteReportText(locale.toString(now.time(), longTimeFormat(locale)));
+    const QString date = QuoteReportText(locale.toString(now.date(), QLocale::ShortFormat));
+    const QString time = QuoteReportText(locale.toString(now.time(), longTimeFormat(locale)));
     vars.set(QStringLiteral("DATE"), date);
     vars.set(QStringLiteral("Date"), date);
     vars.set(QStringLiteral("TIME"), time);
@@ -134,19 +135,19 @@ report::Builder TCardReports::beginShortForm(TReportTemplate &form,
 void TCardReports::fillPassportVariables(report::Variables &v, const TCardDataModule &c)
 {
     v.set(QStringLiteral("CardType"),
-          TCardDataModule::QuoteReportText(TCardDataModule::DecodeCardType(c.SourceData.CardType)));
-    v.set(QStringLiteral("Metod"), TCardDataModule::QuoteReportText(c.PaspData.PaspMethod));
-    v.set(QStringLiteral("Operator"), TCardDataModule::QuoteReportText(c.PaspData.PaspOperator));
-    v.set(QStringLiteral("Period"), TCardDataModule::QuoteReportText(c.PaspData.PaspPeriod));
-    v.set(QStringLiteral("Param"), TCardDataModule::QuoteReportText(c.GetPaspParametrString()));
-    v.set(QStringLiteral("Org"), TCardDataModule::QuoteReportText(c.PaspData.PaspLaboratory));
-    v.set(QStringLiteral("Factor"), TCardDataModule::QuoteReportText(c.PaspData.PaspChangeFactors));
+          QuoteReportText(TCardDataModule::DecodeCardType(c.SourceData.CardType)));
+    v.set(QStringLiteral("Metod"), QuoteReportText(c.PaspData.PaspMethod));
+    v.set(QStringLiteral("Operator"), QuoteReportText(c.PaspData.PaspOperator));
+    v.set(QStringLiteral("Period"), QuoteReportText(c.PaspData.PaspPeriod));
+    v.set(QStringLiteral("Param"), QuoteReportText(c.GetPaspParametrString()));
+    v.set(QStringLiteral("Org"), QuoteReportText(c.PaspData.PaspLaboratory));
+    v.set(QStringLiteral("Factor"), QuoteReportText(c.PaspData.PaspChangeFactors));
 }
 
 void TCardReports::putNumber(report::Variables &v, const TCardDataModule &c, const QString &name,
                              double value)
 {
-    v.setNumber(name, c.FmF(value), value);
+    v.setNumber(name, FmF(c, value), value);
 }
 
 void TCardReports::putCardFigure(report::Variables &v, const TCardDataModule &c,
@@ -155,7 +156,7 @@ void TCardReports::putCardFigure(report::Variables &v, const TCardDataModule &c,
     if (c.CalcMessage.isEmpty())
         putNumber(v, c, name, value);
     else
-        v.set(name, TCardDataModule::QuoteReportText(QStringLiteral("—")));
+        v.set(name, QuoteReportText(QStringLiteral("—")));
 }
 
 void TCardReports::fillLimitVariables(report::Variables &v, const TCardDataModule &c)

@@ -43,9 +43,8 @@ void TCardReports::fillGasRow(int s)
     const TSubGroupData &data = c.CalcData.Data[k];
     putNumber(v, c, QStringLiteral("X1"), data.Source[1]);
     v.setInt(QStringLiteral("NValue"), c.CalcData.SubGroupIndex[k]);
-    v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(forms::subgroupNote(c, k)));
-    v.set(QStringLiteral("ChromName"),
-          TCardDataModule::QuoteReportText(fileNamePart(data.SourceFileNames[1])));
+    v.set(QStringLiteral("Prim"), QuoteReportText(forms::subgroupNote(c, k)));
+    v.set(QStringLiteral("ChromName"), QuoteReportText(fileNamePart(data.SourceFileNames[1])));
     QString when = QStringLiteral("-");
     if (data.SourceDateTime[1] > 0) {
         const QDateTime dt = cardtime::ToDateTime(data.SourceDateTime[1]);
@@ -57,7 +56,7 @@ void TCardReports::fillGasRow(int s)
                    locale.toString(dt.time(), timeFormat.trimmed());
         }
     }
-    v.set(QStringLiteral("ChromTime"), TCardDataModule::QuoteReportText(when));
+    v.set(QStringLiteral("ChromTime"), QuoteReportText(when));
 }
 
 Document TCardReports::PrepareGasReport()

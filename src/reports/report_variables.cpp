@@ -1,6 +1,23 @@
 #include "reports/report_variables.h"
 
+#include "card/card_data_module.h"
+
 namespace report {
+
+QString QuoteReportText(const QString &AText)
+{
+    QString text = AText;
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString FmF(const TCardDataModule &ACard, double AValue)
+{
+    return QuoteReportText(ACard.FormatValue(AValue));
+}
 
 QString Variables::evaluate(const QString &expression)
 {

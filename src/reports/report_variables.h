@@ -8,7 +8,15 @@
 
 #include <limits>
 
+class TCardDataModule;
+
 namespace report {
+
+// The report quoting rule: tab, LF and CR become blanks, quotes are doubled, and the whole is
+// enclosed in quotes (Variables::evaluate undoes it).
+QString QuoteReportText(const QString &AText);
+// A number of the card as a report literal: its text in the card's number format, quoted.
+QString FmF(const TCardDataModule &ACard, double AValue);
 
 class Variables
 {

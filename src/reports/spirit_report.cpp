@@ -49,7 +49,7 @@ void TCardReports::fillSpiritRow(int s)
     putNumber(v, c, QStringLiteral("X"), r.Calc_Average);
     putNumber(v, c, QStringLiteral("Wi"), r.Calc_Diapason);
     putNumber(v, c, QStringLiteral("WiOtn"), r.Calc_DiapasonPer);
-    v.set(QStringLiteral("Prim"), TCardDataModule::QuoteReportText(c.GetPrim(k)));
+    v.set(QStringLiteral("Prim"), QuoteReportText(c.GetPrim(k)));
 }
 
 Document TCardReports::PrepareSpiritReport()

@@ -618,6 +618,28 @@ private slots:
         QVERIFY(w.LimitLabels()->UCLEdit->text().endsWith(u'%'));
     }
 
+    // A saved standard range beyond the card's subgroups (a folder card that has not yet read
+    // as many) is shown as saved, not cut to the last subgroup: the edits must not say 10–10
+    // for a card that holds 12–15, nor write that back at the first touch.
+    void savedRangeBeyondTheSubgroupsIsShownAsSaved()
+    {
+        QList<QList<double>> values;
+        for (int i = 1; i <= 10; ++i)
+            values << QList<double>{1.0 + 0.01 * i};
+        f->OpenCard(WriteCardFile(path(QStringLiteral("g.crd2")), TCardType::cardttypeXGas, values,
+                                  [](TCardDataModule &c) {
+                                      c.SourceData.StandartWithDiapason = true;
+                                      c.SourceData.StartStandartDiapason = 12;
+                                      c.SourceData.EndStandartDiapason = 15;
+                                  }));
+        TControlMain &w = f->Window();
+        QCOMPARE(w.StartDiapasonEdit()->value(), 12);
+        QCOMPARE(w.EndDiapasonEdit()->value(), 15);
+        w.EndDiapasonEdit()->setValue(14);
+        QCOMPARE(f->Card->SourceData.StartStandartDiapason, 12);
+        QCOMPARE(f->Card->SourceData.EndStandartDiapason, 14);
+    }
+
     void gasRangeFromSpinEdits()
     {
         QList<QList<double>> values;

@@ -50,7 +50,6 @@ private slots:
     void formatValue();
     void safeStrToFloat_data();
     void safeStrToFloat();
-    void fmfQuotesTheNumberText();
 
 private:
     QTemporaryDir m_dir;
@@ -377,16 +376,6 @@ void TestCardModel::safeStrToFloat()
     TCardDataModule *dm = m_shared.get();
     dm->FormatLocale = comma ? commaLocale : pointLocale;
     QCOMPARE(dm->SafeStrToFloat(text), expected);
-}
-
-void TestCardModel::fmfQuotesTheNumberText()
-{
-    const auto dm = fixtures::cardModuleIn(m_dir);
-    dm->FloatFormat = 2;
-    dm->FormatLocale = commaLocale;
-    QCOMPARE(dm->FmF(1.23456), QStringLiteral("'1,235'"));
-    QCOMPARE(TCardDataModule::QuoteReportText(QStringLiteral("a'b\tc\nd\re")),
-             QStringLiteral("'a''b c d e'"));
 }
 
 QTEST_APPLESS_MAIN(TestCardModel)

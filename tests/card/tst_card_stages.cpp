@@ -88,6 +88,7 @@ private slots:
     void overviewHeldLimitsDoNotMove();
     void loadSaveLoadStable_data();
     void loadSaveLoadStable();
+    void controlCharactersOfAReasonAreLeftOut();
 };
 
 void TestCardStages::frozenEqualsFirstK_data()
@@ -535,8 +536,10 @@ void TestCardStages::overviewHeldLimitsDoNotMove()
 void TestCardStages::loadSaveLoadStable_data()
 {
     QTest::addColumn<QByteArray>("extra");
-    QTest::newRow("reason with line breaks and controls")
-        << QByteArray("<STAGES><Stage><Start>1</Start><StartReason>a\nb\x01c\tz</StartReason>"
+    // A file cannot hold other control characters (no XML reader takes them); the writer
+    // leaves them out, which controlCharactersOfAReasonAreLeftOut pins.
+    QTest::newRow("reason with line breaks and a tab")
+        << QByteArray("<STAGES><Stage><Start>1</Start><StartReason>a\r\nb\nc\tz</StartReason>"
                       "</Stage></STAGES>");
     QTest::newRow("fixing reaching into the next stage") << QByteArray(
         "<STAGES><Stage><Start>1</Start><Fixing><RefFirst>1</RefFirst><RefLast>2"
@@ -580,6 +583,27 @@ void TestCardStages::loadSaveLoadStable()
     QVERIFY(card->LoadXMLFromBytes(saved, QStringLiteral("b"), &error));
     QCOMPARE(card->SaveXMLToBytes(), saved);
     card->Calc(); // and computes
+}
+
+// A reason pasted with a control character in it: the card is saved without that character
+// and opens again (a file holding it would open nowhere).
+void TestCardStages::controlCharactersOfAReasonAreLeftOut()
+{
+    QTemporaryDir dir;
+    auto card = fixtures::cardModuleIn(dir);
+    card->SourceData.CardType = TCardType::cardttypeXGas;
+    card->SourceData.MeasureCount = 1;
+    card->SourceData.SubGroupCount = 4;
+    for (int k = 1; k <= 4; ++k)
+        card->SourceData.Data[k].Source[1] = k;
+    QString error;
+    QVERIFY2(stages::StartStage(*card, 3, QStringLiteral("замена\x01 колонки\x1b"), &error),
+             qPrintable(error));
+    const QByteArray saved = card->SaveXMLToBytes();
+    auto again = fixtures::cardModuleIn(dir);
+    QVERIFY2(again->LoadXMLFromBytes(saved, QStringLiteral("a"), &error), qPrintable(error));
+    QCOMPARE(int(again->Stages.Items.size()), 2);
+    QCOMPARE(again->Stages.Items.at(1).StartReason, QStringLiteral("замена колонки"));
 }
 
 QTEST_APPLESS_MAIN(TestCardStages)

@@ -1,6 +1,8 @@
 // The report layer itself: line breaking, growing rows, page breaks, repeated table headers,
 // page numbers, variables and painting.
 
+#include "card/card_data_module.h"
+#include "fixtures/card_module.h"
 #include "reports/report_builder.h"
 #include "reports/report_painter.h"
 #include "reports/report_text.h"
@@ -43,6 +45,9 @@ class TestReportLayer : public QObject
 private slots:
     void variables_data();
     void variables();
+    void quotingRoundTrip_data();
+    void quotingRoundTrip();
+    void fmfQuotesTheNumberText();
     void pageGeometry();
     void rowGrowsToTallestCell();
     void explicitBreaksAndNoWrap();
@@ -74,6 +79,39 @@ void TestReportLayer::variables()
     QCOMPARE(v.value(QStringLiteral("A")), value);
     QCOMPARE(v.expand(QStringLiteral("<[A]> [B] [A")),
              QStringLiteral("<") + value + QStringLiteral("> [B] [A"));
+}
+
+// What the program writes into a variable comes back as the text, with tab and line breaks as
+// blanks.
+void TestReportLayer::quotingRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << QStringLiteral("Этанол") << QStringLiteral("'Этанол'")
+                           << QStringLiteral("Этанол");
+    QTest::newRow("quotes and breaks")
+        << QStringLiteral("a'b\tc\nd\re") << QStringLiteral("'a''b c d e'")
+        << QStringLiteral("a'b c d e");
+    QTest::newRow("empty") << QString() << QStringLiteral("''") << QString();
+}
+
+void TestReportLayer::quotingRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, literal);
+    QFETCH(QString, value);
+    QCOMPARE(QuoteReportText(text), literal);
+    QCOMPARE(Variables::evaluate(QuoteReportText(text)), value);
+}
+
+void TestReportLayer::fmfQuotesTheNumberText()
+{
+    QTemporaryDir dir;
+    const auto card = fixtures::cardModuleIn(dir);
+    card->FloatFormat = 2;
+    card->FormatLocale = QLocale(QLocale::Russian, QLocale::Russia);
+    QCOMPARE(FmF(*card, 1.23456), QStringLiteral("'1,235'"));
 }
 
 void TestReportLayer::pageGeometry()
