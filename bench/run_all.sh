@@ -34,6 +34,15 @@ if ! bench/bench_idle.sh "$BUILD_DIR" 30 | tee "$logs/bench_idle.txt"; then
     status=1
 fi
 
+# The program's first read of a big folder card, a new file and "Автоввод данных" against
+# shewhart-cli fill (the GUI build's program and tool, the data writers of this build).
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target shewhart shewhart-cli bench_window_data gen_chroms
+echo "=== bench_window"
+if ! bench/bench_window.sh "$BUILD_DIR" | tee "$logs/bench_window.txt"; then
+    echo "bench_window: FAILED"
+    status=1
+fi
+
 # The lines that carry the figures, by benchmark.
 pick() { grep -E "^ *($2)" "$logs/$1.txt" | sed "s/^ *//" || true; }
 cpu=$(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1)
@@ -53,6 +62,8 @@ echo "RecalcAndDraw vs Calc, 1000 x 6 card:"
 pick bench_recalc '(Calc|RecalcAndDraw|ratio)' | sed 's/^/  /'
 echo "idle program over a folder with files the card does not take (target < 2 % of a core):"
 pick bench_idle 'idle' | sed 's/^/  /'
+echo "the program against shewhart-cli fill: first read, one new file, Ctrl+A (targets 1.5 cpu, 2 wall, 5 %):"
+pick bench_window '(---|ratio|memory a file)' | sed 's/^/  /'
 echo "report of 1000 subgroups vs Calc:"
 pick bench_report '(Calc|report|PDF)' | sed 's/^/  /'
 echo "card overview of 100 cards: first pass, unchanged, one new chromatogram:"

@@ -3,7 +3,6 @@
 #include "card/card_data_module.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QSet>
@@ -17,8 +16,8 @@ constexpr int TimerIntervalMSecs = 1000;
 // A read is shown only when it has this many files; smaller ones are over before a bar helps.
 constexpr int ProgressMinFiles = 2;
 // How often the window repaints during a read: often enough to look alive, seldom enough to
-// cost nothing beside the reading.
-constexpr qint64 ProgressRepaintMSecs = 50;
+// cost nothing beside the reading (ten times a second).
+constexpr qint64 ProgressRepaintMSecs = 100;
 
 // Events that come from the analyst's mouse, keyboard or touch, or through a shortcut.
 bool isInput(QEvent::Type AType)
@@ -179,12 +178,13 @@ void TAutoInputRunner::Read(const std::function<void()> &ARead)
         const TBusyScope busy(*this);
         ARead();
     }
-    m_progressBar->hide();
+    HideProgress();
 }
 
 void TAutoInputRunner::HideProgress()
 {
     m_progressBar->hide();
+    m_progressBar->setUpdatesEnabled(true);
 }
 
 void TAutoInputRunner::OnChromProgress(int ADone, int ATotal)
@@ -192,31 +192,40 @@ void TAutoInputRunner::OnChromProgress(int ADone, int ATotal)
     if (ATotal < ProgressMinFiles)
         return;
     if (ADone <= 0) {
+        // The bar follows every file but is painted only with the window below: a bar whose text
+        // changes repaints itself at once on each new value, and a repaint for each file of a big
+        // folder costs many times its reading.
+        m_progressBar->setUpdatesEnabled(false);
         m_progressBar->setRange(0, ATotal);
         m_progressBar->setValue(0);
         m_progressBar->show();
-        m_progressShownAt = 0;
+        m_progressClock.start();
+        m_progressShownAt = -ProgressRepaintMSecs;
     } else {
         m_progressBar->setValue(std::min(ADone, ATotal));
     }
     if (ADone >= ATotal) {
-        m_progressBar->hide();
+        HideProgress();
         return;
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = m_progressClock.isValid() ? m_progressClock.elapsed() : 0;
     if (ADone > 0 && now - m_progressShownAt < ProgressRepaintMSecs)
         return;
     m_progressShownAt = now;
+    ++m_progressRepaints;
     // Paint the bar and the window. The timer waits, so that no step starts inside this one.
     const TTimerPause pause(*this);
+    m_progressBar->setUpdatesEnabled(true);
     if (m_viewInput && m_inputAllowed) {
         // A folder read changes the card only at its end: the analyst may look around (scroll,
         // switch pages, zoom the chart) and save the card as it stands meanwhile.
         if (!m_guard)
             m_guard = std::make_unique<TInputGuard>(*this);
         QCoreApplication::processEvents();
-        return;
+    } else {
+        // Other reads change the card as they go: no input until they are over.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    // Other reads change the card as they go: no input until they are over.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_progressBar->isVisible())
+        m_progressBar->setUpdatesEnabled(false);
 }

@@ -4,6 +4,7 @@
 // bar's progress of long chromatogram reads. What a step does to the window (take the table,
 // refill and recalculate the card) stays the window's, given as the runner's action.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -63,6 +64,9 @@ public:
     bool SaveAllowedDuringRead() const { return m_viewInput && m_saveAllowed; }
 
     QTimer *Timer() const { return m_timer; }
+    // How many times reads let the window repaint so far (each time at most a tenth of a second
+    // after the last): a big folder's read repaints about ten times a second, not once a file.
+    int ProgressRepaints() const { return m_progressRepaints; }
     QProgressBar *ProgressBar() const { return m_progressBar; }
 
     // AWhenIdle runs whenever the runner stops being busy (a read or a question is over).
@@ -117,7 +121,9 @@ private:
     QTimer *m_timer = nullptr;
     QProgressBar *m_progressBar = nullptr;
     bool m_busy = false;
+    QElapsedTimer m_progressClock;
     qint64 m_progressShownAt = 0;
+    int m_progressRepaints = 0;
     bool m_viewInput = false;
     bool m_saveAllowed = false;
     std::function<bool(QObject *, QEvent *)> m_inputAllowed;

@@ -242,6 +242,7 @@ public:
     int LastHelpContext() const { return m_lastHelpContext; }
     // The status bar's progress of a long chromatogram read; hidden otherwise.
     QProgressBar *ProgressBar() const { return m_autoInput->ProgressBar(); }
+    int ProgressRepaints() const { return m_autoInput->ProgressRepaints(); }
     TFileDialogState &DialogState(TFileDialogKind kind);
 
     // Actions by their names.

@@ -240,6 +240,7 @@ struct TCardDataModule::TChromSelectState
             Progress(k + 1, total);
         }
         Readings.Prune(QDir(AChromDir), entries, answered);
+        Look.ReadingDone(listing);
         sortRows(rows);
         return rows;
     }

@@ -17,7 +17,8 @@ using namespace chromfolder;
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-// How long the folder test's listing may serve the reading that follows it.
+// How long the folder test's listing may serve the reading that follows it, counted from the
+// test or from the end of a reading that took it.
 constexpr qint64 kSnapshotMSecs = 1000;
 
 } // namespace
@@ -194,8 +195,15 @@ TListing TChromFolderLook::Listing(const QString &AChromDir)
 {
     if (!(Snapshot && SnapshotAge.isValid() && SnapshotAge.elapsed() < kSnapshotMSecs &&
           AChromDir == SnapshotFolder && SnapshotFolderStamp.Size >= 0 &&
-          stampOfPath(AChromDir) == SnapshotFolderStamp))
-        return std::make_shared<const std::vector<TDirEntry>>(listChromDir(AChromDir, true, true));
+          stampOfPath(AChromDir) == SnapshotFolderStamp)) {
+        // Listed again, every file looked at; a name the test's listing has keeps its path and
+        // last answer (taken only for the same stamp), so that "Автоввод данных" on a big
+        // folder costs the look at its files, not a look-up of each in the memory of readings.
+        const std::vector<TDirEntry> *previous =
+            Snapshot && AChromDir == SnapshotFolder ? Snapshot.get() : nullptr;
+        return std::make_shared<const std::vector<TDirEntry>>(
+            listChromDir(AChromDir, true, true, previous, SnapshotSorted));
+    }
     // Names met in the previous listing kept their paths; only the new ones need theirs.
     const auto lacksPath = [](const TDirEntry &e) { return e.Path.isEmpty(); };
     if (std::any_of(Snapshot->begin(), Snapshot->end(), lacksPath)) {
@@ -208,6 +216,12 @@ TListing TChromFolderLook::Listing(const QString &AChromDir)
         Snapshot = std::move(withPaths);
     }
     return Snapshot;
+}
+
+void TChromFolderLook::ReadingDone(const TListing &AListing)
+{
+    if (AListing && AListing == Snapshot)
+        SnapshotAge.start();
 }
 
 bool TChromFolderLook::Test(const QString &AChromDir, QString &AOldFileList, qint64 ANow,

@@ -35,6 +35,10 @@ public:
     // and a listing in use is never changed. The test's own listing while the folder is
     // unchanged and for a second at most; else the folder listed again.
     chromfolder::TListing Listing(const QString &AChromDir);
+    // A reading that took AListing is over. When it was the test's own listing, the second it
+    // may still serve starts again: the two readings of a timer step (the automatic listing and
+    // the filling) take one listing even when the first read of a big folder lasts longer.
+    void ReadingDone(const chromfolder::TListing &AListing);
     // Files of the watched folder that the last test found still being written, by path, with
     // the stamp they stand for meanwhile: the one they had at the look before, when they were
     // settled then (a file written again stays as it was until it settles), else no stamp

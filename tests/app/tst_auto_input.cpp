@@ -454,6 +454,172 @@ private slots:
         QCOMPARE(f->Card->SourceData.SubGroupCount, 20);
     }
 
+    // A card opened over a big folder: the window answers input while the folder is read (a
+    // click on a page tab, through the window as the system's input comes, switches the page
+    // before the read is over), and the progress bar is painted only when the window runs its
+    // events, not once for each file.
+    void bigFolderReadAnswersInput()
+    {
+        constexpr int files = 3000;
+        const QString dir = path(QStringLiteral("big"));
+        QVERIFY(writeBigFolder(dir, 0, files));
+        // Another card open before, so that its pages are there to be switched.
+        openShown(WriteCardFile(path(QStringLiteral("first.crd2")), TCardType::cardttypeX,
+                                {{1, 2, 3}, {2, 3, 4}, {3, 4, 5}}));
+        TControlMain &w = f->Window();
+        QTabBar *tabs = w.PageControl2()->tabBar();
+        QVERIFY(tabs->isVisible());
+        QCOMPARE(tabs->currentIndex(), 0);
+
+        struct TPaintCounter : QObject
+        {
+            int Paints = 0;
+            bool eventFilter(QObject *, QEvent *AEvent) override
+            {
+                Paints += AEvent->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } barPaints;
+        w.ProgressBar()->installEventFilter(&barPaints);
+        // Each pass of the window's events runs this timer once.
+        int passes = 0;
+        QTimer pass;
+        pass.setInterval(0);
+        connect(&pass, &QTimer::timeout, &w, [&passes] { ++passes; });
+
+        int done = -1;
+        int doneAtClick = -1;
+        int tabAtClick = -1;
+        int readsAtClick = -1;
+        const auto windowProgress = f->Card->ChromProgress;
+        f->Card->ChromProgress = [&](int ADone, int ATotal) {
+            done = ADone;
+            if (!pass.isActive() && ADone == 0 && ATotal == files) {
+                pass.start();
+                QTimer::singleShot(0, &w, [&] {
+                    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                                      tabs->mapTo(&w, tabs->tabRect(1).center()));
+                    doneAtClick = done;
+                    tabAtClick = tabs->currentIndex();
+                    readsAtClick = f->Card->ChromFileReads;
+                });
+            }
+            windowProgress(ADone, ATotal);
+        };
+        openShown(WriteCardFile(path(QStringLiteral("big.crd2")), TCardType::cardttypeX,
+                                {{0.0, 0.0, 0.0}}, [&](TCardDataModule &c) {
+                                    c.SourceData.SubGroupCount = 1;
+                                    followFolder(c, dir, 3, true);
+                                }));
+        pass.stop();
+        w.ProgressBar()->removeEventFilter(&barPaints);
+
+        QVERIFY(passes > 0);
+        QVERIFY2(doneAtClick >= 0 && doneAtClick < files && readsAtClick < files,
+                 qPrintable(QStringLiteral("click answered at file %1 of %2, %3 read")
+                                .arg(doneAtClick)
+                                .arg(files)
+                                .arg(readsAtClick)));
+        QCOMPARE(tabAtClick, 1);
+        QVERIFY(f->Card->CardIsAccept);
+        QCOMPARE(f->Card->ChromFileReads, files);
+        QCOMPARE(f->Card->SourceData.SubGroupCount, 1000);
+        FUZZY_COMPARE(f->Card->SourceData.Data[1000].Source[3], valueOf(files - 1));
+        QCOMPARE(w.SourceGrid()->GridRowCount(), 1001);
+        QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 1000);
+        QVERIFY(w.ProgressBar()->isHidden());
+        QVERIFY(w.ProgressBar()->updatesEnabled());
+        QVERIFY2(barPaints.Paints <= passes + 1,
+                 qPrintable(QStringLiteral("the bar painted %1 times in %2 passes of the events")
+                                .arg(barPaints.Paints)
+                                .arg(passes)));
+        QVERIFY(w.ProgressRepaints() >= 1);
+    }
+
+    // After the first read a new file (dated after the others or before them), a file deleted
+    // or changed in place, or "Автоввод данных" with nothing changed, gives the card a full read
+    // of the folder gives; only the new or changed file is read.
+    void refreshAfterFirstReadAsAFullRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("read");
+        QTest::newRow("new file, latest") << QStringLiteral("latest") << 1;
+        QTest::newRow("new file, dated earlier than the rest") << QStringLiteral("earlier") << 1;
+        QTest::newRow("file deleted") << QStringLiteral("deleted") << 0;
+        QTest::newRow("file changed in place") << QStringLiteral("changed") << 1;
+        QTest::newRow("Автоввод данных, nothing changed") << QStringLiteral("ctrl+a") << 0;
+        // Past the second the folder test's listing serves a reading: the folder is listed again.
+        QTest::newRow("Автоввод данных a second later") << QStringLiteral("later ctrl+a") << 0;
+        QTest::newRow("file changed in place, Автоввод данных a second later")
+            << QStringLiteral("changed, later ctrl+a") << 1;
+    }
+    void refreshAfterFirstReadAsAFullRead()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, read);
+        constexpr int files = 300;
+        const QString dir = path(QStringLiteral("watched"));
+        QVERIFY(writeBigFolder(dir, 10, files));
+        const QString cardFile =
+            WriteCardFile(path(QStringLiteral("folder.crd2")), TCardType::cardttypeX, {{0.0, 0.0}},
+                          [&](TCardDataModule &c) {
+                              c.SourceData.SubGroupCount = 1;
+                              followFolder(c, dir, 2, true);
+                          });
+        openShown(cardFile);
+        TControlMain &w = f->Window();
+        w.DirChangeTimer->stop(); // the steps are run by hand here
+        QCOMPARE(f->Card->ChromFileReads, files);
+        QCOMPARE(f->Card->SourceData.SubGroupCount, files / 2);
+        const int reads = f->Card->ChromFileReads;
+
+        const auto name = [&dir](int k) { return chromName(dir, k); };
+        if (change == QLatin1String("latest"))
+            QVERIFY(writeChrom(name(10 + files), 20.0, 10 + files));
+        else if (change == QLatin1String("earlier"))
+            QVERIFY(writeChrom(name(3), 30.0, 3));
+        else if (change == QLatin1String("deleted"))
+            QVERIFY(QFile::remove(name(100)));
+        else if (change.startsWith(QLatin1String("changed")))
+            QVERIFY(writeChrom(name(200), 40.0, 200));
+        if (change.endsWith(QLatin1String("later ctrl+a")))
+            QTest::qWait(1100);
+        if (change.endsWith(QLatin1String("ctrl+a")))
+            w.AutoLoadAction->trigger();
+        else
+            w.DirChangeTimerTimer();
+        QCOMPARE(f->Card->ChromFileReads, reads + read);
+
+        // The same card file filled from the folder at once, by a module of its own.
+        TChromModule chrom;
+        chrom.AllowErrorMessages = false;
+        auto full = TWindowFixture::MakeCard(path(QStringLiteral("full.ini")));
+        full->setChromModule(&chrom);
+        QVERIFY(full->LoadXMLFile(cardFile));
+        full->CardIsAccept = true;
+        full->LoadSourceFromDirectory();
+        QCOMPARE(full->ChromFileReads,
+                 files + (change == QLatin1String("latest") || change == QLatin1String("earlier")
+                              ? 1
+                          : change == QLatin1String("deleted") ? -1
+                                                               : 0));
+        const TMeasure &got = f->Card->SourceData;
+        const TMeasure &want = full->SourceData;
+        QCOMPARE(got.SubGroupCount, want.SubGroupCount);
+        for (int i = 1; i <= want.SubGroupCount; ++i) {
+            for (int j = 1; j <= want.MeasureCount; ++j) {
+                QCOMPARE(got.Data[i].SourceFileNames[j], want.Data[i].SourceFileNames[j]);
+                QCOMPARE(got.Data[i].Source[j], want.Data[i].Source[j]);
+                QCOMPARE(got.Data[i].SourceDateTime[j], want.Data[i].SourceDateTime[j]);
+            }
+        }
+        // The window shows it.
+        QCOMPARE(w.SourceGrid()->GridRowCount(), want.SubGroupCount + 1);
+        QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), want.SubGroupCount);
+        if (change == QLatin1String("earlier"))
+            QCOMPARE(w.SourceGrid()->CellText(2, 1), QStringLiteral("30"));
+    }
+
     // A folder read changes the card only at its end: meanwhile the analyst may look around and
     // save the card as it stands; what would change the card or start something else is
     // refused, and closing the window waits for the end of the read. Straight after opening a
