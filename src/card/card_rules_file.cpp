@@ -11,22 +11,9 @@ namespace cardrulesfile {
 
 namespace {
 
+using uncertainty::child;
+using uncertainty::textOf;
 using uncertainty::TXmlNode;
-
-const TXmlNode *child(const TXmlNode &node, QStringView name)
-{
-    for (const TXmlNode &c : node.Children) {
-        if (c.Name == name)
-            return &c;
-    }
-    return nullptr;
-}
-
-QString textOf(const TXmlNode &node, QStringView name)
-{
-    const TXmlNode *c = child(node, name);
-    return c ? c->Text : QString();
-}
 
 // Text XML 1.0 can carry, on one line for names and reasons alike.
 QString clean(const QString &text)

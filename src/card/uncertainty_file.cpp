@@ -80,20 +80,6 @@ bool readBool(const QString &raw, bool fallback)
     return fallback;
 }
 
-const TXmlNode *child(const TXmlNode &node, QStringView name)
-{
-    for (const TXmlNode &c : node.Children)
-        if (c.Name == name)
-            return &c;
-    return nullptr;
-}
-
-QString textOf(const TXmlNode &node, QStringView name)
-{
-    const TXmlNode *c = child(node, name);
-    return c ? c->Text : QString();
-}
-
 class Writer
 {
 public:

@@ -25,6 +25,22 @@ struct TXmlNode
     std::vector<TXmlNode> Children;
 };
 
+// The first child element of that name; nothing when there is none.
+inline const TXmlNode *child(const TXmlNode &node, QStringView name)
+{
+    for (const TXmlNode &c : node.Children)
+        if (c.Name == name)
+            return &c;
+    return nullptr;
+}
+
+// The text of the first child element of that name; empty when there is none.
+inline QString textOf(const TXmlNode &node, QStringView name)
+{
+    const TXmlNode *c = child(node, name);
+    return c ? c->Text : QString();
+}
+
 // Writes the element (nothing for entries that were never made); numbers with the separator.
 void WriteElement(QXmlStreamWriter &xml, const TUncertaintyInput &input, const QString &separator);
 // Reads the element. It is an addition of the program's own: a value that cannot be read keeps

@@ -7,7 +7,6 @@
 
 #include <QButtonGroup>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,20 +159,8 @@ TStageDialog::TStageDialog(TCardDataModule &ACard, TMode AMode, int ADefaultRow,
     ErrorLabel->hide();
     layout->addWidget(ErrorLabel);
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok =
-        buttons->addButton(fix ? QStringLiteral("Зафиксировать") : QStringLiteral("Начать этап"),
-                           QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    ok->setDefault(true);
-    QPushButton *cancel =
-        buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    FitButton(ok);
-    FitButton(cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TStageDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancelButtons(this, layout,
+                       fix ? QStringLiteral("Зафиксировать") : QStringLiteral("Начать этап"));
     ReasonEdit->setFocus();
 }
 
