@@ -4,11 +4,13 @@
 // (a fresh temporary home for each test function), and small card files.
 
 #include "app/main_window.h"
+#include "app/source_table.h"
 #include "card/card_data_module.h"
 #include "card/settings_store.h"
 #include "fixtures/card_module.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -165,6 +167,16 @@ protected:
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<TWindowFixture> f;
 };
+
+// Opens the editor of a source table cell as F2 does (the table focused, the cell current) and
+// gives it; nothing when no editor opened.
+inline QLineEdit *StartCellEdit(TSourceTable *table, int col, int row)
+{
+    table->setFocus();
+    table->SetCurrentGridCell(col, row);
+    QTest::keyClick(table, Qt::Key_F2);
+    return table->findChild<QLineEdit *>();
+}
 
 // A card file of `values` (one list per subgroup) written by the card module itself.
 inline QString WriteCardFile(const QString &fileName, TCardType type,

@@ -578,10 +578,7 @@ private slots:
         openShown(file);
         TSourceTable *t = f->Window().SourceGrid();
         // Typed as the analyst types: keys into the cell, Enter.
-        t->setFocus();
-        t->SetCurrentGridCell(2, 1);
-        QTest::keyClick(t, Qt::Key_F2);
-        auto *editor = t->findChild<QLineEdit *>();
+        QLineEdit *editor = StartCellEdit(t, 2, 1);
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, typed);
@@ -854,10 +851,7 @@ private slots:
         openShown(file);
         TControlMain &w = f->Window();
         TSourceTable *t = w.SourceGrid();
-        t->setFocus();
-        t->SetCurrentGridCell(2, 1);
-        QTest::keyClick(t, Qt::Key_F2);
-        auto *editor = t->findChild<QLineEdit *>();
+        QLineEdit *editor = StartCellEdit(t, 2, 1);
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("7.5"));
@@ -933,10 +927,7 @@ private slots:
                                 {{1, 2}, {3, 4}, {5, 6}}));
         TControlMain &w = f->Window();
         TSourceTable *t = w.SourceGrid();
-        t->setFocus();
-        t->SetCurrentGridCell(2, 1);
-        QTest::keyClick(t, Qt::Key_F2);
-        auto *editor = t->findChild<QLineEdit *>();
+        QLineEdit *editor = StartCellEdit(t, 2, 1);
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("7.5"));
@@ -967,10 +958,7 @@ private slots:
         TSourceTable *t = f->Window().SourceGrid();
         const QString typedOver = f->Card->SourceData.Data[2].SourceFileNames[2]; // c003
         QVERIFY(typedOver.endsWith(QStringLiteral("c003.chr")));
-        t->setFocus();
-        t->SetCurrentGridCell(3, 2);
-        QTest::keyClick(t, Qt::Key_F2);
-        auto *editor = t->findChild<QLineEdit *>();
+        QLineEdit *editor = StartCellEdit(t, 3, 2);
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("12.5"));

@@ -401,10 +401,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TSourceTable *t = w.SourceGrid();
-        t->setFocus();
-        t->SetCurrentGridCell(2, 1);
-        QTest::keyClick(t, Qt::Key_F2);
-        auto *editor = t->findChild<QLineEdit *>();
+        QLineEdit *editor = StartCellEdit(t, 2, 1);
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("a7x.2b5"));

@@ -318,10 +318,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TSourceTable *t = w.SourceGrid();
         QVERIFY(t->SetCellByHand(3, 3, 8.5));
-        t->setFocus();
-        t->SetCurrentGridCell(2, 1);
-        QTest::keyClick(t, Qt::Key_F2);
-        auto *editor = t->findChild<QLineEdit *>();
+        QLineEdit *editor = StartCellEdit(t, 2, 1);
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("55"));
@@ -343,10 +340,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TSourceTable *t = w.SourceGrid();
-        t->setFocus();
-        t->SetCurrentGridCell(2, 1);
-        QTest::keyClick(t, Qt::Key_F2);
-        auto *editor = t->findChild<QLineEdit *>();
+        QLineEdit *editor = StartCellEdit(t, 2, 1);
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("3"));
         f->Main.reset();
