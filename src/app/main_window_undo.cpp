@@ -141,7 +141,11 @@ void TControlMain::ApplyCardChange(const TCardChange &AChange, bool AAfter)
     // The cell of the first subgroup the command touched, so that the analyst sees it.
     if (!AChange.Rows().empty()) {
         const int row = AChange.Rows().front();
-        if (row <= m_sourceGrid->rowCount())
+        if (row <= m_sourceGrid->rowCount()) {
             m_sourceGrid->SetCurrentGridCell(std::max(2, m_sourceGrid->CurrentGridCol()), row);
+            // The chart's mark and the chromatogram field follow the cell, as after a click.
+            MarkCurrentSubGroup();
+            ShowSourceNameDate();
+        }
     }
 }

@@ -258,6 +258,23 @@ private slots:
         QCOMPARE(f->Card->SourceData.Data[2].ExcludeReason, QStringLiteral("Сбой дозатора"));
     }
 
+    // After an undo the cell of the subgroup it touched is current; the chart's mark follows it
+    // as after a click.
+    void undoMovesTheMarkWithTheCell()
+    {
+        openXCard();
+        TControlMain &w = f->Window();
+        TSourceTable *t = w.SourceGrid();
+        t->SetCurrentGridCell(2, 1);
+        f->ReasonAnswers.push_back(QString());
+        t->item(2, 1)->setCheckState(Qt::Checked); // subgroup 3 off
+        w.UndoAction->trigger();
+        QCOMPARE(t->CurrentGridRow(), 3);
+        const QList<QPointF> mark = w.Chart()->Points(TChartSeries::MarkSeries);
+        QCOMPARE(mark.size(), 1);
+        QCOMPARE(mark.front().x(), 3.0);
+    }
+
     // The "*" follows the stack: undo back to the saved card clears it, one more step sets it.
     void starFollowsUndoBackToTheSavedCard()
     {
