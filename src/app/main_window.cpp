@@ -76,6 +76,9 @@ TControlMain::~TControlMain()
          std::initializer_list<QObject *>{m_sourceGrid, m_resultEdit, m_standartDiapason,
                                           m_startDiapasonEdit, m_endDiapasonEdit})
         disconnect(sender, nullptr, this, nullptr);
+    // The undo stack clears itself as it goes and announces that: the window is gone by then.
+    if (m_undoStack)
+        disconnect(m_undoStack, nullptr, this, nullptr);
 }
 
 TFileDialogState &TControlMain::DialogState(TFileDialogKind kind)
