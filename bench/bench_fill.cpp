@@ -111,7 +111,7 @@ FillRun fill(const QString &AFolder, const QString &AComponent, int ARepeat)
     card.SourceData.CardType = TCardType::cardttypeX;
     card.SourceData.MeasureCount = 2;
     card.PaspData.SubGroupCountOnChroms = true;
-    card.PaspData.DataInputType = 1;
+    card.PaspData.DataInputType = TDataInputType::Folder;
     card.PaspData.ChromDir = AFolder;
     card.PaspData.CompName = AComponent;
     card.PaspData.ConcIndex = 0;

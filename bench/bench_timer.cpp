@@ -69,7 +69,7 @@ struct Card
         card->SourceData.MeasureCount = AMeasures;
         card->SourceData.SubGroupCount = ASubGroups;
         card->SourceData.SubGroupCountUser = ASubGroups;
-        card->PaspData.DataInputType = 1;
+        card->PaspData.DataInputType = TDataInputType::Folder;
         card->PaspData.AutoAddChroms = true;
         card->PaspData.ChromDir = AFolder;
         card->PaspData.CompName = AComponent;

@@ -73,7 +73,7 @@ int writeCard(const QString &APath, const QString &AFolder, const QString &AComp
     card.PaspData.CompName = AComponent;
     card.PaspData.PaspParametr = QStringLiteral("Газ");
     card.PaspData.ChromDir = QDir(AFolder).absolutePath();
-    card.PaspData.DataInputType = 1;
+    card.PaspData.DataInputType = TDataInputType::Folder;
     card.PaspData.AutoAddChroms = true;
     card.PaspData.SubGroupCountOnChroms = true;
     card.CardIsAccept = true;
@@ -86,7 +86,7 @@ int writeCard(const QString &APath, const QString &AFolder, const QString &AComp
             QTextStream(stderr) << "the folder " << AFolder << " does not fill the card\n";
             return 2;
         }
-        card.PaspData.DataInputType = 0;
+        card.PaspData.DataInputType = TDataInputType::ByHand;
         card.PaspData.AutoAddChroms = false;
         card.ErrorMessagesList.clear();
     }

@@ -324,7 +324,7 @@ void TControlMain::UpdateWindowState()
     m_groupBox2->setVisible(card);
     if (card) {
         m_sourceGrid->LayoutForCard();
-        AutoLoadAction->setToolTip(m_card.PaspData.DataInputType == 0
+        AutoLoadAction->setToolTip(m_card.PaspData.DataInputType == TDataInputType::ByHand
                                        ? QStringLiteral("Повторно ввести данные из хроматограмм")
                                        : QStringLiteral("Автоввод данных"));
         UpdateTitle();

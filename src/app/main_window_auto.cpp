@@ -99,10 +99,10 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
     const TAutoInputRunner::TTimerPause pause(*m_autoInput);
     m_autoInput->Read([this, AViewIsCurrent] {
         switch (m_card.PaspData.DataInputType) {
-        case 0:
+        case TDataInputType::ByHand:
             ReloadManualCard();
             break;
-        case 1: {
+        case TDataInputType::Folder: {
             // The card changes only at the end of a folder read: the analyst may look around
             // and save meanwhile.
             const TAutoInputRunner::TViewInputScope viewInput(*m_autoInput, AViewIsCurrent);
@@ -116,8 +116,8 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
     // A refill that changed the analyst's own work (a switched-off subgroup whose chromatograms
     // moved apart, a hand value gone with its run) leaves the card changed, to be saved; a
     // folder card's plain refill leaves a saved card saved.
-    const bool keepClean =
-        m_card.PaspData.DataInputType == 1 && !m_card.LastFolderFill.AnalystWorkChanged();
+    const bool keepClean = m_card.PaspData.DataInputType == TDataInputType::Folder &&
+                           !m_card.LastFolderFill.AnalystWorkChanged();
     const QString collected = m_card.ErrorMessagesList;
     SyncSourceData(TSyncDirection::ToTable);
     UpdateWindowState();

@@ -210,7 +210,7 @@ void TControlMain::onClearSelectRequested()
         const TAutoInputRunner::TBusyScope busy(*m_autoInput);
         QString question =
             QStringLiteral("Удалить значения выделенных ячеек (%1 знач.)?").arg(values);
-        if (m_card.PaspData.DataInputType == 1)
+        if (m_card.PaspData.DataInputType == TDataInputType::Folder)
             question +=
                 QStringLiteral("\n\nЗначения из хроматограмм вернутся в ячейки при следующем "
                                "чтении папки.");

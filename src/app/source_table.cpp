@@ -233,7 +233,7 @@ bool TSourceTable::SetCellByHand(int col, int row, double value)
         TSubGroupData &d = m_card.SourceData.Data[row];
         // A folder card keeps what the analyst typed, over a chromatogram or where none is; a
         // cleared cell is the folder's again, filled by its next read.
-        if (m_card.PaspData.DataInputType == 1)
+        if (m_card.PaspData.DataInputType == TDataInputType::Folder)
             d.SourceByHand[measure] = !IsNoValue(value);
         else
             d.SourceByHand[measure] = !d.SourceFileNames[measure].isEmpty();

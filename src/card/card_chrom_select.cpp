@@ -283,15 +283,15 @@ struct TCardDataModule::TChromSelectState
         Owner.ErrorMessagesList += APath + kLineBreak + kOutdatedText + kLineBreak;
     }
 
-    int ChromKind() const { return Owner.PaspData.ChromKind(Owner.SourceData.CardType); }
+    TChromKind ChromKind() const { return Owner.PaspData.ChromKind(Owner.SourceData.CardType); }
 
     // The chromatogram-type filter: analyses, calibrations or all.
     bool PassesType(bool ACalibration) const
     {
-        switch (Owner.PaspData.ChromKind(Owner.SourceData.CardType)) {
-        case 1:
+        switch (ChromKind()) {
+        case TChromKind::Analyses:
             return !ACalibration;
-        case 2:
+        case TChromKind::Calibrations:
             return ACalibration;
         default:
             return true;
@@ -336,9 +336,9 @@ struct TCardDataModule::TChromSelectState
     {
         const TCardPasport &p = Owner.PaspData;
         switch (p.ChromFilterType) {
-        case 1:
+        case TChromFilterType::DateRange:
             return p.DateDiapStart <= ADateTime && ADateTime <= p.DateDiapEnd;
-        case 2:
+        case TChromFilterType::FromStart:
             return ADateTime >= p.DateDiapStart;
         default:
             return true;
@@ -838,7 +838,7 @@ void TCardDataModule::LoadChromListManual(const QStringList &AFileList, const QS
                 s.AppendOutdated(path);
             const bool read = answer && answer->Read;
             const bool passes = read && s.PassesType(answer->Calibration);
-            if (s.ChromKind() != 0 && !passes)
+            if (s.ChromKind() != TChromKind::All && !passes)
                 refused += info.fileName() + kLineBreak;
             // A file without the component still takes its place, as an empty cell.
             if (passes && IsNoValue(answer->Value))
@@ -851,10 +851,10 @@ void TCardDataModule::LoadChromListManual(const QStringList &AFileList, const QS
         s.Progress(k + 1, total);
     }
     if (!refused.isEmpty()) {
-        if (s.ChromKind() == 1)
+        if (s.ChromKind() == TChromKind::Analyses)
             ErrorMessagesList +=
                 kRefusedHead + kLineBreak + refused + kRefusedNotAnalyses + kLineBreak;
-        else if (s.ChromKind() == 2)
+        else if (s.ChromKind() == TChromKind::Calibrations)
             ErrorMessagesList +=
                 kRefusedHead + kLineBreak + refused + kRefusedNotCalibrations + kLineBreak;
     }
@@ -870,7 +870,7 @@ int TCardDataModule::ReloadChromListManual(const QString &ACompName, int AConcIn
     const TChromRequest request = s.Request(ACompName, AConcIndex);
     const int subGroups = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
     const int m = std::clamp(SourceData.MeasureCount, 0, MaxMeasures);
-    const int typeFilter = s.ChromKind();
+    const TChromKind typeFilter = s.ChromKind();
     const bool apply = AByHand != TReloadByHand::Count;
     QString collected;
     QStringList withoutValue;
@@ -902,9 +902,9 @@ int TCardDataModule::ReloadChromListManual(const QString &ACompName, int AConcIn
             if (answer->Old && apply)
                 s.AppendOutdated(path);
             if (!s.PassesType(answer->Calibration)) {
-                if (typeFilter == 1)
+                if (typeFilter == TChromKind::Analyses)
                     collected += kReloadHead + path + kReloadNotAnalysis + kLineBreak;
-                else if (typeFilter == 2)
+                else if (typeFilter == TChromKind::Calibrations)
                     collected += kReloadHead + path + kReloadNotCalibration + kLineBreak;
                 continue;
             }
@@ -983,7 +983,7 @@ void TCardDataModule::ForgetFolderLook()
 
 bool TCardDataModule::AutoLoad()
 {
-    if (PaspData.DataInputType != 1 || !PaspData.AutoAddChroms)
+    if (PaspData.DataInputType != TDataInputType::Folder || !PaspData.AutoAddChroms)
         return false;
     TChromSelectState &s = ChromSelect();
     return s.Look.Test(PaspData.ChromDir, OldFileList, s.Now(), FolderChanges.get(),

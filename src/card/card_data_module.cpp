@@ -46,7 +46,7 @@ void TCardDataModule::DataModuleCreate()
     SetCardDefault();
     FloatFormat = 2;
     StartAction = 1;
-    PaspData.XGasCardType = 0;
+    PaspData.XGasCardType = TChromKind::All;
     LastCardFileName.clear();
     if (!Reg)
         Reg = std::make_unique<SettingsStore>(ProgramSettingsKey());
@@ -63,9 +63,9 @@ void TCardDataModule::DataModuleDestroy()
 
 void TCardPasport::SetInputDefaults()
 {
-    DataInputType = 0;
+    DataInputType = TDataInputType::ByHand;
     SubGroupCountOnChroms = false;
-    ChromFilterType = 0;
+    ChromFilterType = TChromFilterType::All;
     const double now = cardtime::Now();
     DateDiapStart = now;
     DateDiapEnd = now;
@@ -126,7 +126,7 @@ void TCardDataModule::ResetCard()
     ClearSubGroups(1);
     SetCardDefault();
     // A new card takes analyses, not the calibration runs of the same folder.
-    PaspData.XGasCardType = 1;
+    PaspData.XGasCardType = TChromKind::Analyses;
     PaspData.ChromTypeForAll = true;
 }
 

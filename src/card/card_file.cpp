@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -393,6 +394,17 @@ private:
     }
 
     bool integer(QStringView name, int *field) { return integer(m_header, name, {}, field); }
+    // A code the card file keeps as a number; one no entry names is kept as it stands.
+    template <typename E>
+    requires std::is_enum_v<E>
+    bool integer(QStringView name, E *field)
+    {
+        int code = 0;
+        if (!integer(name, &code))
+            return false;
+        *field = static_cast<E>(code);
+        return true;
+    }
     bool integer(int parent, QStringView name, const QString &where, int *field)
     {
         const QString raw = textOf(parent, name);
@@ -513,12 +525,12 @@ QByteArray TCardDataModule::SaveXMLToBytes() const
     integer(QStringLiteral("ConcIndex"), PaspData.ConcIndex);
     text(QStringLiteral("ConcList"), PaspData.ConcList);
     text(QStringLiteral("ChromDir"), PaspData.ChromDir);
-    integer(QStringLiteral("DataInputType"), PaspData.DataInputType);
+    integer(QStringLiteral("DataInputType"), int(PaspData.DataInputType));
     boolean(QStringLiteral("SubGroupCountOnChroms"), PaspData.SubGroupCountOnChroms);
-    integer(QStringLiteral("ChromFilterType"), PaspData.ChromFilterType);
+    integer(QStringLiteral("ChromFilterType"), int(PaspData.ChromFilterType));
     number(QStringLiteral("DateDiapStart"), PaspData.DateDiapStart);
     number(QStringLiteral("DateDiapEnd"), PaspData.DateDiapEnd);
-    integer(QStringLiteral("XGasCardType"), PaspData.XGasCardType);
+    integer(QStringLiteral("XGasCardType"), int(PaspData.XGasCardType));
     boolean(QStringLiteral("StandartWithDiapason"), SourceData.StandartWithDiapason);
     integer(QStringLiteral("StartStandartDiapason"), SourceData.StartStandartDiapason);
     integer(QStringLiteral("EndStandartDiapason"), SourceData.EndStandartDiapason);

@@ -359,7 +359,8 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
     TCardDataModule &card = *e.Card;
     // A card follows its folder when it takes new chromatograms by itself; one that does not is
     // shown as saved, as its window opens it, whether or not its folder is there.
-    const bool follows = card.PaspData.DataInputType == 1 && card.PaspData.AutoAddChroms;
+    const bool follows =
+        card.PaspData.DataInputType == TDataInputType::Folder && card.PaspData.AutoAddChroms;
     bool folderChanged = false;
     if (follows) {
         if (!e.Changes)

@@ -357,7 +357,8 @@ std::vector<TLevelSeries> TLevelReader::Read(const TCardDataModule &ACard, const
                         .arg(TCardDataModule::DecodeCardType(level.SourceData.CardType), link));
             continue;
         }
-        if (level.PaspData.DataInputType == 1 && QFileInfo(level.PaspData.ChromDir).isDir()) {
+        if (level.PaspData.DataInputType == TDataInputType::Folder &&
+            QFileInfo(level.PaspData.ChromDir).isDir()) {
             // Only the folder read: nothing is deleted or written.
             level.WaitingForChroms = false;
             level.CardIsAccept = true;

@@ -158,6 +158,30 @@ struct TMeasure
     int EndStandartDiapason = 0;
 };
 
+// Where the card's values come from. The card file keeps the number; a number no entry names is
+// kept as read and takes no chromatograms.
+enum class TDataInputType : int
+{
+    ByHand = 0, // typed or pasted, or read from chromatogram files picked one by one
+    Folder = 1, // taken from the card's chromatogram folder
+};
+
+// Which of the folder's chromatograms the card takes by date (the card file keeps the number).
+enum class TChromFilterType : int
+{
+    All = 0,       // the latest ones, as many as the card holds
+    DateRange = 1, // analysed between the start and the end date
+    FromStart = 2, // analysed from the start date on
+};
+
+// Which chromatograms the card takes by their kind (the card file keeps the number).
+enum class TChromKind : int
+{
+    All = 0,
+    Analyses = 1,
+    Calibrations = 2,
+};
+
 // Passport and data-source settings of the card.
 struct TCardPasport
 {
@@ -175,12 +199,12 @@ struct TCardPasport
     QString PaspChangeFactors;
     QString PaspMetrika;
     QString PaspPeriod;
-    int DataInputType = 0; // 0 = by hand / picked files, 1 = chromatogram folder
+    TDataInputType DataInputType = TDataInputType::ByHand;
     bool SubGroupCountOnChroms = false;
-    int ChromFilterType = 0; // 0 = all, 1 = date range, 2 = from the start date
+    TChromFilterType ChromFilterType = TChromFilterType::All;
     double DateDiapStart = 0;
     double DateDiapEnd = 0;
-    int XGasCardType = 0; // gas card: 0 = all, 1 = analyses, 2 = calibrations
+    TChromKind XGasCardType = TChromKind::All; // which ones a gas card takes
     bool AutoAddChroms = false;
     bool AutoDeleteChroms = false;
     // XGasCardType chooses the chromatograms of every card type, not only of the gas card. Set
@@ -192,10 +216,11 @@ struct TCardPasport
     // chromatograms, no date filter, its dates today (card_data_module.cpp).
     void SetInputDefaults();
 
-    // Which chromatograms the card takes: 0 = all, 1 = analyses, 2 = calibrations.
-    int ChromKind(TCardType ACardType) const
+    // Which chromatograms the card takes.
+    TChromKind ChromKind(TCardType ACardType) const
     {
-        return ACardType == TCardType::cardttypeXGas || ChromTypeForAll ? XGasCardType : 0;
+        return ACardType == TCardType::cardttypeXGas || ChromTypeForAll ? XGasCardType
+                                                                        : TChromKind::All;
     }
 
     bool operator==(const TCardPasport &) const = default;

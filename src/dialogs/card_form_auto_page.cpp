@@ -128,7 +128,7 @@ void TCardFormAutoPage::Load(const TCardDataModule &ACard)
     const TCardPasport &pasp = ACard.PaspData;
 
     ChromFilterTypeBox->setCurrentIndex(
-        card_form::inRange(ChromFilterTypeBox, pasp.ChromFilterType));
+        card_form::inRange(ChromFilterTypeBox, int(pasp.ChromFilterType)));
     setDateEdit(StartDateEdit, pasp.DateDiapStart, &m_startLoaded, &m_startStored);
     setDateEdit(EndDateEdit, pasp.DateDiapEnd, &m_endLoaded, &m_endStored);
     AutoAddCheckBox->setChecked(pasp.AutoAddChroms);
@@ -162,7 +162,7 @@ QString TCardFormAutoPage::ChromDir() const
 
 void TCardFormAutoPage::StoreFilter(TCardPasport &APasp) const
 {
-    APasp.ChromFilterType = ChromFilterTypeBox->currentIndex();
+    APasp.ChromFilterType = static_cast<TChromFilterType>(ChromFilterTypeBox->currentIndex());
     APasp.DateDiapStart = dateEditValue(StartDateEdit, m_startLoaded, m_startStored);
     APasp.DateDiapEnd = dateEditValue(EndDateEdit, m_endLoaded, m_endStored);
 }
@@ -173,15 +173,15 @@ void TCardFormAutoPage::ChromFilterTypeBoxChange()
 {
     if (m_updating)
         return;
-    switch (ChromFilterTypeBox->currentIndex()) {
-    case 1:
+    switch (static_cast<TChromFilterType>(ChromFilterTypeBox->currentIndex())) {
+    case TChromFilterType::DateRange:
         DateGroupBox->setVisible(true);
         for (QWidget *w :
              {static_cast<QWidget *>(StartDateLabel), static_cast<QWidget *>(StartDateEdit),
               static_cast<QWidget *>(EndDateLabel), static_cast<QWidget *>(EndDateEdit)})
             w->setVisible(true);
         break;
-    case 2:
+    case TChromFilterType::FromStart:
         DateGroupBox->setVisible(true);
         StartDateLabel->setVisible(true);
         StartDateEdit->setVisible(true);
@@ -198,7 +198,7 @@ void TCardFormAutoPage::AutoAddCheckBoxClick()
 {
     {
         QScopedValueRollback guard(m_updating, true);
-        ChromFilterTypeBox->setCurrentIndex(0);
+        ChromFilterTypeBox->setCurrentIndex(int(TChromFilterType::All));
     }
     ChromFilterTypeBoxChange();
     ChromFilterTypeBox->setEnabled(!AutoAddCheckBox->isChecked());

@@ -242,10 +242,10 @@ void TCardFormCardPage::Load(const TCardDataModule &ACard)
     CardTypeSelectBox->setCurrentIndex(type >= 0 && type <= 4 ? type : -1);
     RPercentCheckBox->setChecked(src.RInPercent);
 
-    DataInputTypeBox->setCurrentIndex(inRange(DataInputTypeBox, pasp.DataInputType));
+    DataInputTypeBox->setCurrentIndex(inRange(DataInputTypeBox, int(pasp.DataInputType)));
     SubGroupOnChromCount->setChecked(pasp.SubGroupCountOnChroms);
     // What the card takes now: a card of another type that never chose takes all.
-    ChromTypeBox->setCurrentIndex(inRange(ChromTypeBox, pasp.ChromKind(src.CardType)));
+    ChromTypeBox->setCurrentIndex(inRange(ChromTypeBox, int(pasp.ChromKind(src.CardType))));
 
     PickBox->clear();
     m_storedCompList.clear();
@@ -307,9 +307,9 @@ void TCardFormCardPage::Store(TCardDataModule &ACard) const
     }
     pasp.ConcIndex = ConcNumberSelectBox->currentIndex();
     pasp.ConcList = joinLines(ConcNumberSelectBox);
-    pasp.DataInputType = DataInputTypeBox->currentIndex();
+    pasp.DataInputType = static_cast<TDataInputType>(DataInputTypeBox->currentIndex());
     pasp.SubGroupCountOnChroms = SubGroupOnChromCount->isChecked();
-    pasp.XGasCardType = ChromTypeBox->currentIndex();
+    pasp.XGasCardType = ChromKind();
     // The box is offered for every card type and was shown: it counts for every type now.
     pasp.ChromTypeForAll = true;
 }
@@ -326,9 +326,9 @@ int TCardFormCardPage::CardTypeIndex() const
     return CardTypeSelectBox->currentIndex();
 }
 
-int TCardFormCardPage::ChromKind() const
+TChromKind TCardFormCardPage::ChromKind() const
 {
-    return ChromTypeBox->currentIndex();
+    return static_cast<TChromKind>(ChromTypeBox->currentIndex());
 }
 
 QString TCardFormCardPage::ComponentName() const
@@ -343,7 +343,7 @@ int TCardFormCardPage::ValueKindIndex() const
 
 bool TCardFormCardPage::FolderInput() const
 {
-    return DataInputTypeBox->currentIndex() == 1;
+    return static_cast<TDataInputType>(DataInputTypeBox->currentIndex()) == TDataInputType::Folder;
 }
 
 void TCardFormCardPage::SetChromNames(const QString &AConc1, const QString &AConc2)
@@ -506,7 +506,7 @@ void TCardFormCardPage::ChromTypeBoxChange()
     if (m_updating)
         return;
     // At once, so that a folder list made while the dialog is open already filters by it.
-    m_card.PaspData.XGasCardType = ChromTypeBox->currentIndex();
+    m_card.PaspData.XGasCardType = ChromKind();
 }
 
 void TCardFormCardPage::SpeedButton1Click()

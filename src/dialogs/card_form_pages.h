@@ -8,6 +8,7 @@
 //   card_form_auto_page.cpp      "Автоввод": folder, choice of chromatograms, auto-update
 //   card_form_passport_page.cpp  "Паспорт": the passport and its memory
 
+#include "card/card_types.h"
 #include "dialogs/dialog_hooks.h"
 
 #include <QDateTime>
@@ -64,7 +65,7 @@ public:
 
     // The choices as they stand now, for a chromatogram list made while the dialog is open.
     int CardTypeIndex() const;
-    int ChromKind() const;
+    TChromKind ChromKind() const;
     QString ComponentName() const;
     int ValueKindIndex() const;
     bool FolderInput() const;

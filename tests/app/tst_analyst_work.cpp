@@ -47,12 +47,12 @@ private:
         return WriteCardFile(path(QStringLiteral("folder.crd2")), type, {{0.0, 0.0}},
                              [&](TCardDataModule &c) {
                                  c.SourceData.MeasureCount = m;
-                                 c.PaspData.DataInputType = 1;
+                                 c.PaspData.DataInputType = TDataInputType::Folder;
                                  c.PaspData.AutoAddChroms = true;
                                  c.PaspData.ChromDir = dir;
                                  c.PaspData.SubGroupCountOnChroms = true;
                                  c.PaspData.ConcIndex = 0;
-                                 c.PaspData.XGasCardType = 1; // analyses only
+                                 c.PaspData.XGasCardType = TChromKind::Analyses; // analyses only
                                  c.PaspData.ChromTypeForAll = true;
                              });
     }
@@ -435,7 +435,7 @@ private slots:
         const QString broken =
             WriteCardFile(path(QStringLiteral("broken.crd2")), TCardType::cardttypeX,
                           {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}, [&](TCardDataModule &c) {
-                              c.PaspData.DataInputType = 1;
+                              c.PaspData.DataInputType = TDataInputType::Folder;
                               c.PaspData.AutoAddChroms = true;
                               c.PaspData.AutoDeleteChroms = true;
                               c.PaspData.ChromDir = dir;
@@ -714,7 +714,7 @@ private slots:
         const QString card =
             WriteCardFile(path(QStringLiteral("fixed.crd2")), TCardType::cardttypeX,
                           QList<QList<double>>(5, {0.0, 0.0}), [&](TCardDataModule &c) {
-                              c.PaspData.DataInputType = 1;
+                              c.PaspData.DataInputType = TDataInputType::Folder;
                               c.PaspData.AutoAddChroms = true;
                               c.PaspData.ChromDir = dir;
                           });

@@ -42,7 +42,7 @@ using namespace windowtest;
 void followFolder(TCardDataModule &c, const QString &dir, int m, bool autoAdd)
 {
     c.SourceData.MeasureCount = m;
-    c.PaspData.DataInputType = 1;
+    c.PaspData.DataInputType = TDataInputType::Folder;
     c.PaspData.AutoAddChroms = autoAdd;
     c.PaspData.ChromDir = dir;
     c.PaspData.SubGroupCountOnChroms = true;
@@ -769,7 +769,7 @@ private slots:
         TCardDataModule &c2 = *again.Card;
         QVERIFY(c2.CardIsAccept);
         QCOMPARE(c2.SourceData.SubGroupCount, 4);
-        QCOMPARE(c2.PaspData.DataInputType, 1);
+        QCOMPARE(c2.PaspData.DataInputType, TDataInputType::Folder);
         QVERIFY(c2.PaspData.AutoAddChroms);
         for (int i = 1; i <= 4; ++i)
             for (int j = 1; j <= 3; ++j) {

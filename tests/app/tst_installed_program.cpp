@@ -87,7 +87,7 @@ class TestInstalledProgram : public TWindowTest
                              {{1, 2}, {3, 4}}, [](TCardDataModule &c) {
                                  c.PaspData.ChromDir = QStringLiteral("chroms");
                                  c.PaspData.CompName = QStringLiteral("Этанол");
-                                 c.PaspData.DataInputType = 1;
+                                 c.PaspData.DataInputType = TDataInputType::Folder;
                                  c.PaspData.SubGroupCountOnChroms = false;
                                  c.PaspData.AutoAddChroms = true;
                                  c.PaspData.AutoDeleteChroms = true;

@@ -444,7 +444,7 @@ private slots:
                                   {{0.0, 0.0}, {0.0, 0.0}}, [&](TCardDataModule &c) {
                                       c.SourceData.SubGroupCount = 3;
                                       c.SourceData.MeasureCount = 2;
-                                      c.PaspData.DataInputType = 1;
+                                      c.PaspData.DataInputType = TDataInputType::Folder;
                                       c.PaspData.AutoAddChroms = true;
                                       c.PaspData.ChromDir = dir;
                                       c.PaspData.SubGroupCountOnChroms = true;

@@ -65,12 +65,12 @@ void fillFullCard(TCardDataModule &m, int subGroups, int measures)
     p.ConcIndex = 3;
     p.ConcList = QStringLiteral("Концентрация 1\nКонцентрация 2\nПлощадь");
     p.ChromDir = QStringLiteral("C:\\Chroms\\Chrom1");
-    p.DataInputType = 1;
+    p.DataInputType = TDataInputType::Folder;
     p.SubGroupCountOnChroms = true;
-    p.ChromFilterType = 2;
+    p.ChromFilterType = TChromFilterType::FromStart;
     p.DateDiapStart = 45123.5423611111;
     p.DateDiapEnd = -12.75;
-    p.XGasCardType = 2;
+    p.XGasCardType = TChromKind::Calibrations;
     p.AutoAddChroms = true;
     p.AutoDeleteChroms = true;
     p.ChromTypeForAll = true;
@@ -248,6 +248,8 @@ private slots:
     void loadMissingFile();
     void loadVariants_data();
     void loadVariants();
+    void unknownCodesKept_data();
+    void unknownCodesKept();
     void loadAnyOrderAndLayout();
     void excludeNotes_data();
     void excludeNotes();
@@ -621,6 +623,34 @@ void TestCardFile::loadVariants()
     QCOMPARE(fields.value(field)(), expected);
 }
 
+void TestCardFile::unknownCodesKept_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("code");
+    QTest::newRow("data input") << "DataInputType" << 7;
+    QTest::newRow("date filter") << "ChromFilterType" << 9;
+    QTest::newRow("chromatogram kind") << "XGasCardType" << 5;
+    QTest::newRow("negative") << "DataInputType" << -1;
+}
+
+void TestCardFile::unknownCodesKept()
+{
+    // A code a later program wrote is not this program's to change: it is saved back as read.
+    QFETCH(QString, element);
+    QFETCH(int, code);
+    const QString xml = substitute(QString::fromUtf8(m_base->SaveXMLToBytes()),
+                                   QStringLiteral("<%1>\\d+<").arg(element),
+                                   QStringLiteral("<%1>%2<").arg(element).arg(code));
+    QVERIFY2(!xml.isNull(), "the pattern does not match the saved card");
+    auto m = makeModule(m_dir);
+    QString error;
+    QVERIFY2(m->LoadXMLFromBytes(xml.toUtf8(), QStringLiteral("k.crd2"), &error),
+             qPrintable(error));
+    const QString saved = QString::fromUtf8(m->SaveXMLToBytes());
+    QVERIFY2(saved.contains(QStringLiteral("<%1>%2</%1>").arg(element).arg(code)),
+             qPrintable(saved.left(2000)));
+}
+
 void TestCardFile::loadAnyOrderAndLayout()
 {
     // The same card written by another writer: declaration, indentation, elements of HEADER
@@ -897,15 +927,15 @@ void TestCardFile::importFields()
     m->PaspData.ConcIndex = 2;
     m->PaspData.ConcList = QStringLiteral("Площадь");
     m->PaspData.ChromDir = QStringLiteral("/chroms");
-    m->PaspData.XGasCardType = 1;
+    m->PaspData.XGasCardType = TChromKind::Analyses;
     m->PaspData.AutoAddChroms = true;
     m->PaspData.AutoDeleteChroms = true;
     m->PaspData.PaspOperator = QStringLiteral("Оператор");
     m->PaspData.PaspMetrika = QStringLiteral("Метрика");
     m->PaspData.CompList = QStringLiteral("A\nB");
-    m->PaspData.DataInputType = 1;
+    m->PaspData.DataInputType = TDataInputType::Folder;
     m->PaspData.SubGroupCountOnChroms = true;
-    m->PaspData.ChromFilterType = 2;
+    m->PaspData.ChromFilterType = TChromFilterType::FromStart;
     m->PaspData.DateDiapStart = 1;
     m->SourceData.StandartWithDiapason = true;
     m->SourceData.StartStandartDiapason = 2;
@@ -948,9 +978,9 @@ void TestCardFile::importFields()
          {&p.CompList, &p.CompName, &p.PaspOperator, &p.PaspLaboratory, &p.PaspMethod,
           &p.PaspParametr, &p.PaspChangeFactors, &p.PaspMetrika, &p.PaspPeriod})
         QVERIFY(cleared->isEmpty());
-    QCOMPARE(p.DataInputType, 0);
+    QCOMPARE(p.DataInputType, TDataInputType::ByHand);
     QCOMPARE(p.SubGroupCountOnChroms, false);
-    QCOMPARE(p.ChromFilterType, 0);
+    QCOMPARE(p.ChromFilterType, TChromFilterType::All);
     QVERIFY(p.DateDiapStart >= before && p.DateDiapStart <= after);
     QCOMPARE(p.DateDiapEnd, p.DateDiapStart);
     // Nothing of the card open before stays: conclusion, folder, value kind, chromatogram type,

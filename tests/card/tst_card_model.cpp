@@ -78,10 +78,10 @@ void TestCardModel::defaultsWithoutStoredSettings()
     QCOMPARE(dm->PaspData.CompName, QStringLiteral("Нет"));
     QCOMPARE(dm->PaspData.Result, QString());
     QCOMPARE(dm->PaspData.ConcIndex, 0);
-    QCOMPARE(dm->PaspData.DataInputType, 0);
+    QCOMPARE(dm->PaspData.DataInputType, TDataInputType::ByHand);
     QCOMPARE(dm->PaspData.SubGroupCountOnChroms, false);
-    QCOMPARE(dm->PaspData.ChromFilterType, 0);
-    QCOMPARE(dm->PaspData.XGasCardType, 0);
+    QCOMPARE(dm->PaspData.ChromFilterType, TChromFilterType::All);
+    QCOMPARE(dm->PaspData.XGasCardType, TChromKind::All);
     QVERIFY(dm->PaspData.DateDiapStart >= before && dm->PaspData.DateDiapStart <= after);
     QCOMPARE(dm->PaspData.DateDiapEnd, dm->PaspData.DateDiapStart);
     QCOMPARE(dm->FloatFormat, 2);

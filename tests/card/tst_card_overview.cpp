@@ -156,7 +156,7 @@ void TestCardOverview::autoDeleteCardShowsItsLatestValues()
         card->SourceData.Standart_S = 1;
         card->PaspData.CompName = fixtures::kOverviewComp;
         card->PaspData.ChromDir = folder;
-        card->PaspData.DataInputType = 1;
+        card->PaspData.DataInputType = TDataInputType::Folder;
         card->PaspData.AutoAddChroms = true;
         card->PaspData.AutoDeleteChroms = true;
         QVERIFY(card->SaveXMLFile(cardFile));
@@ -386,7 +386,7 @@ bool writeHandGasCard(const QString &APath, const QList<double> &AValues,
     }
     card->PaspData.CompName = fixtures::kOverviewComp;
     card->PaspData.PaspParametr = QStringLiteral("Вручную");
-    card->PaspData.DataInputType = 0;
+    card->PaspData.DataInputType = TDataInputType::ByHand;
     return card->SaveXMLFile(APath);
 }
 

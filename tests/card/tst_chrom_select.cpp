@@ -113,7 +113,7 @@ struct Fixture : fixtures::CardModuleFixture
         card->PaspData.CompName = kComp;
         card->PaspData.ConcIndex = 0;
         card->PaspData.ChromDir = dir.path();
-        card->PaspData.DataInputType = 1;
+        card->PaspData.DataInputType = TDataInputType::Folder;
         card->CardIsAccept = true;
     }
 
@@ -350,7 +350,7 @@ void TestChromSelect::dateFilters()
     QFETCH(QList<double>, values);
     Fixture f;
     f.addSeries(8, true);
-    f.card->PaspData.ChromFilterType = filterType;
+    f.card->PaspData.ChromFilterType = TChromFilterType(filterType);
     f.card->PaspData.DateDiapStart = dayAt(startHours);
     f.card->PaspData.DateDiapEnd = dayAt(endHours);
 
@@ -390,7 +390,7 @@ void TestChromSelect::gasCardTypeInFolder()
     QVERIFY(writeChrom(f.path(QStringLiteral("a3.chr")), {3, 3, false}));
     QVERIFY(writeChrom(f.path(QStringLiteral("g4.chr")), {4, 4, true}));
     f.card->SourceData.CardType = TCardDataModule::ConvertCardType(cardType);
-    f.card->PaspData.XGasCardType = gasType;
+    f.card->PaspData.XGasCardType = TChromKind(gasType);
 
     f.card->LoadChromList(f.dir.path(), kComp, 0);
 
@@ -431,7 +431,7 @@ void TestChromSelect::gasCardTypeInPickedFiles()
     QVERIFY(writeChrom(f.path(QStringLiteral("a3.chr")), {3, 3, false}));
     QVERIFY(writeChrom(f.path(QStringLiteral("g4.chr")), {4, 4, true}));
     f.card->SourceData.CardType = TCardDataModule::ConvertCardType(cardType);
-    f.card->PaspData.XGasCardType = gasType;
+    f.card->PaspData.XGasCardType = TChromKind(gasType);
     // Picked in an order of their own: the refused names keep it.
     const QStringList picked{f.path(QStringLiteral("g4.chr")), f.path(QStringLiteral("a3.chr")),
                              f.path(QStringLiteral("g2.chr")), f.path(QStringLiteral("a1.chr"))};
@@ -533,7 +533,7 @@ void TestChromSelect::pickedFilesSkipMissingAndSortByDate()
 void TestChromSelect::reloadManual()
 {
     Fixture f;
-    f.card->PaspData.DataInputType = 0;
+    f.card->PaspData.DataInputType = TDataInputType::ByHand;
     f.card->SourceData.SubGroupCount = 2;
     QVERIFY(writeChrom(f.path(QStringLiteral("a.chr")), {1.25, 1}));
     QVERIFY(writeChrom(f.path(QStringLiteral("old.chr")), {2, 2, false, 12}));
@@ -590,7 +590,7 @@ void TestChromSelect::reloadManualByHand()
     QFETCH(double, first);
     QFETCH(bool, byHand);
     Fixture f;
-    f.card->PaspData.DataInputType = 0;
+    f.card->PaspData.DataInputType = TDataInputType::ByHand;
     f.card->SourceData.SubGroupCount = 1;
     QVERIFY(writeChrom(f.path(QStringLiteral("a.chr")), {1.25, 1}));
     QVERIFY(writeChrom(f.path(QStringLiteral("b.chr")), {2.5, 2}));
@@ -632,11 +632,11 @@ void TestChromSelect::reloadManualGasFilter()
     QFETCH(int, gasType);
     QFETCH(QString, message);
     Fixture f;
-    f.card->PaspData.DataInputType = 0;
+    f.card->PaspData.DataInputType = TDataInputType::ByHand;
     // 10: a mean card made since the choice is offered for every type.
     f.card->SourceData.CardType = TCardDataModule::ConvertCardType(cardType % 10);
     f.card->PaspData.ChromTypeForAll = cardType >= 10;
-    f.card->PaspData.XGasCardType = gasType;
+    f.card->PaspData.XGasCardType = TChromKind(gasType);
     f.card->SourceData.SubGroupCount = 1;
     // An analysis and a calibration: one of them fails a type filter of 1 or 2.
     QVERIFY(writeChrom(f.path(QStringLiteral("a.chr")), {1, 1, false}));
@@ -847,9 +847,9 @@ void TestChromSelect::autoLoadRules()
     f.card->SourceData.SubGroupCount = 2; // 2 × 2 = 4 files
     f.card->PaspData.AutoAddChroms = true;
 
-    f.card->PaspData.DataInputType = 0;
+    f.card->PaspData.DataInputType = TDataInputType::ByHand;
     QVERIFY(!f.card->AutoLoad());
-    f.card->PaspData.DataInputType = 1;
+    f.card->PaspData.DataInputType = TDataInputType::Folder;
     f.card->PaspData.AutoAddChroms = false;
     QVERIFY(!f.card->AutoLoad());
     QCOMPARE(f.card->OldFileList, QString());
@@ -951,7 +951,7 @@ void TestChromSelect::incrementalReadEqualsFullRead()
     QVERIFY(writeChrom(f.path(QStringLiteral("old.chr")), {50, 0.5, false, 13}));
     QVERIFY(writeChrom(f.path(QStringLiteral("g.chr")), {60, 0.7, true}));
     f.card->SourceData.CardType = TCardType::cardttypeXGas;
-    f.card->PaspData.XGasCardType = 1;
+    f.card->PaspData.XGasCardType = TChromKind::Analyses;
     f.card->PaspData.AutoAddChroms = true;
     f.card->PaspData.SubGroupCountOnChroms = true;
 
@@ -1468,7 +1468,7 @@ void TestChromSelect::noticedListingEqualsAPolledOne()
         card->SourceData.MeasureCount = 1;
         card->PaspData.CompName = kComp;
         card->PaspData.ChromDir = f.dir.path();
-        card->PaspData.DataInputType = 1;
+        card->PaspData.DataInputType = TDataInputType::Folder;
         card->PaspData.SubGroupCountOnChroms = true;
         card->PaspData.AutoAddChroms = true;
     }
@@ -1543,7 +1543,7 @@ void TestChromSelect::autoDeleteTakesOnlyTheCardsRuns()
     f.card->SourceData.MeasureCount = 1;
     f.card->SourceData.SubGroupCount = 4;
     f.card->SourceData.SubGroupCountUser = 4;
-    f.card->PaspData.XGasCardType = 1; // analyses
+    f.card->PaspData.XGasCardType = TChromKind::Analyses; // analyses
     f.card->PaspData.AutoDeleteChroms = true;
     // Ten analyses an hour apart; r3, r6 and r9 are of another product.
     for (int k = 1; k <= 10; ++k)

@@ -100,7 +100,7 @@ QString TestCliFill::makeCard(const QString &AName, const QString &AFolder)
     card->SourceData.SubGroupCountUser = 3;
     card->PaspData.CompName = kComp;
     card->PaspData.ChromDir = AFolder;
-    card->PaspData.DataInputType = 1;
+    card->PaspData.DataInputType = TDataInputType::Folder;
     const QString path = m_dir.filePath(AName);
     QString error;
     if (!card->SaveXMLFile(path, &error))
@@ -462,7 +462,7 @@ void TestCliFill::runsWithoutTheComponentKeepTheirPlaces()
     card->SourceData.MeasureCount = 2;
     card->PaspData.CompName = kComp;
     card->PaspData.ChromDir = folder;
-    card->PaspData.DataInputType = 1;
+    card->PaspData.DataInputType = TDataInputType::Folder;
     card->PaspData.SubGroupCountOnChroms = true;
     const QString cardPath = m_dir.filePath(QStringLiteral("spirit.crd2"));
     QVERIFY(card->SaveXMLFile(cardPath));
@@ -501,7 +501,7 @@ void TestCliFill::typedValuesBeyondTheRunsAreKept()
     card->SourceData.SubGroupCountUser = 6;
     card->PaspData.CompName = kComp;
     card->PaspData.ChromDir = folder;
-    card->PaspData.DataInputType = 1;
+    card->PaspData.DataInputType = TDataInputType::Folder;
     for (int i = 4; i <= 6; ++i) {
         for (int j = 1; j <= 2; ++j) {
             card->SourceData.Data[i].Source[j] = 100 + 10 * i + j;

@@ -173,12 +173,12 @@ void TestCardCustomForm::acceptWithoutChangesKeepsTheCard()
     p.PaspParametr = QStringLiteral("Этан, % мол.");
     p.PaspChangeFactors = QStringLiteral("Смена колонки");
     p.PaspPeriod = QStringLiteral("I квартал");
-    p.DataInputType = 1;
+    p.DataInputType = TDataInputType::Folder;
     p.SubGroupCountOnChroms = true;
-    p.ChromFilterType = 2;
+    p.ChromFilterType = TChromFilterType::FromStart;
     p.DateDiapStart = 45123.123456789123; // finer than a millisecond
     p.DateDiapEnd = 45200.75;
-    p.XGasCardType = 1;
+    p.XGasCardType = TChromKind::Analyses;
     p.ChromTypeForAll = true;
     p.AutoAddChroms = false;
     p.AutoDeleteChroms = true;
@@ -367,7 +367,7 @@ void TestCardCustomForm::unofferedCardTypeKeepsItsType()
 void TestCardCustomForm::manualInputHidesAutoTab()
 {
     TDialogTestEnv env;
-    env.card->PaspData.DataInputType = 1;
+    env.card->PaspData.DataInputType = TDataInputType::Folder;
     env.card->PaspData.SubGroupCountOnChroms = true;
     TCardCustomForm form(*env.card);
     auto *tabs = child<QTabWidget>(form, "PageControl");
@@ -396,8 +396,8 @@ void TestCardCustomForm::manualInputHidesAutoTab()
 void TestCardCustomForm::autoUpdateResetsFilter()
 {
     TDialogTestEnv env;
-    env.card->PaspData.DataInputType = 1;
-    env.card->PaspData.ChromFilterType = 1;
+    env.card->PaspData.DataInputType = TDataInputType::Folder;
+    env.card->PaspData.ChromFilterType = TChromFilterType::DateRange;
     env.card->PaspData.AutoAddChroms = false;
     TCardCustomForm form(*env.card);
     auto *filter = child<QComboBox>(form, "ChromFilterTypeBox");
@@ -419,7 +419,7 @@ void TestCardCustomForm::autoUpdateResetsFilter()
     QCOMPARE(filter->currentIndex(), 0);
 
     child<QPushButton>(form, "ChangeCardButton")->click();
-    QCOMPARE(env.card->PaspData.ChromFilterType, 0);
+    QCOMPARE(env.card->PaspData.ChromFilterType, TChromFilterType::All);
     QCOMPARE(env.card->PaspData.AutoAddChroms, false);
 }
 
@@ -434,8 +434,8 @@ void TestCardCustomForm::savedDateRangeFilterOpensShown()
 {
     QFETCH(bool, autoAdd);
     TDialogTestEnv env;
-    env.card->PaspData.DataInputType = 1;
-    env.card->PaspData.ChromFilterType = 1;
+    env.card->PaspData.DataInputType = TDataInputType::Folder;
+    env.card->PaspData.ChromFilterType = TChromFilterType::DateRange;
     env.card->PaspData.AutoAddChroms = autoAdd;
     env.card->PaspData.DateDiapStart =
         cardtime::FromDateTime(QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
@@ -468,8 +468,9 @@ void TestCardCustomForm::filterRule()
     QFETCH(bool, group);
     QFETCH(bool, end);
     TDialogTestEnv env;
-    env.card->PaspData.DataInputType = 1;
-    env.card->PaspData.ChromFilterType = filter == 1 ? 0 : 1;
+    env.card->PaspData.DataInputType = TDataInputType::Folder;
+    env.card->PaspData.ChromFilterType =
+        filter == 1 ? TChromFilterType::All : TChromFilterType::DateRange;
     TCardCustomForm form(*env.card);
     child<QComboBox>(form, "ChromFilterTypeBox")->setCurrentIndex(filter);
     QCOMPARE(shown(child<QGroupBox>(form, "DateGroupBox")), group);
@@ -484,7 +485,7 @@ void TestCardCustomForm::filterRule()
 void TestCardCustomForm::subgroupRule()
 {
     TDialogTestEnv env;
-    env.card->PaspData.DataInputType = 1;
+    env.card->PaspData.DataInputType = TDataInputType::Folder;
     TCardCustomForm form(*env.card);
     auto *byChroms = child<QCheckBox>(form, "SubGroupOnChromCount");
     auto *sub = child<QSpinBox>(form, "SubGroupEdit");
@@ -631,19 +632,19 @@ void TestCardCustomForm::cancelAfterChromTypeChange()
     env.card->SourceData.CardType = TCardType::cardttypeXGas;
     env.card->SourceData.SubGroupCountUser = 30;
     env.card->SourceData.SubGroupCount = 30;
-    env.card->PaspData.XGasCardType = 0;
+    env.card->PaspData.XGasCardType = TChromKind::All;
     env.card->PaspData.PaspOperator = QStringLiteral("Сидоров");
     env.card->CardIsAccept = false;
     TCardCustomForm form(*env.card);
     child<QComboBox>(form, "ChromTypeBox")->setCurrentIndex(2);
-    QCOMPARE(env.card->PaspData.XGasCardType, 2); // at once
+    QCOMPARE(env.card->PaspData.XGasCardType, TChromKind::Calibrations); // at once
     child<QSpinBox>(form, "SubGroupEdit")->setValue(50);
     child<QLineEdit>(form, "OperatorEdit")->setText(QStringLiteral("Другой"));
     child<QComboBox>(form, "CardTypeSelectBox")->setCurrentIndex(0);
     child<QPushButton>(form, "Button1")->click();
     QCOMPARE(form.result(), int(QDialog::Rejected));
 
-    QCOMPARE(env.card->PaspData.XGasCardType, 2);
+    QCOMPARE(env.card->PaspData.XGasCardType, TChromKind::Calibrations);
     QCOMPARE(env.card->SourceData.SubGroupCountUser, 30);
     QCOMPARE(env.card->SourceData.CardType, TCardType::cardttypeXGas);
     QCOMPARE(env.card->PaspData.PaspOperator, QStringLiteral("Сидоров"));
@@ -677,7 +678,7 @@ void TestCardCustomForm::fromChromatogramFillsComponentsAndConcNames()
         path, {QStringLiteral("Метан"), QStringLiteral("  Этан "), QStringLiteral("Пропан")},
         QStringLiteral("Доля, % мол. "), QStringLiteral("Масса, мг/м3")));
     env.card->SourceData.CardType = TCardType::cardttypeS;
-    env.card->PaspData.DataInputType = 0;
+    env.card->PaspData.DataInputType = TDataInputType::ByHand;
     QString askedFilter;
     TDialogHooks hooks;
     hooks.GetOpenFileName = [&](QWidget *, const QString &AFilter, const QString &) {
@@ -766,9 +767,9 @@ void TestCardCustomForm::fromChromatogramWithFolderInput()
         QVERIFY(writeChrom(folder + QStringLiteral("/early.chr"), {QStringLiteral("Ранний")},
                            QStringLiteral("A"), QStringLiteral("B"), 45001));
     }
-    env.card->PaspData.DataInputType = 1;
+    env.card->PaspData.DataInputType = TDataInputType::Folder;
     env.card->PaspData.ChromDir = folder;
-    env.card->PaspData.ChromFilterType = 0;
+    env.card->PaspData.ChromFilterType = TChromFilterType::All;
     int asked = 0;
     TDialogHooks hooks;
     hooks.GetOpenFileName = [&](QWidget *, const QString &, const QString &) {
@@ -852,7 +853,7 @@ void TestCardCustomForm::manualComponent()
 void TestCardCustomForm::folderFieldAndBrowser()
 {
     TDialogTestEnv env;
-    env.card->PaspData.DataInputType = 1;
+    env.card->PaspData.DataInputType = TDataInputType::Folder;
     env.card->PaspData.ChromDir.clear();
     env.card->LastChromDir = QStringLiteral("/earlier");
     QString title, start, answer = env.dir.path();
@@ -896,7 +897,7 @@ void TestCardCustomForm::fileListButtonListsFolder()
     QVERIFY(writeChrom(folder + QStringLiteral("/a.chr"), {QStringLiteral("Метан")},
                        QStringLiteral("A"), QStringLiteral("B"), 45005));
     env.card->SourceData.CardType = TCardType::cardttypeX;
-    env.card->PaspData.DataInputType = 1;
+    env.card->PaspData.DataInputType = TDataInputType::Folder;
     env.card->PaspData.CompList = QStringLiteral("Метан\r\n");
     std::vector<TChromFileRow> shown;
     TDialogHooks hooks;

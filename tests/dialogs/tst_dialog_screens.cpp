@@ -35,9 +35,9 @@ void fillCard(TCardDataModule &ACard)
     p.CompList = QStringLiteral("Метан\r\nЭтан\r\nПропан\r\nизо-Бутан\r\nн-Бутан\r\n");
     p.CompIndex = 1;
     p.CompName = QStringLiteral("Этан");
-    p.DataInputType = 1;
+    p.DataInputType = TDataInputType::Folder;
     p.ChromDir = QStringLiteral("/home/lab/Хроматограммы/2024/Природный газ");
-    p.ChromFilterType = 1;
+    p.ChromFilterType = TChromFilterType::DateRange;
     p.DateDiapStart = cardtime::FromDateTime(QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
     p.DateDiapEnd = cardtime::FromDateTime(QDateTime(QDate(2024, 3, 31), QTime(20, 0)));
     p.AutoDeleteChroms = true;
@@ -154,7 +154,7 @@ void TestDialogScreens::cardDialogTabs()
     fillCard(*env.card);
     env.card->SourceData.CardType = TCardDataModule::ConvertCardType(type);
     if (type == 4)
-        env.card->PaspData.XGasCardType = 1;
+        env.card->PaspData.XGasCardType = TChromKind::Analyses;
     TCardCustomForm form(*env.card);
     child<QTabWidget>(form, "PageControl")->setCurrentIndex(tab);
     form.show();
