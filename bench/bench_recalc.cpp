@@ -31,7 +31,7 @@ std::unique_ptr<TCardDataModule> makeModule(const QTemporaryDir &dir, const QStr
     auto card = std::make_unique<TCardDataModule>(
         std::make_unique<SettingsStore>(QStringLiteral("Software\\Tallyrix"), dir.filePath(name)));
     card->FormatLocale = QLocale(QLocale::Russian, QLocale::Russia);
-    card->FloatFormat = 2;
+    card->Settings.FloatFormat = 2;
     return card;
 }
 
@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString file = writeCard(dir, type);
     auto card = makeModule(dir, QStringLiteral("s.ini"));
-    card->StartAction = 0;
+    card->Settings.StartAction = 0;
     TControlMainEnv env;
     env.ProgramDir = dir.path();
     env.ErrorBox = [](const QString &text) { qWarning("%s", qPrintable(text)); };

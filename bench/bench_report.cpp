@@ -40,7 +40,7 @@ std::unique_ptr<BenchCard> makeCard(TCardType type, int subgroups)
         QStringLiteral("Software\\Tallyrix"), b->dir.filePath(QStringLiteral("s.ini"))));
     TCardDataModule &c = *b->card;
     c.FormatLocale = QLocale(QLocale::Russian, QLocale::Russia);
-    c.FloatFormat = 2;
+    c.Settings.FloatFormat = 2;
     const int measures = type == TCardType::cardttypeXGas     ? 1
                          : type == TCardType::cardttypeRSpirt ? 2
                                                               : 6;

@@ -42,37 +42,38 @@ namespace {
 // What the module writes reads back as it was.
 void checkRoundTrip(TCardDataModule &card)
 {
-    const int floatFormat = card.FloatFormat;
-    const int startAction = card.StartAction;
-    const QString lastCard = card.LastCardFileName;
-    const bool autoReload = card.AutoReload;
-    const bool autoCalc = card.AutoCalc;
-    const bool checkCauses = card.CheckSpecialCauses;
-    const int mask = card.SpecialCauseMask;
-    const QStringList recent = card.RecentCards;
+    const int floatFormat = card.Settings.FloatFormat;
+    const int startAction = card.Settings.StartAction;
+    const QString lastCard = card.Settings.LastCardFileName;
+    const bool autoReload = card.Settings.AutoReload;
+    const bool autoCalc = card.Settings.AutoCalc;
+    const bool checkCauses = card.Settings.CheckSpecialCauses;
+    const int mask = card.Settings.SpecialCauseMask;
+    const QStringList recent = card.Settings.RecentCards;
     card.WriteProgramSettings();
-    card.FloatFormat = ~floatFormat;
-    card.StartAction = ~startAction;
-    card.LastCardFileName = QStringLiteral("?");
-    card.AutoReload = !autoReload;
-    card.AutoCalc = !autoCalc;
-    card.CheckSpecialCauses = !checkCauses;
-    card.SpecialCauseMask = ~mask;
-    card.RecentCards = QStringList{QStringLiteral("?")};
+    card.Settings.FloatFormat = ~floatFormat;
+    card.Settings.StartAction = ~startAction;
+    card.Settings.LastCardFileName = QStringLiteral("?");
+    card.Settings.AutoReload = !autoReload;
+    card.Settings.AutoCalc = !autoCalc;
+    card.Settings.CheckSpecialCauses = !checkCauses;
+    card.Settings.SpecialCauseMask = ~mask;
+    card.Settings.RecentCards = QStringList{QStringLiteral("?")};
     const QString again = card.ReadProgramSettings();
     // The two values the module reads but does not write may still be of the wrong type.
     check(again.isEmpty() || again == QStringLiteral("Invalid data type for 'LastChromFileName'") ||
           again == QStringLiteral("Invalid data type for 'LastChromDir'"));
     if (again.isEmpty()) {
-        check(card.FloatFormat == floatFormat && card.StartAction == startAction);
-        check(card.LastCardFileName == lastCard && card.AutoReload == autoReload);
-        check(card.AutoCalc == autoCalc && card.CheckSpecialCauses == checkCauses);
-        check(card.SpecialCauseMask == mask);
-        check(card.RecentCards == recent);
+        check(card.Settings.FloatFormat == floatFormat && card.Settings.StartAction == startAction);
+        check(card.Settings.LastCardFileName == lastCard && card.Settings.AutoReload == autoReload);
+        check(card.Settings.AutoCalc == autoCalc &&
+              card.Settings.CheckSpecialCauses == checkCauses);
+        check(card.Settings.SpecialCauseMask == mask);
+        check(card.Settings.RecentCards == recent);
     } else {
         // The reading stopped before the last five values.
-        check(card.FloatFormat == floatFormat && card.StartAction == startAction);
-        check(card.LastCardFileName == lastCard);
+        check(card.Settings.FloatFormat == floatFormat && card.Settings.StartAction == startAction);
+        check(card.Settings.LastCardFileName == lastCard);
     }
 }
 
@@ -103,22 +104,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         };
         check(card.SettingsReadError.isEmpty() ||
               card.SettingsReadError.startsWith(QStringLiteral("Invalid data type for '")));
-        check(bounded(card.LastCardFileName) && bounded(card.LastChromFileName) &&
-              bounded(card.LastChromDir));
-        check(card.RecentCards.size() <= TCardDataModule::MaxRecentCards);
-        for (const QString &name : card.RecentCards)
+        check(bounded(card.Settings.LastCardFileName) && bounded(card.Settings.LastChromFileName) &&
+              bounded(card.Settings.LastChromDir));
+        check(card.Settings.RecentCards.size() <= TProgramSettings::MaxRecentCards);
+        for (const QString &name : card.Settings.RecentCards)
             check(bounded(name) && !name.isEmpty() && !name.contains(QLatin1Char('\n')));
 
         // Whatever was read is used: number text in every format, the criteria mask.
         // A code outside -1 … 10 gives empty texts, as the number format table has it.
-        const bool known = card.FloatFormat >= -1 && card.FloatFormat <= 10;
+        const bool known = card.Settings.FloatFormat >= -1 && card.Settings.FloatFormat <= 10;
         for (const double v : {0.0, -1.5, 1234.5678, 1e300, -3e-300})
             check(card.FormatValue(v).isEmpty() != known);
         card.SourceData.CardType = TCardType::cardttypeX;
         card.SourceData.SubGroupCount = 3;
         card.SourceData.MeasureCount = 2;
         card.Calc();
-        (void)FindSpecialCauses(card, static_cast<unsigned>(card.SpecialCauseMask));
+        (void)FindSpecialCauses(card, static_cast<unsigned>(card.Settings.SpecialCauseMask));
 
         // A file the store refuses (one that may hold values Qt decodes through QDataStream)
         // is neither read nor written: the defaults stay and the file is left as it is.
@@ -126,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const bool opened = store->OpenKey();
         store->CloseKey();
         if (!opened) {
-            check(card.FloatFormat == 2 && card.StartAction == 1 &&
-                  card.LastCardFileName.isEmpty());
+            check(card.Settings.FloatFormat == 2 && card.Settings.StartAction == 1 &&
+                  card.Settings.LastCardFileName.isEmpty());
             refused = true;
         } else {
             checkRoundTrip(card);

@@ -84,7 +84,7 @@ QString shownDateTime(double days)
 
 } // namespace
 
-TCardOverviewWindow::TCardOverviewWindow(TCardDataModule &ASettings, QWidget *parent)
+TCardOverviewWindow::TCardOverviewWindow(TProgramSettings &ASettings, QWidget *parent)
     : QWidget(parent, Qt::Window), m_settings(ASettings)
 {
     setObjectName(QStringLiteral("CardOverviewWindow"));

@@ -20,7 +20,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTimer;
-class TCardDataModule;
+struct TProgramSettings;
 
 class TCardOverviewWindow : public QWidget
 {
@@ -45,7 +45,7 @@ public:
 
     // ASettings: the program's card module, whose settings hold the list of cards and folders
     // ("OverviewSources"), the number format and the special-cause check.
-    explicit TCardOverviewWindow(TCardDataModule &ASettings, QWidget *parent = nullptr);
+    explicit TCardOverviewWindow(TProgramSettings &ASettings, QWidget *parent = nullptr);
     ~TCardOverviewWindow() override;
 
     // The folder and card questions; unset: QFileDialog. Tests answer them.
@@ -83,7 +83,7 @@ private:
     void FillTable();
     void RowLookedAt(int ARow);
 
-    TCardDataModule &m_settings;
+    TProgramSettings &m_settings;
     TCardOverview m_overview;
     QTableWidget *m_table = nullptr;
     QProgressBar *m_progress = nullptr;

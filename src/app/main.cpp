@@ -208,7 +208,8 @@ int main(int argc, char *argv[])
     TControlMainHooks &hooks = window.Hooks();
     hooks.CardParamsDialog = [&card](QWidget *parent, bool isNew, bool *newCard) {
         return TCardCustomForm::Run(
-            card, parent, isNew || !card.CardIsLoaded ? QString() : card.LastCardFileName, newCard);
+            card, parent, isNew || !card.CardIsLoaded ? QString() : card.Settings.LastCardFileName,
+            newCard);
     };
     hooks.SettingsDialog = [&card](QWidget *parent) {
         TParamForm form(card, parent);

@@ -291,8 +291,8 @@ void TControlMain::FormCreate()
     // home folder), not in the program's own folder.
     const QString home = QDir::homePath();
     m_chromOpenDialog.InitialDir =
-        !m_card.LastChromDir.isEmpty() && QFileInfo(m_card.LastChromDir).isDir()
-            ? m_card.LastChromDir
+        !m_card.Settings.LastChromDir.isEmpty() && QFileInfo(m_card.Settings.LastChromDir).isDir()
+            ? m_card.Settings.LastChromDir
             : home;
     m_cardOpenDialog.InitialDir = home;
     m_oldCardOpenDialog.InitialDir = home;
@@ -344,15 +344,16 @@ void TControlMain::UpdateTitle()
     {
         const TMeasure &s = m_card.SourceData;
         // "*" after the file name while the analyst's changes are not saved.
-        setWindowTitle(
-            QStringLiteral("Карты Шухарта :") + QFileInfo(m_card.LastCardFileName).fileName() +
-            (IsModified() ? QStringLiteral("*") : QString()) + QStringLiteral(" : ") +
-            TCardDataModule::DecodeCardType(s.CardType) + QStringLiteral(":Подгрупп ") +
-            QString::number(s.SubGroupCount) + QStringLiteral("x") +
-            QString::number(s.MeasureCount) + QStringLiteral(" : ") + m_card.PaspData.CompName +
-            QStringLiteral(" : ") + m_card.GetConcName() + QStringLiteral(" : ") +
-            (s.StandartYes ? QStringLiteral("Станд.знач.заданы")
-                           : QStringLiteral("Станд.знач.не заданы")));
+        setWindowTitle(QStringLiteral("Карты Шухарта :") +
+                       QFileInfo(m_card.Settings.LastCardFileName).fileName() +
+                       (IsModified() ? QStringLiteral("*") : QString()) + QStringLiteral(" : ") +
+                       TCardDataModule::DecodeCardType(s.CardType) + QStringLiteral(":Подгрупп ") +
+                       QString::number(s.SubGroupCount) + QStringLiteral("x") +
+                       QString::number(s.MeasureCount) + QStringLiteral(" : ") +
+                       m_card.PaspData.CompName + QStringLiteral(" : ") + m_card.GetConcName() +
+                       QStringLiteral(" : ") +
+                       (s.StandartYes ? QStringLiteral("Станд.знач.заданы")
+                                      : QStringLiteral("Станд.знач.не заданы")));
     }
 }
 

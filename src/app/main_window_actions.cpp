@@ -169,7 +169,7 @@ void TControlMain::UpdateRecentMenu()
     if (!m_recentMenu)
         return;
     m_recentMenu->clear();
-    const QStringList &cards = m_card.RecentCards;
+    const QStringList &cards = m_card.Settings.RecentCards;
     const QStringList texts = DistinctPathTexts(cards);
     for (int k = 0; k < cards.size(); ++k) {
         const QString file = cards.at(k);
@@ -189,7 +189,7 @@ void TControlMain::UpdateRecentMenu()
 void TControlMain::ShowCardOverview()
 {
     if (!m_overviewWindow) {
-        m_overviewWindow = new TCardOverviewWindow(m_card, this);
+        m_overviewWindow = new TCardOverviewWindow(m_card.Settings, this);
         // The main window's own open path: it asks about unsaved changes first.
         connect(m_overviewWindow, &TCardOverviewWindow::openCardRequested, this,
                 [this](const QString &file) {

@@ -93,7 +93,7 @@ void TControlMain::ReportSettingsError()
 void TControlMain::RunStartStep()
 {
     // The very first start (no settings stored before) offers the demo card instead.
-    if (m_card.FirstStart && m_card.LastCardFileName.isEmpty()) {
+    if (m_card.Settings.FirstStart && m_card.Settings.LastCardFileName.isEmpty()) {
         const QString demo = FindDemoCard();
         QString question = QStringLiteral("Программа запущена впервые.\n\nОткрыть "
                                           "демонстрационную карту? Она заполняется из папки "
@@ -109,21 +109,21 @@ void TControlMain::RunStartStep()
             return;
         }
     }
-    const QFileInfo last(m_card.LastCardFileName);
-    if (!m_card.LastCardFileName.isEmpty()) {
+    const QFileInfo last(m_card.Settings.LastCardFileName);
+    if (!m_card.Settings.LastCardFileName.isEmpty()) {
         if (last.absoluteDir().exists())
             m_cardOpenDialog.InitialDir = last.absolutePath();
         if (last.isFile())
             m_cardOpenDialog.FileName = last.absoluteFilePath();
     }
-    if (m_card.OverviewAtStart)
+    if (m_card.Settings.OverviewAtStart)
         ShowCardOverview();
-    switch (m_card.StartAction) {
+    switch (m_card.Settings.StartAction) {
     case 1:
-        if (!m_card.LastCardFileName.isEmpty() && last.isFile()) {
-            OpenCardFile(m_card.LastCardFileName);
+        if (!m_card.Settings.LastCardFileName.isEmpty() && last.isFile()) {
+            OpenCardFile(m_card.Settings.LastCardFileName);
         } else {
-            m_card.LastCardFileName.clear();
+            m_card.Settings.LastCardFileName.clear();
             SetCardTypeAction->trigger();
         }
         break;
@@ -153,9 +153,9 @@ bool TControlMain::OpenCardFile(const QString &requested)
     }
     m_card.CardIsAccept = true;
     m_card.WaitingForChroms = false;
-    m_card.AddRecentCard(QFileInfo(fileName).absoluteFilePath());
+    m_card.Settings.AddRecentCard(QFileInfo(fileName).absoluteFilePath());
     UpdateRecentMenu();
-    m_card.LastCardFileName = fileName;
+    m_card.Settings.LastCardFileName = fileName;
     m_card.CardIsLoaded = true;
     m_cardSaveDialog.FileName = fileName;
     RememberFileStamp(fileName);
@@ -193,9 +193,9 @@ bool TControlMain::SaveCardFile()
                          : error);
         return false;
     }
-    m_card.LastCardFileName = fileName;
+    m_card.Settings.LastCardFileName = fileName;
     RememberFileStamp(fileName);
-    m_card.AddRecentCard(QFileInfo(fileName).absoluteFilePath());
+    m_card.Settings.AddRecentCard(QFileInfo(fileName).absoluteFilePath());
     UpdateRecentMenu();
     SetModified(false);
     UpdateWindowState();
@@ -207,7 +207,7 @@ void TControlMain::OpenRecentCard(const QString &fileName)
     if (!QFileInfo(fileName).isFile()) {
         // A card moved or deleted since: say so and drop it from the list.
         ShowErrorBox(QStringLiteral("Файл карты не найден: ") + QDir::toNativeSeparators(fileName));
-        m_card.RecentCards.removeAll(fileName);
+        m_card.Settings.RecentCards.removeAll(fileName);
         UpdateRecentMenu();
         return;
     }
@@ -241,7 +241,7 @@ bool TControlMain::ImportV1File(const QString &fileName)
     m_card.CardIsAccept = true;
     m_card.WaitingForChroms = false;
     m_card.CardIsLoaded = false;
-    m_card.LastCardFileName.clear();
+    m_card.Settings.LastCardFileName.clear();
     const QFileInfo old(fileName);
     m_cardSaveDialog.FileName =
         old.absolutePath() + QLatin1Char('/') + old.completeBaseName() + QStringLiteral(".crd2");
@@ -366,7 +366,7 @@ void TControlMain::onOpenCardRequested()
 
 void TControlMain::onSaveCardRequested()
 {
-    if (m_card.CardIsLoaded && !m_card.LastCardFileName.isEmpty())
+    if (m_card.CardIsLoaded && !m_card.Settings.LastCardFileName.isEmpty())
         SaveCardFile();
     else
         onSaveAsRequested();
@@ -375,8 +375,9 @@ void TControlMain::onSaveCardRequested()
 void TControlMain::onSaveAsRequested()
 {
     // A new card is offered in the folder of the card last opened or saved.
-    if (QFileInfo(m_cardSaveDialog.FileName).isRelative() && !m_card.LastCardFileName.isEmpty())
-        m_cardSaveDialog.InitialDir = QFileInfo(m_card.LastCardFileName).absolutePath();
+    if (QFileInfo(m_cardSaveDialog.FileName).isRelative() &&
+        !m_card.Settings.LastCardFileName.isEmpty())
+        m_cardSaveDialog.InitialDir = QFileInfo(m_card.Settings.LastCardFileName).absolutePath();
     const QStringList files = (m_env.Dialogs ? m_env.Dialogs : &m_qtDialogs)
                                   ->Execute(TFileDialogKind::CardSave, m_cardSaveDialog, this);
     if (files.isEmpty())
@@ -392,9 +393,9 @@ bool TControlMain::MaybeSaveChanges()
         m_sourceGrid->CommitEditor();
     if (!IsModified() || !m_card.CardIsAccept)
         return true;
-    const QString name = m_card.LastCardFileName.isEmpty()
+    const QString name = m_card.Settings.LastCardFileName.isEmpty()
                              ? QStringLiteral("(новая карта)")
-                             : QFileInfo(m_card.LastCardFileName).fileName();
+                             : QFileInfo(m_card.Settings.LastCardFileName).fileName();
     switch (AskSaveChanges(QStringLiteral("Сохранить изменения в карте %1?").arg(name))) {
     case TSaveAnswer::Save:
         onSaveCardRequested();
@@ -510,10 +511,11 @@ void TControlMain::RunCardParamsDialog(bool ANew)
             m_card.Rules.Levels.clear();
         }
         // Its save dialog starts in the folder of the card before.
-        if (!m_card.LastCardFileName.isEmpty())
-            m_cardSaveDialog.InitialDir = QFileInfo(m_card.LastCardFileName).absolutePath();
+        if (!m_card.Settings.LastCardFileName.isEmpty())
+            m_cardSaveDialog.InitialDir =
+                QFileInfo(m_card.Settings.LastCardFileName).absolutePath();
         m_card.CardIsLoaded = false;
-        m_card.LastCardFileName.clear();
+        m_card.Settings.LastCardFileName.clear();
         RememberFileStamp({});
         m_cardSaveDialog.FileName = QStringLiteral("test");
         // Another card, unsaved whatever is undone.
@@ -528,7 +530,7 @@ void TControlMain::RunCardParamsDialog(bool ANew)
     // The folder, its filters or the component may have changed: the next look reads it.
     m_card.ForgetFolderLook();
     DirChangeTimerTimer(false);
-    if (m_card.AutoReload) {
+    if (m_card.Settings.AutoReload) {
         RunAutoLoadAction(false);
     } else {
         SyncSourceData(TSyncDirection::ToTable);

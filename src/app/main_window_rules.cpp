@@ -68,7 +68,8 @@ void TControlMain::ReadLinkedLevels()
         m_levelReader = std::make_unique<cardrules::TLevelReader>();
     m_card.LinkedMessages.clear();
     m_card.LinkedLevels = m_levelReader->Read(
-        m_card, m_card.CardIsLoaded ? m_card.LastCardFileName : QString(), &m_card.LinkedMessages);
+        m_card, m_card.CardIsLoaded ? m_card.Settings.LastCardFileName : QString(),
+        &m_card.LinkedMessages);
 }
 
 void TControlMain::onRulesRequested()
@@ -76,9 +77,9 @@ void TControlMain::onRulesRequested()
     if (!m_card.CardIsAccept)
         return;
     CommitTable();
-    if (!TCardRulesDialog::ExecFor(m_card,
-                                   m_card.CardIsLoaded ? m_card.LastCardFileName : QString(),
-                                   TDialogHooks{}, this))
+    if (!TCardRulesDialog::ExecFor(
+            m_card, m_card.CardIsLoaded ? m_card.Settings.LastCardFileName : QString(),
+            TDialogHooks{}, this))
         return;
     RecalcAndDraw();
     RecordCardEdit(QStringLiteral("изменение правил контроля"));

@@ -31,7 +31,7 @@ void TControlMain::ConnectSourceTable()
     connect(m_sourceGrid, &TSourceTable::ExcludeClicked, this,
             [this](int row, bool excluded) { OnExcludeClicked(row, excluded); });
     connect(m_sourceGrid, &TSourceTable::CellEditFinished, this, [this] {
-        if (m_card.AutoCalc && m_resultsStale)
+        if (m_card.Settings.AutoCalc && m_resultsStale)
             CalcAction->trigger();
     });
     connect(m_sourceGrid, &TSourceTable::EditedByHand, this, [this] {
@@ -55,7 +55,7 @@ void TControlMain::ConnectSourceTable()
         m_card.SourceData.StandartWithDiapason = checked;
         DataChangedByHand();
         RecordCardEdit(QStringLiteral("изменение диапазона"), TCardCommand::MergeRange);
-        if (m_card.AutoCalc)
+        if (m_card.Settings.AutoCalc)
             CalcAction->trigger();
         m_sourceGrid->viewport()->update();
     });
@@ -68,7 +68,7 @@ void TControlMain::OnExcludeClicked(int row, bool excluded)
     if (row < 1 || row > std::min(m_card.SourceData.SubGroupCount, MaxSubGroups))
         return;
     QString reason;
-    if (excluded && m_card.AskExcludeReason) {
+    if (excluded && m_card.Settings.AskExcludeReason) {
         // The question runs an event loop inside the table's change signal: the timer must not
         // refill the table under it meanwhile.
         const TAutoInputRunner::TBusyScope busy(*m_autoInput);
@@ -78,7 +78,7 @@ void TControlMain::OnExcludeClicked(int row, bool excluded)
         else
             TExcludeReasonForm::Ask(this, row, &reason, &dontAsk);
         if (dontAsk)
-            m_card.AskExcludeReason = false;
+            m_card.Settings.AskExcludeReason = false;
     }
     // Sets the flag with its note and renumbers the subgroups that stay on.
     m_card.SetSubGroupExclude(row, excluded, reason);
@@ -102,7 +102,7 @@ void TControlMain::OnDiapasonEditChanged()
     m_card.SourceData.EndStandartDiapason = std::max(s, e);
     DataChangedByHand();
     RecordCardEdit(QStringLiteral("изменение диапазона"), TCardCommand::MergeRange);
-    if (m_card.AutoCalc)
+    if (m_card.Settings.AutoCalc)
         CalcAction->trigger();
     m_sourceGrid->viewport()->update();
 }
@@ -224,7 +224,7 @@ void TControlMain::onClearSelectRequested()
         m_sourceGrid->ClearSelectedCells();
     }
     RecordCardEdit(QStringLiteral("удаление значений"));
-    if (m_card.AutoCalc)
+    if (m_card.Settings.AutoCalc)
         CalcAction->trigger();
 }
 
@@ -253,8 +253,8 @@ void TControlMain::onConcFromChromRequested()
             for (int j = 1; start.isEmpty() && j <= std::min(src.MeasureCount, MaxMeasures); ++j)
                 if (!src.Data[i].SourceFileNames[j].isEmpty())
                     start = QFileInfo(src.Data[i].SourceFileNames[j]).absolutePath();
-        for (const QString &dir : {start, m_card.PaspData.ChromDir, m_card.LastChromDir,
-                                   QFileInfo(m_card.LastCardFileName).absolutePath()}) {
+        for (const QString &dir : {start, m_card.PaspData.ChromDir, m_card.Settings.LastChromDir,
+                                   QFileInfo(m_card.Settings.LastCardFileName).absolutePath()}) {
             if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
                 m_chromOpenDialog.InitialDir = dir;
                 break;
@@ -264,9 +264,9 @@ void TControlMain::onConcFromChromRequested()
     const QStringList chosen = (m_env.Dialogs ? m_env.Dialogs : &m_qtDialogs)
                                    ->Execute(TFileDialogKind::ChromOpen, m_chromOpenDialog, this);
     if (!chosen.isEmpty()) {
-        m_card.LastChromDir = QFileInfo(chosen.first()).absolutePath();
-        m_card.LastChromFileName = chosen.first();
-        m_chromOpenDialog.InitialDir = m_card.LastChromDir;
+        m_card.Settings.LastChromDir = QFileInfo(chosen.first()).absolutePath();
+        m_card.Settings.LastChromFileName = chosen.first();
+        m_chromOpenDialog.InitialDir = m_card.Settings.LastChromDir;
         QStringList files = chosen;
         files.sort();
         if (m_hooks.LoadChromListManual)
@@ -306,7 +306,7 @@ void TControlMain::onConcFromChromRequested()
     const QString messages = m_card.ErrorMessagesList;
     SyncSourceData(TSyncDirection::ToTable);
     RecordFill(false);
-    if (m_card.AutoCalc)
+    if (m_card.Settings.AutoCalc)
         CalcAction->trigger();
     if (!messages.isEmpty()) {
         m_card.ErrorMessagesList = messages;

@@ -233,7 +233,7 @@ void TResultGrid::MeasureContents(const std::array<QStringList, 6> &ATexts)
 
 void TResultGrid::AdjustColumnWidths()
 {
-    const int f = m_card.FloatFormat;
+    const int f = m_card.Settings.FloatFormat;
     const int numberWidth = std::max(f * 10 + 30, 70);
     const bool gas = m_card.CalcData.CardType == TCardType::cardttypeXGas;
     // A header wider than its column widens it, so that no header is cut; so does a number.

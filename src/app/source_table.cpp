@@ -190,7 +190,7 @@ void TSourceTable::LayoutForCard()
 void TSourceTable::AdjustColumnWidths()
 {
     const int m = std::max(1, columnCount() - 2);
-    const int f = m_card.FloatFormat;
+    const int f = m_card.Settings.FloatFormat;
     setColumnWidth(0, 40);
     setColumnWidth(1, 43);
     const int width = std::max(f * 10 + 30, 360 / m);

@@ -44,15 +44,26 @@ void TCardDataModule::DataModuleCreate()
 {
     ClearSubGroups(1);
     SetCardDefault();
-    FloatFormat = 2;
-    StartAction = 1;
+    Settings.FloatFormat = 2;
+    Settings.StartAction = 1;
     PaspData.XGasCardType = TChromKind::All;
-    LastCardFileName.clear();
+    Settings.LastCardFileName.clear();
     if (!Reg)
         Reg = std::make_unique<SettingsStore>(ProgramSettingsKey());
     SettingsReadError = ReadProgramSettings();
     CardIsAccept = false;
     OldFileList.clear();
+}
+
+QString TCardDataModule::ReadProgramSettings()
+{
+    return Reg ? Settings.Read(*Reg) : QString();
+}
+
+void TCardDataModule::WriteProgramSettings()
+{
+    if (Reg)
+        Settings.Write(*Reg);
 }
 
 void TCardDataModule::DataModuleDestroy()

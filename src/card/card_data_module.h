@@ -1,6 +1,7 @@
 #pragma once
 // The card data module: the one current card, the results of its last calculation, the program
-// settings and the chromatogram lists. Every other part of the program reaches the card here.
+// settings (program_settings.h) and the chromatogram lists. Every other part of the program reaches
+// the card here.
 //
 // The operations are spread over several source files by responsibility:
 //   card_data_module.cpp  creation, defaults, type names, numbering, hints, titles
@@ -8,7 +9,6 @@
 //   card_calc.cpp         Calc, PointState and GetPrim with the factor tables
 //   card_file.cpp         the XML card file
 //   card_import_v1.cpp    the old binary card file
-//   card_settings.cpp     ReadProgramSettings / WriteProgramSettings
 //   card_chrom_values.cpp GetComponentConc, GetConcName
 //   card_chrom_select.cpp the chromatogram lists, folder filling, AutoLoad
 
@@ -16,6 +16,7 @@
 #include "card/card_stages.h"
 #include "card/card_types.h"
 #include "card/folder_changes.h"
+#include "card/program_settings.h"
 #include "card/uncertainty.h"
 #include "card/westgard.h"
 
@@ -244,32 +245,8 @@ public:
     // The lines point k of the last calculation is judged against: its stage's, or the card's.
     stages::TLimitSet LimitsAt(int k) const;
 
-    // Settings.
-    int FloatFormat = 2;
-    int StartAction = 1;
-    QString LastCardFileName;
-    QString LastChromFileName;
-    QString LastChromDir;
-    int ColumnWidth = 0;
-    bool AutoReload = false;
-    bool AutoCalc = false;
-    // "Проверять критерии особых причин" and which of the eight (bit N − 1 for criterion N);
-    // off by default (special_causes.h).
-    bool CheckSpecialCauses = false;
-    int SpecialCauseMask = 0xFF;
-    // "Недавние карты": the last card files opened or saved, newest first (at most
-    // MaxRecentCards), kept in the settings store as "RecentCards", one name per line.
-    static constexpr int MaxRecentCards = 8;
-    QStringList RecentCards;
-    // Whether switching a subgroup off asks for a reason ("AskExcludeReason", on by default).
-    bool AskExcludeReason = true;
-    void AddRecentCard(const QString &AFileName);
-    // "Обзор карт": the card files and folders it looks over ("OverviewSources", one per line).
-    QStringList OverviewSources;
-    // Whether the program opens "Обзор карт" when it starts ("OverviewAtStart", off by default).
-    bool OverviewAtStart = false;
-    // True when the settings store held no program settings before this run (first start).
-    bool FirstStart = false;
+    // The program's settings, read from Reg at creation and written back at destruction.
+    TProgramSettings Settings;
 
     QString ErrorMessagesList;
     // Entries of the folder the last folder read could not take ("path: reason"): damaged or

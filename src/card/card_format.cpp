@@ -134,12 +134,12 @@ QString TCardDataModule::FormatValue(double AValue) const
     if (!std::isfinite(AValue))
         return QStringLiteral("0");
     const QString sep = FormatLocale.decimalPoint();
-    if (FloatFormat == -1)
+    if (Settings.FloatFormat == -1)
         return GeneralNumberText(AValue, sep, 15, 15);
-    if (FloatFormat >= 0 && FloatFormat <= 6)
-        return fixedForm(AValue, FloatFormat + 1, sep);
-    if (FloatFormat >= 7 && FloatFormat <= 10)
-        return exponentForm(AValue, FloatFormat - 3, sep);
+    if (Settings.FloatFormat >= 0 && Settings.FloatFormat <= 6)
+        return fixedForm(AValue, Settings.FloatFormat + 1, sep);
+    if (Settings.FloatFormat >= 7 && Settings.FloatFormat <= 10)
+        return exponentForm(AValue, Settings.FloatFormat - 3, sep);
     return {};
 }
 

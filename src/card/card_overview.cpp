@@ -397,9 +397,9 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
     row.Laboratory = card.PaspData.PaspLaboratory;
     row.Method = card.PaspData.PaspMethod;
 
-    card.FloatFormat = Settings.FloatFormat;
-    card.CheckSpecialCauses = Settings.CheckSpecialCauses;
-    card.SpecialCauseMask = Settings.SpecialCauseMask;
+    card.Settings.FloatFormat = Settings.FloatFormat;
+    card.Settings.CheckSpecialCauses = Settings.CheckSpecialCauses;
+    card.Settings.SpecialCauseMask = Settings.SpecialCauseMask;
     card.ErrorMessagesList.clear();
     card.CardIsAccept = true;
     card.CardIsLoaded = true;
@@ -520,7 +520,7 @@ TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
             return row;
         }
     }
-    if (card.CheckSpecialCauses) {
+    if (card.Settings.CheckSpecialCauses) {
         QStringList found;
         for (const SpecialCauseFinding &f : CardSpecialCauses(card)) {
             if (f.Last == count) {

@@ -280,9 +280,9 @@ std::vector<SpecialCauseFinding> FindSpecialCauses(const TCardDataModule &ACard,
 std::vector<SpecialCauseFinding> CardSpecialCauses(const TCardDataModule &ACard)
 {
     // A card judged by the Westgard rules shows those instead (card_rules.h).
-    if (!ACard.CheckSpecialCauses || ACard.Rules.IsWestgard())
+    if (!ACard.Settings.CheckSpecialCauses || ACard.Rules.IsWestgard())
         return {};
-    return FindSpecialCauses(ACard, static_cast<unsigned>(ACard.SpecialCauseMask) &
+    return FindSpecialCauses(ACard, static_cast<unsigned>(ACard.Settings.SpecialCauseMask) &
                                         SpecialCauseAllCriteria);
 }
 

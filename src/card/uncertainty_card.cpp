@@ -84,7 +84,7 @@ TEvaluation Evaluate(const TCardDataModule &card)
     QString pairError;
     const bool usesPair = !input.WholeProcedure && input.RepeatSource == TRepeatSource::PairCard;
     if (usesPair && !input.PairCard.isEmpty()) {
-        pairFile = ResolvePairCard(input.PairCard, card.LastCardFileName);
+        pairFile = ResolvePairCard(input.PairCard, card.Settings.LastCardFileName);
         TCardValues values;
         if (ReadCardValues(pairFile, &values, &pairError))
             pair = std::move(values);

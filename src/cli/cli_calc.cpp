@@ -77,7 +77,7 @@ QByteArray resultsJson(const TCardDataModule &card)
     if (!computed)
         json.string("CalcMessage", card.CalcMessage);
     // Only when the special-cause check is on, so that the output is otherwise unchanged.
-    if (card.CheckSpecialCauses)
+    if (card.Settings.CheckSpecialCauses)
         json.raw("criteria", cli::criteriaJson(card, CardSpecialCauses(card)));
     // The rules and the stages only on cards that have them, likewise.
     if (card.RuleResult.Judged)
@@ -201,7 +201,7 @@ QString resultsSummary(const TCardDataModule &card, const QString &fileName)
         text += QStringLiteral("* — подгруппа из диапазона для оценки средней линии и СКО\n");
     if (!computed)
         text += QStringLiteral("\nГраницы не рассчитаны: ") + card.CalcMessage + QLatin1Char('\n');
-    if (card.CheckSpecialCauses && !card.Rules.IsWestgard())
+    if (card.Settings.CheckSpecialCauses && !card.Rules.IsWestgard())
         text += QLatin1Char('\n') + cli::criteriaSummary(card, CardSpecialCauses(card));
     if (const QString rules = cli::rulesSummary(card); !rules.isEmpty())
         text += QLatin1Char('\n') + rules;
@@ -231,8 +231,8 @@ int runCalc(const QStringList &args)
     const cli::CriteriaChoice criteria = parsed.has(QStringLiteral("--criteria"))
                                              ? cli::CriteriaChoice{true, 0xFF}
                                              : cli::userCriteria();
-    card.CheckSpecialCauses = criteria.check;
-    card.SpecialCauseMask = criteria.mask;
+    card.Settings.CheckSpecialCauses = criteria.check;
+    card.Settings.SpecialCauseMask = criteria.mask;
     cli::readLinkedLevels(card, fileName);
     card.Calc();
     if (!card.CalcMessage.isEmpty())

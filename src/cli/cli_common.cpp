@@ -168,7 +168,7 @@ std::unique_ptr<Module> Module::create(QString *)
 {
     std::unique_ptr<Module> module(new Module);
     module->m_card = std::make_unique<TCardDataModule>(std::make_unique<MemorySettingsStore>());
-    module->m_card->FloatFormat = userFloatFormat();
+    module->m_card->Settings.FloatFormat = userFloatFormat();
     return module;
 }
 

@@ -50,7 +50,8 @@ QString criteriaSummary(const TCardDataModule &card,
                         const std::vector<SpecialCauseFinding> &findings)
 {
     QString heading = QStringLiteral("Критерии особых причин");
-    const unsigned mask = static_cast<unsigned>(card.SpecialCauseMask) & SpecialCauseAllCriteria;
+    const unsigned mask =
+        static_cast<unsigned>(card.Settings.SpecialCauseMask) & SpecialCauseAllCriteria;
     if (mask != SpecialCauseAllCriteria) {
         QStringList chosen;
         for (int c = 1; c <= SpecialCauseCriterionCount; ++c) {

@@ -50,7 +50,7 @@ int runReport(const QStringList &args)
         cli::err() << card.CalcMessage << '\n';
 
     // The pair card of the uncertainty entries is named relative to the card's folder.
-    card.LastCardFileName = QFileInfo(parsed.positionals.first()).absoluteFilePath();
+    card.Settings.LastCardFileName = QFileInfo(parsed.positionals.first()).absoluteFilePath();
 
     TCardReports reports(card);
     reports.ForceUncertaintyPage = parsed.has(QStringLiteral("--uncertainty"));

@@ -266,7 +266,7 @@ int runUncertainty(const QStringList &args)
         return cli::fileError(error);
     TCardDataModule &card = module->card();
     // The pair card is named relative to this card's folder.
-    card.LastCardFileName = QFileInfo(fileName).absoluteFilePath();
+    card.Settings.LastCardFileName = QFileInfo(fileName).absoluteFilePath();
     const TEvaluation e = Evaluate(card);
     if (parsed.has(QStringLiteral("--json")))
         cli::out() << evaluationJson(card, e, fileName) << '\n';

@@ -152,8 +152,9 @@ void TCardCustomForm::FormCreate()
     CardToDialog();
     TabSheet1->ApplyLoaded();
     TabSheet2->ApplyLoaded();
-    if (!m_card.LastChromFileName.isEmpty() && QFileInfo(m_card.LastChromFileName).isFile())
-        m_chromOpenFileName = m_card.LastChromFileName;
+    if (!m_card.Settings.LastChromFileName.isEmpty() &&
+        QFileInfo(m_card.Settings.LastChromFileName).isFile())
+        m_chromOpenFileName = m_card.Settings.LastChromFileName;
 }
 
 void TCardCustomForm::done(int r)
@@ -237,7 +238,7 @@ void TCardCustomForm::OpenChromClick()
     if (!chrom->LoadChromFile(fileName, true, true, true))
         return;
 
-    m_card.LastChromFileName = fileName;
+    m_card.Settings.LastChromFileName = fileName;
     TabSheet1->SetChromNames(chrom->ConcName1(), chrom->ConcName2());
     TabSheet1->SetComponents(chrom->ComponentNames());
 }

@@ -217,5 +217,5 @@ void TCardFormAutoPage::ChromDirEditBeforeDialog()
 
 void TCardFormAutoPage::ChromDirEditChange()
 {
-    m_card.LastChromDir = ChromDirEdit->text();
+    m_card.Settings.LastChromDir = ChromDirEdit->text();
 }

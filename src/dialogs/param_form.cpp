@@ -121,20 +121,21 @@ TParamForm::TParamForm(TCardDataModule &ACard, QWidget *AParent) : QDialog(APare
 void TParamForm::FormCreate()
 {
     // Codes 7 … 10 (scientific) show the last pattern; −1 and other codes show none.
-    const int format = std::min(6, m_card.FloatFormat);
+    const int format = std::min(6, m_card.Settings.FloatFormat);
     FormatBox->setCurrentIndex(format >= 0 ? format : -1);
     m_shownFormat = FormatBox->currentIndex();
-    StartBox->setCurrentIndex(m_card.StartAction >= 0 && m_card.StartAction < StartBox->count()
-                                  ? m_card.StartAction
+    StartBox->setCurrentIndex(m_card.Settings.StartAction >= 0 &&
+                                      m_card.Settings.StartAction < StartBox->count()
+                                  ? m_card.Settings.StartAction
                                   : -1);
-    AutoCalcBox->setChecked(m_card.AutoCalc);
-    AutoReloadBox->setChecked(m_card.AutoReload);
-    AskReasonBox->setChecked(m_card.AskExcludeReason);
-    CheckCausesBox->setChecked(m_card.CheckSpecialCauses);
+    AutoCalcBox->setChecked(m_card.Settings.AutoCalc);
+    AutoReloadBox->setChecked(m_card.Settings.AutoReload);
+    AskReasonBox->setChecked(m_card.Settings.AskExcludeReason);
+    CheckCausesBox->setChecked(m_card.Settings.CheckSpecialCauses);
     for (int i = 0; i < SpecialCauseCriterionCount; ++i) {
         QCheckBox *box = CauseBoxes[static_cast<std::size_t>(i)];
-        box->setChecked((unsigned(m_card.SpecialCauseMask) >> i) & 1u);
-        box->setEnabled(m_card.CheckSpecialCauses);
+        box->setChecked((unsigned(m_card.Settings.SpecialCauseMask) >> i) & 1u);
+        box->setEnabled(m_card.Settings.CheckSpecialCauses);
     }
 }
 
@@ -142,20 +143,20 @@ void TParamForm::Button1Click()
 {
     // A scientific format (7 … 10) shows as the last fixed entry; it is kept unless another
     // entry was chosen.
-    if (FormatBox->currentIndex() != m_shownFormat || m_card.FloatFormat < 7)
-        m_card.FloatFormat = FormatBox->currentIndex();
-    m_card.StartAction = StartBox->currentIndex();
-    m_card.AutoCalc = AutoCalcBox->isChecked();
-    m_card.AutoReload = AutoReloadBox->isChecked();
-    m_card.AskExcludeReason = AskReasonBox->isChecked();
-    m_card.CheckSpecialCauses = CheckCausesBox->isChecked();
+    if (FormatBox->currentIndex() != m_shownFormat || m_card.Settings.FloatFormat < 7)
+        m_card.Settings.FloatFormat = FormatBox->currentIndex();
+    m_card.Settings.StartAction = StartBox->currentIndex();
+    m_card.Settings.AutoCalc = AutoCalcBox->isChecked();
+    m_card.Settings.AutoReload = AutoReloadBox->isChecked();
+    m_card.Settings.AskExcludeReason = AskReasonBox->isChecked();
+    m_card.Settings.CheckSpecialCauses = CheckCausesBox->isChecked();
     unsigned mask = 0;
     for (int i = 0; i < SpecialCauseCriterionCount; ++i)
         if (CauseBoxes[static_cast<std::size_t>(i)]->isChecked())
             mask |= 1u << i;
     // Bits past the eighth are not the dialog's: they stay as the settings had them.
-    m_card.SpecialCauseMask =
-        int((unsigned(m_card.SpecialCauseMask) & ~SpecialCauseAllCriteria) | mask);
+    m_card.Settings.SpecialCauseMask =
+        int((unsigned(m_card.Settings.SpecialCauseMask) & ~SpecialCauseAllCriteria) | mask);
     accept();
 }
 

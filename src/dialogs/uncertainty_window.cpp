@@ -541,7 +541,7 @@ void TUncertaintyWindow::FillControls()
     }
     m_pairCard->setText(QDir::toNativeSeparators(in.PairCard));
     m_pairCard->setToolTip(
-        QDir::toNativeSeparators(ResolvePairCard(in.PairCard, m_card.LastCardFileName)));
+        QDir::toNativeSeparators(ResolvePairCard(in.PairCard, m_card.Settings.LastCardFileName)));
     m_repeatValue->setText(NumberText(in.RepeatValue));
     m_repeatCount->setValue(in.RepeatCount);
     m_mode->setCurrentIndex(in.Mode == TMode::Absolute ? 1 : 0);
@@ -729,9 +729,9 @@ void TUncertaintyWindow::ShowResults()
 {
     const TEvaluation &e = m_evaluation;
     const TResult &r = e.Result;
-    const QString file = m_card.LastCardFileName.isEmpty()
+    const QString file = m_card.Settings.LastCardFileName.isEmpty()
                              ? QStringLiteral("(новая карта)")
-                             : QFileInfo(m_card.LastCardFileName).fileName();
+                             : QFileInfo(m_card.Settings.LastCardFileName).fileName();
     m_cardLabel->setText(
         QStringLiteral("<b>%1</b> — %2; компонент: %3")
             .arg(esc(file), esc(TCardDataModule::DecodeCardType(m_card.SourceData.CardType)),
@@ -844,10 +844,11 @@ void TUncertaintyWindow::OnRepeatChanged()
 
 void TUncertaintyWindow::OnChoosePairCard()
 {
-    const QString current = ResolvePairCard(m_card.Uncertainty.PairCard, m_card.LastCardFileName);
+    const QString current =
+        ResolvePairCard(m_card.Uncertainty.PairCard, m_card.Settings.LastCardFileName);
     const QString start = !current.isEmpty() ? QFileInfo(current).absolutePath()
-                          : !m_card.LastCardFileName.isEmpty()
-                              ? QFileInfo(m_card.LastCardFileName).absolutePath()
+                          : !m_card.Settings.LastCardFileName.isEmpty()
+                              ? QFileInfo(m_card.Settings.LastCardFileName).absolutePath()
                               : QDir::homePath();
     const QString chosen =
         ChoosePairCard

@@ -32,19 +32,19 @@ Cell boldCell(Cell c)
 
 int TCardReports::ColumnWidth() const
 {
-    return m_card.ColumnWidth;
+    return m_card.Settings.ColumnWidth;
 }
 
 double TCardReports::RemarkColumnWidth() const
 {
-    const int tableWidth = (m_card.SourceData.MeasureCount + 3) * m_card.ColumnWidth;
+    const int tableWidth = (m_card.SourceData.MeasureCount + 3) * m_card.Settings.ColumnWidth;
     return (m_tableWide ? 1000 : 650) - tableWidth;
 }
 
 void TCardReports::ApplyReportLayout()
 {
-    m_card.ColumnWidth = 7 * m_card.FloatFormat + 40;
-    m_tableWide = (m_card.SourceData.MeasureCount + 3) * m_card.ColumnWidth > 500;
+    m_card.Settings.ColumnWidth = 7 * m_card.Settings.FloatFormat + 40;
+    m_tableWide = (m_card.SourceData.MeasureCount + 3) * m_card.Settings.ColumnWidth > 500;
     CardReport.Orientation = m_tableWide ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
@@ -67,7 +67,7 @@ void TCardReports::CardReportBeforePrint(Band &band) const
     double x = 0;
     for (Cell cell : band.cells) {
         if (measurement(cell.name) || valueColumns.contains(cell.name))
-            cell.width = m_card.ColumnWidth;
+            cell.width = m_card.Settings.ColumnWidth;
         else if (remarkColumn.contains(cell.name))
             cell.width = RemarkColumnWidth();
         if (cell.width <= 0)
@@ -170,7 +170,7 @@ Document TCardReports::PrepareCardReport()
                              v.expand(QStringLiteral("Тип карты: [CardType]")), width));
 
     // The data table: rows are subgroups, measurement columns repeat once per measurement.
-    const double cw = m_card.ColumnWidth;
+    const double cw = m_card.Settings.ColumnWidth;
     const double remark = RemarkColumnWidth();
     const auto addRow = [](Band &band, const Cell &cell) { band.cells << cell; };
     {

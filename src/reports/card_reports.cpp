@@ -250,8 +250,8 @@ void TCardReports::FillRowVariables(int s, int m)
 QString TCardReports::ExportBaseName(const TCardDataModule &card)
 {
     // Beside the card, named as the card; a card without a file: its parameter in the home folder.
-    if (!card.LastCardFileName.isEmpty()) {
-        const QFileInfo file(card.LastCardFileName);
+    if (!card.Settings.LastCardFileName.isEmpty()) {
+        const QFileInfo file(card.Settings.LastCardFileName);
         return file.absoluteDir().filePath(file.completeBaseName());
     }
     QString name = card.GetPaspParametrString().simplified();

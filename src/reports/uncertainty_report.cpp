@@ -91,9 +91,9 @@ void addUncertaintyPage(Builder &b, const TCardDataModule &card, double width, b
               true);
     b.addBand(textLine(QStringLiteral("UncertaintyCard"), QStringLiteral("UncertaintyCard"),
                        QStringLiteral("Карта: %1; %2; компонент: %3")
-                           .arg(card.LastCardFileName.isEmpty()
+                           .arg(card.Settings.LastCardFileName.isEmpty()
                                     ? QStringLiteral("(новая карта)")
-                                    : QFileInfo(card.LastCardFileName).fileName(),
+                                    : QFileInfo(card.Settings.LastCardFileName).fileName(),
                                 TCardDataModule::DecodeCardType(card.SourceData.CardType),
                                 card.PaspData.CompName.isEmpty() ? QStringLiteral("не задан")
                                                                  : card.PaspData.CompName),

@@ -143,7 +143,7 @@ protected:
         QVERIFY(m_tmp->isValid());
         f = std::make_unique<TWindowFixture>(m_tmp->path());
         if (AQuietStart)
-            f->Card->StartAction = 0;
+            f->Card->Settings.StartAction = 0;
     }
     void tearDownWindow()
     {

@@ -341,7 +341,7 @@ private slots:
         run();
         QCOMPARE(f->SaveQuestions.size(), 1);
         QCOMPARE(f->SaveQuestions.first(), QStringLiteral("Сохранить изменения в карте c.crd2?"));
-        QCOMPARE(f->Card->LastCardFileName, file);
+        QCOMPARE(f->Card->Settings.LastCardFileName, file);
         QVERIFY(w.IsModified());
         QCOMPARE(f->Dialogs.Calls.size(), dialogs);
         QVERIFY(!dialogRan);
@@ -378,7 +378,7 @@ private slots:
             return true;
         };
         w.SetCardTypeAction->trigger();
-        QVERIFY(f->Card->LastCardFileName.isEmpty());
+        QVERIFY(f->Card->Settings.LastCardFileName.isEmpty());
         QVERIFY(w.IsModified());
         const std::size_t dialogs = f->Dialogs.Calls.size();
         f->Dialogs.Answers.push_back({}); // the save dialog cancelled
@@ -450,8 +450,8 @@ private slots:
 
         TControlMain &w = f->Window();
         if (atStart) {
-            f->Card->StartAction = 1;
-            f->Card->LastCardFileName = broken;
+            f->Card->Settings.StartAction = 1;
+            f->Card->Settings.LastCardFileName = broken;
             w.RunStartStep();
         } else {
             openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
@@ -743,7 +743,7 @@ private slots:
         openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
                                 {{1, 2}, {3, 4}, {5, 6}}));
         TControlMain &w = f->Window();
-        QVERIFY(!f->Card->AutoCalc);
+        QVERIFY(!f->Card->Settings.AutoCalc);
         QVERIFY(w.StaleBar()->isHidden());
         QVERIFY(w.SourceGrid()->SetCellByHand(2, 3, 50));
         QVERIFY(!w.StaleBar()->isHidden());
@@ -772,7 +772,7 @@ private slots:
                                            TCardType::cardttypeX, {{1, 2}, {3, 4}, {5, 6}});
         const QByteArray before = testutil::readFile(file);
         if (demoAtFirstStart) {
-            QVERIFY(f->Card->FirstStart);
+            QVERIFY(f->Card->Settings.FirstStart);
             f->DemoCard = file;
             TControlMain &w = f->Window();
             w.show();
@@ -783,7 +783,7 @@ private slots:
             openShown(file);
         }
         TControlMain &w = f->Window();
-        QCOMPARE(f->Card->LastCardFileName, file);
+        QCOMPARE(f->Card->Settings.LastCardFileName, file);
         bool askedForNew = false;
         w.Hooks().CardParamsDialog = [&](QWidget *, bool isNew, bool *newCard) {
             askedForNew = isNew;
@@ -799,7 +799,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
         QVERIFY(askedForNew);
         QCOMPARE(f->Card->SourceData.CardType, TCardType::cardttypeS);
-        QVERIFY(f->Card->LastCardFileName.isEmpty());
+        QVERIFY(f->Card->Settings.LastCardFileName.isEmpty());
         QVERIFY2(!w.windowTitle().contains(QStringLiteral("filled")), qPrintable(w.windowTitle()));
         QVERIFY(w.IsModified());
 
@@ -818,7 +818,7 @@ private slots:
         f->Dialogs.Answers.push_back({fresh});
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!w.IsModified());
-        QCOMPARE(f->Card->LastCardFileName, fresh);
+        QCOMPARE(f->Card->Settings.LastCardFileName, fresh);
         QCOMPARE(testutil::readFile(file), before);
         auto saved = TWindowFixture::MakeCard(path(QStringLiteral("check.ini")));
         QVERIFY(saved->LoadXMLFile(fresh));
@@ -994,7 +994,7 @@ private slots:
         openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
                                 {{1, 2}, {3, 4}, {50, 60}, {2, 3}}));
         TControlMain &w = f->Window();
-        QVERIFY(!f->Card->AutoCalc);
+        QVERIFY(!f->Card->Settings.AutoCalc);
         QApplication::processEvents();
         const auto where = [&](QWidget *widget) {
             return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size());

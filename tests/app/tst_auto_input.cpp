@@ -253,7 +253,7 @@ private slots:
     void valuesFromPickedChromatograms()
     {
         QFETCH(bool, autoCalc);
-        f->Card->AutoCalc = autoCalc;
+        f->Card->Settings.AutoCalc = autoCalc;
         openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
                                 {{1, 1}, {1, 1}, {1, 1}, {1, 1}}));
         TControlMain &w = f->Window();
@@ -311,7 +311,7 @@ private slots:
         QVERIFY(w.ErrorMemo()->toPlainText().contains(path(QStringLiteral("gone.chr"))));
         QVERIFY(!w.MessageErrorBox()->isHidden());
         // Recalculated whatever AutoCalc says; the conclusion being written is kept.
-        QVERIFY(!f->Card->AutoCalc);
+        QVERIFY(!f->Card->Settings.AutoCalc);
         FUZZY_COMPARE(f->Card->CL, (2 + 7.5 + 4 + 4 + 5 + 5) / 6.0);
         QCOMPARE(w.ResultEdit()->toPlainText(), QStringLiteral("Заключение пишется"));
     }
@@ -761,7 +761,7 @@ private slots:
         TChromModule chrom;
         chrom.AllowErrorMessages = false;
         TWindowFixture again(path(QStringLiteral("again")));
-        again.Card->StartAction = 0;
+        again.Card->Settings.StartAction = 0;
         again.Card->setChromModule(&chrom);
         again.Dialogs.Answers.push_back({file});
         TControlMain &w2 = again.Window();

@@ -107,15 +107,15 @@ private slots:
         QVERIFY(testutil::readFile(pdf).startsWith("%PDF"));
         QVERIFY(!progress->isVisible());
         // The list is the program's setting, written with the others.
-        QCOMPARE(f->Card->OverviewSources, QStringList{path("cards")});
+        QCOMPARE(f->Card->Settings.OverviewSources, QStringList{path("cards")});
         f->Card->WriteProgramSettings();
         auto again = TWindowFixture::MakeCard(path("settings.ini"));
-        QCOMPARE(again->OverviewSources, QStringList{path("cards")});
+        QCOMPARE(again->Settings.OverviewSources, QStringList{path("cards")});
 
         // A card found in a folder leaves the overview with its folder.
         t->selectRow(0);
         o->RemoveSelected();
-        QVERIFY(f->Card->OverviewSources.isEmpty());
+        QVERIFY(f->Card->Settings.OverviewSources.isEmpty());
         QTRY_VERIFY(!o->IsBusy() && o->Rows().empty());
         QCOMPARE(t->rowCount(), 0);
     }
@@ -141,9 +141,9 @@ private slots:
 
         f = std::make_unique<TWindowFixture>(m_tmp->path());
         f->Card->ReadProgramSettings();
-        QCOMPARE(f->Card->OverviewAtStart, atStart);
-        f->Card->StartAction = 0;
-        f->Card->FirstStart = false;
+        QCOMPARE(f->Card->Settings.OverviewAtStart, atStart);
+        f->Card->Settings.StartAction = 0;
+        f->Card->Settings.FirstStart = false;
         TControlMain &w = f->Window();
         w.RunStartStep();
         QCOMPARE(w.OverviewWindow() != nullptr && w.OverviewWindow()->isVisible(), atStart);
@@ -152,7 +152,7 @@ private slots:
     void changedStateMarkedUntilLookedAt()
     {
         makeCards();
-        f->Card->OverviewSources = {path("cards/ok.crd2"), path("cards/sub/moving.crd2")};
+        f->Card->Settings.OverviewSources = {path("cards/ok.crd2"), path("cards/sub/moving.crd2")};
         TCardOverviewWindow *o = openOverview();
         QVERIFY(o);
         QTRY_VERIFY(!o->IsBusy() && o->Rows().size() == 2);
@@ -187,7 +187,7 @@ private slots:
     void doubleClickOpensThroughTheMainWindow()
     {
         makeCards();
-        f->Card->OverviewSources = {path("cards/ok.crd2")};
+        f->Card->Settings.OverviewSources = {path("cards/ok.crd2")};
         TControlMain &w = f->Window();
         TCardOverviewWindow *o = openOverview();
         QVERIFY(o);
@@ -207,7 +207,7 @@ private slots:
         f->SaveAnswers.push_back(TSaveAnswer::Discard);
         emit o->Table()->cellDoubleClicked(0, TCardOverviewWindow::ColParametr);
         QCOMPARE(f->SaveQuestions.size(), 2);
-        QCOMPARE(QFileInfo(f->Card->LastCardFileName).canonicalFilePath(),
+        QCOMPARE(QFileInfo(f->Card->Settings.LastCardFileName).canonicalFilePath(),
                  QFileInfo(path("cards/ok.crd2")).canonicalFilePath());
         QCOMPARE(f->Card->PaspData.PaspParametr, QStringLiteral("Первая"));
     }

@@ -113,7 +113,7 @@ private slots:
         if (storedBefore)
             TWindowFixture::MakeCard(ini); // creates the stored defaults
         auto card = TWindowFixture::MakeCard(ini);
-        QCOMPARE(card->FirstStart, !storedBefore);
+        QCOMPARE(card->Settings.FirstStart, !storedBefore);
         // The demo as the repository has it: a card that names its folder relatively.
         QVERIFY(QDir().mkpath(path(QStringLiteral("prog/examples/demo/chroms"))));
         const QString demo = WriteCardFile(
@@ -141,10 +141,10 @@ private slots:
         // Declined, or not the first start: the usual start step (StartAction 1, no last card).
         QCOMPARE(cardDialogs, opened ? 0 : 1);
         if (opened) {
-            QCOMPARE(card->LastCardFileName, demo);
+            QCOMPARE(card->Settings.LastCardFileName, demo);
             QCOMPARE(card->PaspData.ChromDir,
                      QDir::cleanPath(path(QStringLiteral("prog/examples/demo/chroms"))));
-            QCOMPARE(card->RecentCards, QStringList{demo});
+            QCOMPARE(card->Settings.RecentCards, QStringList{demo});
         }
     }
 
@@ -155,7 +155,7 @@ private slots:
         env.Dialogs = &f->Dialogs;
         env.ProgramDir = path(QStringLiteral("prog")); // no examples/demo anywhere above
         env.QuestionBox = [&](const QString &) { return ++asked > 0; };
-        QVERIFY(f->Card->FirstStart);
+        QVERIFY(f->Card->Settings.FirstStart);
         TControlMain w(*f->Card, std::move(env));
         QVERIFY(w.FindDemoCard().isEmpty());
         w.RunStartStep();
@@ -295,7 +295,7 @@ private slots:
         QFETCH(bool, dontAsk);
         QFETCH(QString, reason);
         QFETCH(bool, askedForThird);
-        f->Card->AskExcludeReason = askSetting;
+        f->Card->Settings.AskExcludeReason = askSetting;
         f->ReasonDontAsk = dontAsk;
         for (const QString &a : answers)
             f->ReasonAnswers.push_back(a);
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(sub.Exclude);
         QCOMPARE(f->Card->SourceData.SubGroupIndex[3], 2);
         QCOMPARE(f->ReasonAsked, askSetting ? QList<int>{2} : QList<int>{});
-        QCOMPARE(f->Card->AskExcludeReason, askSetting && !dontAsk);
+        QCOMPARE(f->Card->Settings.AskExcludeReason, askSetting && !dontAsk);
         // Who and when are kept even without a reason.
         QCOMPARE(sub.ExcludeReason, reason);
         QCOMPARE(sub.ExcludeUser, TCardDataModule::OsUserName());
@@ -461,7 +461,7 @@ private slots:
         // Chosen from the menu: opened without a dialog.
         const std::size_t dialogs = f->Dialogs.Calls.size();
         recent->actions().at(3)->trigger();
-        QCOMPARE(f->Card->LastCardFileName, files.at(7));
+        QCOMPARE(f->Card->Settings.LastCardFileName, files.at(7));
         QCOMPARE(f->Dialogs.Calls.size(), dialogs);
         expected.move(3, 0);
         QCOMPARE(menuTexts(recent), expected);
@@ -486,8 +486,8 @@ private slots:
             QVERIFY(keys.contains(QStringLiteral("StartAction")));
         }
         auto again = TWindowFixture::MakeCard(ini);
-        QCOMPARE(again->RecentCards, expected);
-        QVERIFY(!again->FirstStart);
+        QCOMPARE(again->Settings.RecentCards, expected);
+        QVERIFY(!again->Settings.FirstStart);
     }
 };
 

@@ -100,7 +100,7 @@ private slots:
         QTemporaryDir dir;
         const auto card = fixtures::cardModuleIn(dir);
         card->FormatLocale = QLocale::c();
-        card->FloatFormat = floatFormat;
+        card->Settings.FloatFormat = floatFormat;
         QCOMPARE(ReadableValueText(*card, value), shown);
     }
 };

@@ -207,7 +207,7 @@ private slots:
             question = text;
             return ++asked > 0;
         };
-        QVERIFY(f->Card->FirstStart);
+        QVERIFY(f->Card->Settings.FirstStart);
         TControlMain w(*f->Card, std::move(env));
         QCOMPARE(w.FindDemoCard(), demo);
         w.RunStartStep();
@@ -220,8 +220,8 @@ private slots:
 
         // The card opened is the user's copy, filled from the copy's own folder.
         const QString copy = user + QStringLiteral("/demo/demo_x.crd2");
-        QCOMPARE(f->Card->LastCardFileName, copy);
-        QCOMPARE(f->Card->RecentCards, QStringList{copy});
+        QCOMPARE(f->Card->Settings.LastCardFileName, copy);
+        QCOMPARE(f->Card->Settings.RecentCards, QStringList{copy});
         QCOMPARE(f->Card->PaspData.ChromDir,
                  QDir::cleanPath(user + QStringLiteral("/demo/chroms")));
         w.AutoLoadAction->trigger();
@@ -271,7 +271,7 @@ private slots:
         TControlMain window(*f->Card, std::move(env));
         QVERIFY(window.OpenCommandLineFile(demo));
         QVERIFY2(f->Errors.isEmpty(), qPrintable(f->Errors.join(QLatin1Char('\n'))));
-        QCOMPARE(f->Card->LastCardFileName, copy);
+        QCOMPARE(f->Card->Settings.LastCardFileName, copy);
         QCOMPARE(f->Card->PaspData.Result, QStringLiteral("Заключение пользователя"));
         // What the copy lacked is copied again.
         QVERIFY(QFileInfo::exists(gone));
@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(f->Card->CardIsLoaded, loaded);
         QCOMPARE(f->Card->SourceData.SubGroupCount, 3);
         // An imported card has no file of its own until it is saved.
-        QCOMPARE(f->Card->LastCardFileName, loaded ? path(file) : QString());
+        QCOMPARE(f->Card->Settings.LastCardFileName, loaded ? path(file) : QString());
         QCOMPARE(w.IsModified(), !loaded);
     }
 };

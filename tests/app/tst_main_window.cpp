@@ -215,7 +215,7 @@ private slots:
         QVERIFY(!w.GroupBox1()->isHidden());
         QVERIFY(w.CalcAction->isEnabled());
         QVERIFY(f->Card->CardIsLoaded);
-        QCOMPARE(f->Card->LastCardFileName, file);
+        QCOMPARE(f->Card->Settings.LastCardFileName, file);
         QCOMPARE(w.ResultEdit()->toPlainText(), QStringLiteral("Стабильно"));
 
         // Source table: headers, numbers held exactly, shown in the number format.
@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(w.Chart()->Points(TChartSeries::MarkSeries).size(), 1);
         QCOMPARE(w.Chart()->Points(TChartSeries::MarkSeries).first().x(), 4.0);
         // With automatic calculation a click recalculates at once.
-        f->Card->AutoCalc = true;
+        f->Card->Settings.AutoCalc = true;
         t->item(1, 1)->setCheckState(Qt::Unchecked);
         QCOMPARE(w.ResultGrid()->GridRowCount(), 8);
     }
@@ -409,7 +409,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(t->CellText(2, 1), QStringLiteral("7.25")); // committed after the key
         QTRY_VERIFY(!t->findChild<QLineEdit *>());
-        f->Card->AutoCalc = true;
+        f->Card->Settings.AutoCalc = true;
         t->SetCurrentGridCell(2, 2);
         QTest::keyClick(t, Qt::Key_F2);
         editor = t->findChild<QLineEdit *>();
@@ -460,7 +460,7 @@ private slots:
         QVERIFY(f->Errors.isEmpty());
 
         TWindowFixture other(path(QStringLiteral("other")));
-        other.Card->StartAction = 0;
+        other.Card->Settings.StartAction = 0;
         other.Window().OpenCardFile(file);
         QCOMPARE(other.Window().SourceGrid()->CellText(4, 5), QStringLiteral("11.75"));
         QVERIFY(other.Window().SourceGrid()->RowChecked(3));
@@ -487,7 +487,7 @@ private slots:
         QCOMPARE(f->Dialogs.Calls[0].Kind, TFileDialogKind::CardSave);
         QCOMPARE(f->Dialogs.Calls[0].StateBefore.FileName, QStringLiteral("test"));
         QVERIFY(QFileInfo::exists(first));
-        QCOMPARE(f->Card->LastCardFileName, first);
+        QCOMPARE(f->Card->Settings.LastCardFileName, first);
         QVERIFY(!f->Card->CardIsLoaded);
 
         // Asked again; a cancelled dialog writes nothing.
@@ -526,7 +526,8 @@ private slots:
         QVERIFY(f->Errors.isEmpty());
         QVERIFY(f->Card->CardIsAccept);
         QVERIFY(!f->Card->CardIsLoaded);
-        QVERIFY(f->Card->LastCardFileName.isEmpty()); // an imported card has no file of its own
+        QVERIFY(f->Card->Settings.LastCardFileName
+                    .isEmpty()); // an imported card has no file of its own
         QCOMPARE(w.SourceGrid()->GridRowCount(), 5);
         QCOMPARE(w.SourceGrid()->CellText(3, 4), QStringLiteral("8.5"));
         QVERIFY(w.SourceGrid()->RowChecked(3));
@@ -547,7 +548,7 @@ private slots:
                                              file));
         // Nothing of the unreadable file is taken, not even its name: a later "Сохранить"
         // cannot write over it.
-        QVERIFY(f->Card->LastCardFileName.isEmpty());
+        QVERIFY(f->Card->Settings.LastCardFileName.isEmpty());
         QVERIFY(!f->Card->CardIsAccept);
         QVERIFY(f->Window().GroupBox1()->isHidden());
     }
@@ -555,8 +556,8 @@ private slots:
     void startStepWithMissingLastFile()
     {
         QVERIFY(QDir().mkpath(path(QStringLiteral("cards"))));
-        f->Card->StartAction = 1;
-        f->Card->LastCardFileName = path(QStringLiteral("cards/gone.crd2"));
+        f->Card->Settings.StartAction = 1;
+        f->Card->Settings.LastCardFileName = path(QStringLiteral("cards/gone.crd2"));
         int dialogs = 0;
         TControlMain &w = f->Window();
         w.Hooks().CardParamsDialog = [&](QWidget *, bool, bool *) {
@@ -564,7 +565,7 @@ private slots:
             return false;
         };
         w.RunStartStep();
-        QVERIFY(f->Card->LastCardFileName.isEmpty());
+        QVERIFY(f->Card->Settings.LastCardFileName.isEmpty());
         QCOMPARE(dialogs, 1);
         QCOMPARE(w.DialogState(TFileDialogKind::CardOpen).InitialDir,
                  path(QStringLiteral("cards")));
@@ -576,8 +577,8 @@ private slots:
     {
         const QString file =
             WriteCardFile(path(QStringLiteral("last.crd2")), TCardType::cardttypeS, XValues);
-        f->Card->StartAction = 1;
-        f->Card->LastCardFileName = file;
+        f->Card->Settings.StartAction = 1;
+        f->Card->Settings.LastCardFileName = file;
         TControlMain &w = f->Window();
         w.RunStartStep();
         QVERIFY(f->Card->CardIsLoaded);
@@ -588,7 +589,7 @@ private slots:
 
     void startStepOpenDialog()
     {
-        f->Card->StartAction = 2;
+        f->Card->Settings.StartAction = 2;
         TControlMain &w = f->Window();
         w.RunStartStep();
         QCOMPARE(f->Dialogs.Calls.size(), std::size_t(1));
@@ -690,7 +691,7 @@ private slots:
         QList<QList<double>> values;
         for (int i = 0; i < 3; ++i)
             values << QList<double>(measures, 1.0 + i);
-        f->Card->FloatFormat = format;
+        f->Card->Settings.FloatFormat = format;
         f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX, values));
         TControlMain &w = f->Window();
         QCOMPARE(w.SourceGrid()->columnWidth(0), 40);
@@ -1031,7 +1032,7 @@ private slots:
         values[5] = QList<double>(m, 30.0);
         if (m == 2)
             values[7] = {10.0, 14.0};
-        f->Card->FloatFormat = format;
+        f->Card->Settings.FloatFormat = format;
         f->OpenCard(WriteCardFile(path(QStringLiteral("x.crd2")), cardType, values));
         TControlMain &w = f->Window();
         if (windowWidth > 0)

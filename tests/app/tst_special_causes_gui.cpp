@@ -68,8 +68,8 @@ private:
     {
         static int serial = 0;
         auto fx = std::make_unique<TWindowFixture>(m_dir.filePath(QString::number(++serial)));
-        fx->Card->CheckSpecialCauses = check;
-        fx->Card->SpecialCauseMask = mask;
+        fx->Card->Settings.CheckSpecialCauses = check;
+        fx->Card->Settings.SpecialCauseMask = mask;
         fx->Window().OpenCardFile(writeTripCard(fx->Dir + QStringLiteral("/trip.crd2")));
         return fx;
     }
@@ -183,7 +183,7 @@ private slots:
         QTemporaryDir dir;
         const QString ini = dir.filePath(QStringLiteral("s.ini"));
         auto card = TWindowFixture::MakeCard(ini);
-        QCOMPARE(card->CheckSpecialCauses, false);
+        QCOMPARE(card->Settings.CheckSpecialCauses, false);
         {
             TParamForm form(*card);
             auto *check = form.findChild<QCheckBox *>(QStringLiteral("CheckCausesBox"));
@@ -200,8 +200,8 @@ private slots:
             seven->click();
             form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
         }
-        QVERIFY(card->CheckSpecialCauses);
-        QCOMPARE(card->SpecialCauseMask, 0xFF & ~0x04 & ~0x40);
+        QVERIFY(card->Settings.CheckSpecialCauses);
+        QCOMPARE(card->Settings.SpecialCauseMask, 0xFF & ~0x04 & ~0x40);
 
         // The dialog shows what the module holds; "По умолчанию" then "Принять" resets.
         auto &again = card;
@@ -210,8 +210,8 @@ private slots:
         QVERIFY(!form.findChild<QCheckBox *>(QStringLiteral("CauseBox3"))->isChecked());
         form.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
         form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
-        QVERIFY(!again->CheckSpecialCauses);
-        QCOMPARE(again->SpecialCauseMask, 0xFF);
+        QVERIFY(!again->Settings.CheckSpecialCauses);
+        QCOMPARE(again->Settings.SpecialCauseMask, 0xFF);
     }
 };
 

@@ -84,8 +84,8 @@ void TestCardModel::defaultsWithoutStoredSettings()
     QCOMPARE(dm->PaspData.XGasCardType, TChromKind::All);
     QVERIFY(dm->PaspData.DateDiapStart >= before && dm->PaspData.DateDiapStart <= after);
     QCOMPARE(dm->PaspData.DateDiapEnd, dm->PaspData.DateDiapStart);
-    QCOMPARE(dm->FloatFormat, 2);
-    QCOMPARE(dm->StartAction, 1);
+    QCOMPARE(dm->Settings.FloatFormat, 2);
+    QCOMPARE(dm->Settings.StartAction, 1);
     QCOMPARE(dm->CardIsAccept, false);
     QCOMPARE(dm->CardIsLoaded, false);
     QCOMPARE(dm->AutoLoadRefresh, false);
@@ -335,7 +335,7 @@ void TestCardModel::formatValue()
     QFETCH(int, format);
     QFETCH(QString, point);
     TCardDataModule *dm = m_shared.get();
-    dm->FloatFormat = format;
+    dm->Settings.FloatFormat = format;
     dm->FormatLocale = pointLocale;
     QCOMPARE(dm->FormatValue(value), point);
     dm->FormatLocale = commaLocale;

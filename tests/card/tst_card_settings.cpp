@@ -145,13 +145,13 @@ void TestCardSettings::firstStartCreatesDefaults()
     QCOMPARE(ini.value(QStringLiteral("AutoReload")).toString(), QStringLiteral("0"));
     QCOMPARE(ini.value(QStringLiteral("AutoCalc")).toString(), QStringLiteral("0"));
 
-    QCOMPARE(m->FloatFormat, 2);
-    QCOMPARE(m->StartAction, 1);
-    QVERIFY(m->LastCardFileName.isEmpty());
-    QVERIFY(m->LastChromFileName.isEmpty());
-    QVERIFY(m->LastChromDir.isEmpty());
-    QCOMPARE(m->AutoReload, false);
-    QCOMPARE(m->AutoCalc, false);
+    QCOMPARE(m->Settings.FloatFormat, 2);
+    QCOMPARE(m->Settings.StartAction, 1);
+    QVERIFY(m->Settings.LastCardFileName.isEmpty());
+    QVERIFY(m->Settings.LastChromFileName.isEmpty());
+    QVERIFY(m->Settings.LastChromDir.isEmpty());
+    QCOMPARE(m->Settings.AutoReload, false);
+    QCOMPARE(m->Settings.AutoCalc, false);
 }
 
 void TestCardSettings::reading_data()
@@ -231,12 +231,12 @@ void TestCardSettings::reading()
     }
     auto m = makeModule();
     QCOMPARE(m->SettingsReadError, error);
-    QCOMPARE(m->FloatFormat, floatFormat);
-    QCOMPARE(m->StartAction, startAction);
-    QCOMPARE(m->LastCardFileName, lastCard);
-    QCOMPARE(m->LastChromDir, lastChromDir);
-    QCOMPARE(m->AutoReload, autoReload);
-    QCOMPARE(m->AutoCalc, autoCalc);
+    QCOMPARE(m->Settings.FloatFormat, floatFormat);
+    QCOMPARE(m->Settings.StartAction, startAction);
+    QCOMPARE(m->Settings.LastCardFileName, lastCard);
+    QCOMPARE(m->Settings.LastChromDir, lastChromDir);
+    QCOMPARE(m->Settings.AutoReload, autoReload);
+    QCOMPARE(m->Settings.AutoCalc, autoCalc);
 }
 
 void TestCardSettings::wrongTypeStopsReading()
@@ -253,7 +253,7 @@ void TestCardSettings::wrongTypeStopsReading()
     // The reading went on: the values after it were read (or created with their defaults).
     QVERIFY(exists(QStringLiteral("StartAction")));
     QVERIFY(exists(QStringLiteral("AutoCalc")));
-    QCOMPARE(m->FloatFormat, 2);
+    QCOMPARE(m->Settings.FloatFormat, 2);
 
     m.reset();
     // At exit the values are stored with their proper types, the wrong one overwritten, so the
@@ -267,19 +267,19 @@ void TestCardSettings::wrongTypeStopsReading()
     m_log.clear();
     auto again = makeModule();
     QVERIFY(again->SettingsReadError.isEmpty());
-    QCOMPARE(again->FloatFormat, 2);
+    QCOMPARE(again->Settings.FloatFormat, 2);
 }
 
 void TestCardSettings::writingAtExit()
 {
     auto m = makeModule();
-    m->FloatFormat = 5;
-    m->StartAction = 0;
-    m->LastCardFileName = QStringLiteral("/a/Карта.crd2");
-    m->LastChromFileName = QStringLiteral("/c/1.chr");
-    m->LastChromDir = QStringLiteral("/c");
-    m->AutoReload = true;
-    m->AutoCalc = true;
+    m->Settings.FloatFormat = 5;
+    m->Settings.StartAction = 0;
+    m->Settings.LastCardFileName = QStringLiteral("/a/Карта.crd2");
+    m->Settings.LastChromFileName = QStringLiteral("/c/1.chr");
+    m->Settings.LastChromDir = QStringLiteral("/c");
+    m->Settings.AutoReload = true;
+    m->Settings.AutoCalc = true;
     m_log.clear();
     m.reset();
 
@@ -308,21 +308,21 @@ void TestCardSettings::writingAtExit()
 void TestCardSettings::restartReadsWhatExitWrote()
 {
     auto m = makeModule();
-    m->FloatFormat = 0;
-    m->StartAction = 2;
-    m->LastCardFileName = QStringLiteral("C:\\Карты\\a.crd2");
-    m->LastChromDir = QStringLiteral("/chosen/in/the/dialog");
-    m->AutoCalc = true;
+    m->Settings.FloatFormat = 0;
+    m->Settings.StartAction = 2;
+    m->Settings.LastCardFileName = QStringLiteral("C:\\Карты\\a.crd2");
+    m->Settings.LastChromDir = QStringLiteral("/chosen/in/the/dialog");
+    m->Settings.AutoCalc = true;
     m.reset();
 
     auto next = makeModule();
-    QCOMPARE(next->FloatFormat, 0);
-    QCOMPARE(next->StartAction, 2);
-    QCOMPARE(next->LastCardFileName, QStringLiteral("C:\\Карты\\a.crd2"));
-    QCOMPARE(next->AutoReload, false);
-    QCOMPARE(next->AutoCalc, true);
+    QCOMPARE(next->Settings.FloatFormat, 0);
+    QCOMPARE(next->Settings.StartAction, 2);
+    QCOMPARE(next->Settings.LastCardFileName, QStringLiteral("C:\\Карты\\a.crd2"));
+    QCOMPARE(next->Settings.AutoReload, false);
+    QCOMPARE(next->Settings.AutoCalc, true);
     // A folder chosen in the card dialog is remembered after a restart.
-    QCOMPARE(next->LastChromDir, QStringLiteral("/chosen/in/the/dialog"));
+    QCOMPARE(next->Settings.LastChromDir, QStringLiteral("/chosen/in/the/dialog"));
 }
 
 void TestCardSettings::floatFormatFromSettings()
@@ -333,7 +333,7 @@ void TestCardSettings::floatFormatFromSettings()
     }
     auto m = makeModule();
     m->FormatLocale = QLocale::c();
-    QCOMPARE(m->FloatFormat, 8);
+    QCOMPARE(m->Settings.FloatFormat, 8);
     QCOMPARE(m->FormatValue(1.23456), QStringLiteral("1.2346E+00"));
 }
 
@@ -378,8 +378,8 @@ void TestCardSettings::specialCauseSettings()
     }
     auto m = makeModule();
     QCOMPARE(m->SettingsReadError, error);
-    QCOMPARE(m->CheckSpecialCauses, check);
-    QCOMPARE(m->SpecialCauseMask, mask);
+    QCOMPARE(m->Settings.CheckSpecialCauses, check);
+    QCOMPARE(m->Settings.SpecialCauseMask, mask);
     if (store.isEmpty()) {
         // Created at the first start after the seven, with their defaults.
         QCOMPARE(m_log.mid(m_log.size() - 9),
@@ -394,8 +394,8 @@ void TestCardSettings::specialCauseSettings()
     }
 
     // What the analyst chose is written at exit, after the five, and read at the next start.
-    m->CheckSpecialCauses = !check;
-    m->SpecialCauseMask = 0x81;
+    m->Settings.CheckSpecialCauses = !check;
+    m->Settings.SpecialCauseMask = 0x81;
     m_log.clear();
     m.reset();
     QCOMPARE(m_log.mid(m_log.size() - 7),
@@ -407,8 +407,8 @@ void TestCardSettings::specialCauseSettings()
                           QStringLiteral("write OverviewAtStart=0"), QStringLiteral("close")}));
     auto next = makeModule();
     QVERIFY(next->SettingsReadError.isEmpty());
-    QCOMPARE(next->CheckSpecialCauses, !check);
-    QCOMPARE(next->SpecialCauseMask, 0x81);
+    QCOMPARE(next->Settings.CheckSpecialCauses, !check);
+    QCOMPARE(next->Settings.SpecialCauseMask, 0x81);
 }
 
 void TestCardSettings::askExcludeReason_data()
@@ -433,12 +433,12 @@ void TestCardSettings::askExcludeReason()
     }
     auto m = makeModule();
     QVERIFY(m->SettingsReadError.isEmpty());
-    QCOMPARE(m->AskExcludeReason, ask);
-    m->AskExcludeReason = !ask;
+    QCOMPARE(m->Settings.AskExcludeReason, ask);
+    m->Settings.AskExcludeReason = !ask;
     m.reset();
     QCOMPARE(this->stored(QStringLiteral("AskExcludeReason")).toString(),
              QString::number(ask ? 0 : 1));
-    QCOMPARE(makeModule()->AskExcludeReason, !ask);
+    QCOMPARE(makeModule()->Settings.AskExcludeReason, !ask);
 }
 
 QTEST_APPLESS_MAIN(TestCardSettings)

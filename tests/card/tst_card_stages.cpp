@@ -370,7 +370,7 @@ void TestCardStages::patternsJudgedByStage()
     fill(*card, {TCardType::cardttypeXGas, 1, false, false, false}, 40);
     for (int i = 21; i <= 40; ++i)
         card->SourceData.Data[i].Source[1] += 10;
-    card->CheckSpecialCauses = true;
+    card->Settings.CheckSpecialCauses = true;
     card->Calc();
     // One stage for all: the shift shows as a long run above the centre line.
     bool run = false;

@@ -77,9 +77,9 @@ void TestSettingsStore::damagedFileRefused()
     {
         // The module keeps its defaults and writes nothing at exit.
         TCardDataModule card(std::make_unique<SettingsStore>(kKey, path));
-        QCOMPARE(card.FloatFormat, 2);
+        QCOMPARE(card.Settings.FloatFormat, 2);
         QCOMPARE(card.SettingsReadError, QString());
-        card.FloatFormat = 4;
+        card.Settings.FloatFormat = 4;
     }
     QCOMPARE(readFile(path), bytes);
 }
@@ -150,8 +150,8 @@ void TestSettingsStore::fuzzRegression()
     QVERIFY(writeFile(path, bytes));
     {
         TCardDataModule card(std::make_unique<SettingsStore>(kKey, path));
-        QCOMPARE(card.FloatFormat, 2);
-        QCOMPARE(card.LastCardFileName, QString());
+        QCOMPARE(card.Settings.FloatFormat, 2);
+        QCOMPARE(card.Settings.LastCardFileName, QString());
     }
     QCOMPARE(readFile(path), bytes);
 }

@@ -684,8 +684,8 @@ void TestSpecialCauses::settingDecidesWhatTheProgramShows()
 {
     QTemporaryDir dir;
     auto dm = fixtures::cardModuleIn(dir);
-    QCOMPARE(dm->CheckSpecialCauses, false);
-    QCOMPARE(dm->SpecialCauseMask, 0xFF);
+    QCOMPARE(dm->Settings.CheckSpecialCauses, false);
+    QCOMPARE(dm->Settings.SpecialCauseMask, 0xFF);
     Rows rows;
     for (const double v : {0.5, 3.5, 3.2, -0.5, 0.1, -0.2})
         rows << QList<double>{v};
@@ -696,11 +696,11 @@ void TestSpecialCauses::settingDecidesWhatTheProgramShows()
     calc(*dm);
 
     QVERIFY(CardSpecialCauses(*dm).empty()); // off by default
-    dm->CheckSpecialCauses = true;
+    dm->Settings.CheckSpecialCauses = true;
     QCOMPARE(described(CardSpecialCauses(*dm)), (QStringList{"1:2-2@2", "1:3-3@3", "5:2-3@3"}));
-    dm->SpecialCauseMask = 0x10;
+    dm->Settings.SpecialCauseMask = 0x10;
     QCOMPARE(described(CardSpecialCauses(*dm)), (QStringList{"5:2-3@3"}));
-    dm->SpecialCauseMask = 0x100; // bits past the eighth choose nothing
+    dm->Settings.SpecialCauseMask = 0x100; // bits past the eighth choose nothing
     QVERIFY(CardSpecialCauses(*dm).empty());
 }
 

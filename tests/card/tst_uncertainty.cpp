@@ -546,7 +546,7 @@ void TestUncertainty::pairCardProblems()
     card->SourceData.MeasureCount = 1;
     for (int i = 1; i <= 4; ++i)
         card->SourceData.Data[i].Source[1] = 50 + i % 2;
-    card->LastCardFileName = dir.filePath(QStringLiteral("card.crd2"));
+    card->Settings.LastCardFileName = dir.filePath(QStringLiteral("card.crd2"));
     card->Uncertainty.WholeProcedure = false;
     card->Uncertainty.RepeatSource = TRepeatSource::PairCard;
     card->Uncertainty.PairCard = pair.isEmpty() ? QString() : QStringLiteral("pairs/p.crd2");

@@ -458,7 +458,7 @@ void TestWestgard::gasCardByRules()
     // 4-1s at 40 is completed by a value within 2s: behind the gate it is not looked for.
     QVERIFY(card->RuleResult.At(40).empty());
     // The eight patterns are not shown for a card judged by the rules.
-    card->CheckSpecialCauses = true;
+    card->Settings.CheckSpecialCauses = true;
     QVERIFY(CardSpecialCauses(*card).empty());
 }
 

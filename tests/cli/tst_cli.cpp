@@ -235,7 +235,7 @@ void TestCli::calcText()
     m->FillSubGroupIndex();
     m->Calc();
     m->FormatLocale = QLocale(QLocale::Russian, QLocale::Russia);
-    m->FloatFormat = 2; // no user settings: the default
+    m->Settings.FloatFormat = 2; // no user settings: the default
     QVERIFY(text.contains(QStringLiteral("Тип карты:")));
     QVERIFY(text.contains(TCardDataModule::DecodeCardType(TCardType::cardttypeRSpirt)));
     QVERIFY(m->FormatValue(m->UCL).contains(QLatin1Char(',')));
@@ -268,7 +268,7 @@ void TestCli::calcTextUsesUserFloatFormat()
     m->FillSubGroupIndex();
     m->Calc();
     m->FormatLocale = QLocale::c();
-    m->FloatFormat = 5;
+    m->Settings.FloatFormat = 5;
     QVERIFY2(QString::fromUtf8(r.out).contains(m->FormatValue(m->CL)), r.out.constData());
     QCOMPARE(m->FormatValue(m->CL).section(QLatin1Char('.'), 1).size(), 6);
 

@@ -693,7 +693,7 @@ void TestCardCustomForm::fromChromatogramFillsComponentsAndConcNames()
 
     QVERIFY(askedFilter.contains(QStringLiteral("*.chr*")));
     QVERIFY(form.ChromLoaded());
-    QCOMPARE(env.card->LastChromFileName, path);
+    QCOMPARE(env.card->Settings.LastChromFileName, path);
     auto *pick = child<QComboBox>(form, "PickBox");
     // Offered in alphabetical order.
     QCOMPARE(items(pick), QStringList({QStringLiteral("Метан"), QStringLiteral("Пропан"),
@@ -723,7 +723,7 @@ void TestCardCustomForm::fromChromatogramUnreadableChangesNothing()
 {
     TDialogTestEnv env;
     env.card->PaspData.CompList = QStringLiteral("Метан\r\n");
-    env.card->LastChromFileName = QStringLiteral("keep.chr");
+    env.card->Settings.LastChromFileName = QStringLiteral("keep.chr");
     // An outdated chromatogram is refused like a missing one.
     const QString outdated = env.dir.filePath(QStringLiteral("outdated.chr"));
     fixtures::ChromFileWriter w;
@@ -742,7 +742,7 @@ void TestCardCustomForm::fromChromatogramUnreadableChangesNothing()
         QCOMPARE(items(child<QComboBox>(form, "PickBox")), QStringList{QStringLiteral("Метан")});
         QCOMPARE(child<QComboBox>(form, "ConcNumberSelectBox")->itemText(0),
                  QStringLiteral("Концентрация, % об."));
-        QCOMPARE(env.card->LastChromFileName, QStringLiteral("keep.chr"));
+        QCOMPARE(env.card->Settings.LastChromFileName, QStringLiteral("keep.chr"));
     }
 }
 
@@ -782,7 +782,7 @@ void TestCardCustomForm::fromChromatogramWithFolderInput()
     QCOMPARE(child<QComboBox>(form, "PickBox")->currentText(),
              folderHasFiles ? QStringLiteral("Ранний") : QStringLiteral("Азот"));
     QCOMPARE(int(env.card->ChromFileNameData.size()), folderHasFiles ? 2 : 0);
-    QCOMPARE(QFileInfo(env.card->LastChromFileName).fileName(),
+    QCOMPARE(QFileInfo(env.card->Settings.LastChromFileName).fileName(),
              folderHasFiles ? QStringLiteral("early.chr") : QStringLiteral("picked.chr"));
 }
 
@@ -797,13 +797,13 @@ void TestCardCustomForm::chromOpenDialogStartsOnLastFile()
         initial = AInitial;
         return QString();
     };
-    env.card->LastChromFileName = last;
+    env.card->Settings.LastChromFileName = last;
     {
         TCardCustomForm form(*env.card, nullptr, hooks);
         child<QPushButton>(form, "OpenChrom")->click();
         QCOMPARE(initial, last);
     }
-    env.card->LastChromFileName = env.dir.filePath(QStringLiteral("gone.chr"));
+    env.card->Settings.LastChromFileName = env.dir.filePath(QStringLiteral("gone.chr"));
     TCardCustomForm form(*env.card, nullptr, hooks);
     child<QPushButton>(form, "OpenChrom")->click();
     QCOMPARE(initial, QString());
@@ -855,7 +855,7 @@ void TestCardCustomForm::folderFieldAndBrowser()
     TDialogTestEnv env;
     env.card->PaspData.DataInputType = TDataInputType::Folder;
     env.card->PaspData.ChromDir.clear();
-    env.card->LastChromDir = QStringLiteral("/earlier");
+    env.card->Settings.LastChromDir = QStringLiteral("/earlier");
     QString title, start, answer = env.dir.path();
     TDialogHooks hooks;
     hooks.GetExistingDirectory = [&](QWidget *, const QString &ATitle, const QString &AStart) {
@@ -871,7 +871,7 @@ void TestCardCustomForm::folderFieldAndBrowser()
     QCOMPARE(title, QStringLiteral("Выбор папки с хроматограммами"));
     QCOMPARE(start, QCoreApplication::applicationDirPath()); // empty field
     QCOMPARE(edit->text(), env.dir.path());
-    QCOMPARE(env.card->LastChromDir, env.dir.path());
+    QCOMPARE(env.card->Settings.LastChromDir, env.dir.path());
 
     answer.clear(); // cancelled
     browse->click();
@@ -880,10 +880,10 @@ void TestCardCustomForm::folderFieldAndBrowser()
 
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("/data/chrom"));
-    QCOMPARE(env.card->LastChromDir, QStringLiteral("/data/chrom"));
+    QCOMPARE(env.card->Settings.LastChromDir, QStringLiteral("/data/chrom"));
     child<QPushButton>(form, "Button1")->click();
     // The folder setting survives "Отмена"; the card's folder does not change.
-    QCOMPARE(env.card->LastChromDir, QStringLiteral("/data/chrom"));
+    QCOMPARE(env.card->Settings.LastChromDir, QStringLiteral("/data/chrom"));
     QVERIFY(env.card->PaspData.ChromDir.isEmpty());
 }
 

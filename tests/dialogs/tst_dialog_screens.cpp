@@ -168,8 +168,8 @@ void TestDialogScreens::cardDialogTabs()
 void TestDialogScreens::settingsDialog()
 {
     TDialogTestEnv env;
-    env.card->FloatFormat = 3;
-    env.card->AutoCalc = true;
+    env.card->Settings.FloatFormat = 3;
+    env.card->Settings.AutoCalc = true;
     TParamForm form(*env.card);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -44,8 +44,8 @@ void TestParamForm::opening()
     QFETCH(int, formatIndex);
     QFETCH(int, startIndex);
     TDialogTestEnv env;
-    env.card->FloatFormat = floatFormat;
-    env.card->StartAction = startAction;
+    env.card->Settings.FloatFormat = floatFormat;
+    env.card->Settings.StartAction = startAction;
     TParamForm form(*env.card);
     QCOMPARE(child<QComboBox>(form, "FormatBox")->currentIndex(), formatIndex);
     QCOMPARE(child<QComboBox>(form, "StartBox")->currentIndex(), startIndex);
@@ -54,8 +54,8 @@ void TestParamForm::opening()
 void TestParamForm::acceptStoresControls()
 {
     TDialogTestEnv env;
-    env.card->AutoCalc = false;
-    env.card->AutoReload = true;
+    env.card->Settings.AutoCalc = false;
+    env.card->Settings.AutoReload = true;
     TParamForm form(*env.card);
     QVERIFY(!child<QCheckBox>(form, "AutoCalcBox")->isChecked());
     QVERIFY(child<QCheckBox>(form, "AutoReloadBox")->isChecked());
@@ -67,35 +67,35 @@ void TestParamForm::acceptStoresControls()
     child<QCheckBox>(form, "AutoReloadBox")->click();
     child<QPushButton>(form, "Button1")->click();
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(env.card->FloatFormat, 3);
-    QCOMPARE(env.card->StartAction, 3);
-    QVERIFY(env.card->AutoCalc);
-    QVERIFY(!env.card->AutoReload);
+    QCOMPARE(env.card->Settings.FloatFormat, 3);
+    QCOMPARE(env.card->Settings.StartAction, 3);
+    QVERIFY(env.card->Settings.AutoCalc);
+    QVERIFY(!env.card->Settings.AutoReload);
 }
 
 void TestParamForm::storedScientificFormatKept()
 {
     TDialogTestEnv env;
-    env.card->FloatFormat = 8;
+    env.card->Settings.FloatFormat = 8;
     TParamForm form(*env.card);
     QCOMPARE(child<QComboBox>(form, "FormatBox")->currentText(), QStringLiteral("0.0000000"));
     // Accepting without touching the format keeps the scientific form.
     child<QPushButton>(form, "Button1")->click();
-    QCOMPARE(env.card->FloatFormat, 8);
+    QCOMPARE(env.card->Settings.FloatFormat, 8);
     // Choosing an entry takes it.
     TParamForm again(*env.card);
     child<QComboBox>(again, "FormatBox")->setCurrentIndex(4);
     child<QPushButton>(again, "Button1")->click();
-    QCOMPARE(env.card->FloatFormat, 4);
+    QCOMPARE(env.card->Settings.FloatFormat, 4);
 }
 
 void TestParamForm::defaultsThenCloseChangesNothing()
 {
     TDialogTestEnv env;
-    env.card->FloatFormat = 5;
-    env.card->StartAction = 3;
-    env.card->AutoCalc = true;
-    env.card->AutoReload = true;
+    env.card->Settings.FloatFormat = 5;
+    env.card->Settings.StartAction = 3;
+    env.card->Settings.AutoCalc = true;
+    env.card->Settings.AutoReload = true;
     TParamForm form(*env.card);
     form.show();
     child<QPushButton>(form, "Button2")->click();
@@ -106,25 +106,25 @@ void TestParamForm::defaultsThenCloseChangesNothing()
     QVERIFY(!child<QCheckBox>(form, "AutoReloadBox")->isChecked());
     form.close();
     QCOMPARE(form.result(), int(QDialog::Rejected));
-    QCOMPARE(env.card->FloatFormat, 5);
-    QCOMPARE(env.card->StartAction, 3);
-    QVERIFY(env.card->AutoCalc);
-    QVERIFY(env.card->AutoReload);
+    QCOMPARE(env.card->Settings.FloatFormat, 5);
+    QCOMPARE(env.card->Settings.StartAction, 3);
+    QVERIFY(env.card->Settings.AutoCalc);
+    QVERIFY(env.card->Settings.AutoReload);
 }
 
 void TestParamForm::defaultsThenAccept()
 {
     TDialogTestEnv env;
-    env.card->FloatFormat = -1;
-    env.card->StartAction = 0;
-    env.card->AutoCalc = true;
+    env.card->Settings.FloatFormat = -1;
+    env.card->Settings.StartAction = 0;
+    env.card->Settings.AutoCalc = true;
     TParamForm form(*env.card);
     child<QPushButton>(form, "Button2")->click();
     child<QPushButton>(form, "Button1")->click();
-    QCOMPARE(env.card->FloatFormat, 2);
-    QCOMPARE(env.card->StartAction, 1);
-    QVERIFY(!env.card->AutoCalc);
-    QVERIFY(!env.card->AutoReload);
+    QCOMPARE(env.card->Settings.FloatFormat, 2);
+    QCOMPARE(env.card->Settings.StartAction, 1);
+    QVERIFY(!env.card->Settings.AutoCalc);
+    QVERIFY(!env.card->Settings.AutoReload);
 }
 
 void TestParamForm::layout()
@@ -143,7 +143,7 @@ void TestParamForm::layout()
     QCOMPARE(child<QPushButton>(form, "Button2")->text(), QStringLiteral("По умолчанию"));
     // The switches do nothing by themselves.
     child<QCheckBox>(form, "AutoCalcBox")->click();
-    QVERIFY(!env.card->AutoCalc);
+    QVERIFY(!env.card->Settings.AutoCalc);
 }
 
 QTEST_MAIN(TestParamForm)

@@ -228,7 +228,7 @@ void TestUncertaintyWindow::pairCardChosen()
     TDialogTestEnv env;
     fillCard(*env.card);
     QTemporaryDir dir;
-    env.card->LastCardFileName = dir.filePath(QStringLiteral("gas.crd2"));
+    env.card->Settings.LastCardFileName = dir.filePath(QStringLiteral("gas.crd2"));
     // A spirit card of pairs beside it.
     auto pairs = fixtures::cardModuleIn(env.settingsDir);
     pairs->SourceData.CardType = TCardType::cardttypeRSpirt;

@@ -22,7 +22,7 @@ struct Card
         module = fixtures::cardModuleIn(dir);
         TCardDataModule &c = *module;
         c.FormatLocale = QLocale::c();
-        c.FloatFormat = 2;
+        c.Settings.FloatFormat = 2;
         c.SourceData.CardType = type;
         c.SourceData.SubGroupCount = subgroups;
         c.SourceData.MeasureCount = measures;

@@ -58,12 +58,12 @@ void TestReportCard::layoutWidths()
     QFETCH(double, remark);
 
     Card card(TCardType::cardttypeX, 5, measures);
-    card->FloatFormat = floatFormat;
+    card->Settings.FloatFormat = floatFormat;
     card.calc();
     auto reports = reporttest::reportsFor(*card);
     const report::Document doc = reports->PrepareCardReport();
 
-    QCOMPARE(card->ColumnWidth, columnWidth);
+    QCOMPARE(card->Settings.ColumnWidth, columnWidth);
     QCOMPARE(reports->TableIsWide(), landscape);
     QCOMPARE(doc.setup.orientation, landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     FUZZY_COMPARE(reports->RemarkColumnWidth(), remark);
@@ -300,7 +300,7 @@ void TestReportCard::actionNoteInRemarkColumn()
 void TestReportCard::pagesOfALongCard()
 {
     Card card(TCardType::cardttypeX, 1000, 6);
-    card->FloatFormat = 6;
+    card->Settings.FloatFormat = 6;
     card.calc();
     auto reports = reporttest::reportsFor(*card);
     const report::Document doc = reports->PrepareCardReport();

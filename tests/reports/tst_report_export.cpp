@@ -383,7 +383,7 @@ void TestReportExport::exportNameFollowsTheCard()
     QFETCH(QString, parameter);
     QFETCH(QString, expected);
     Card card(TCardType::cardttypeX, 3, 2);
-    card->LastCardFileName = cardFile;
+    card->Settings.LastCardFileName = cardFile;
     card->PaspData.PaspParametr = parameter;
     TExportMod mod;
     mod.SuggestedPath = TCardReports::ExportBaseName(*card);

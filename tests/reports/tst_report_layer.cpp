@@ -109,7 +109,7 @@ void TestReportLayer::fmfQuotesTheNumberText()
 {
     QTemporaryDir dir;
     const auto card = fixtures::cardModuleIn(dir);
-    card->FloatFormat = 2;
+    card->Settings.FloatFormat = 2;
     card->FormatLocale = QLocale(QLocale::Russian, QLocale::Russia);
     QCOMPARE(FmF(*card, 1.23456), QStringLiteral("'1,235'"));
 }

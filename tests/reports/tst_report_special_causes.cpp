@@ -65,8 +65,8 @@ private slots:
         const report::Document before = reporttest::reportsFor(*plain)->PrepareCardReport();
 
         Card card(TCardType::cardttypeX, 1, 2);
-        card->CheckSpecialCauses = check;
-        card->SpecialCauseMask = mask;
+        card->Settings.CheckSpecialCauses = check;
+        card->Settings.SpecialCauseMask = mask;
         setMeans(card, trip);
         const report::Document doc = reporttest::reportsFor(*card)->PrepareCardReport();
 
@@ -102,8 +102,8 @@ private slots:
     void allCriteriaListedInFindingOrder()
     {
         Card card(TCardType::cardttypeX, 1, 2);
-        card->CheckSpecialCauses = true;
-        card->SpecialCauseMask = int(SpecialCauseAllCriteria);
+        card->Settings.CheckSpecialCauses = true;
+        card->Settings.SpecialCauseMask = int(SpecialCauseAllCriteria);
         setMeans(card, true);
         QStringList expected;
         for (const SpecialCauseFinding &f : CardSpecialCauses(*card))

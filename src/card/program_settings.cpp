@@ -1,6 +1,6 @@
 // Reading and writing the program settings in the settings store.
 
-#include "card/card_data_module.h"
+#include "card/program_settings.h"
 #include "card/settings_store.h"
 
 namespace {
@@ -57,9 +57,9 @@ bool readOrCreate(SettingsStore &reg, const QString &name, Kind kind, void *fiel
 
 } // namespace
 
-QString TCardDataModule::ReadProgramSettings()
+QString TProgramSettings::Read(SettingsStore &AStore)
 {
-    if (!Reg || !Reg->OpenKey(true))
+    if (!AStore.OpenKey(true))
         return {};
     struct Item
     {
@@ -85,7 +85,7 @@ QString TCardDataModule::ReadProgramSettings()
     for (const Item &item : items) {
         const QString name = QString::fromLatin1(item.name);
         bool created = false;
-        bool read = readOrCreate(*Reg, name, item.kind, item.field, &created);
+        bool read = readOrCreate(AStore, name, item.kind, item.field, &created);
         // A number format the program does not know would blank every number shown.
         if (read && item.field == &FloatFormat && (FloatFormat < -1 || FloatFormat > 10)) {
             FloatFormat = 2;
@@ -102,9 +102,9 @@ QString TCardDataModule::ReadProgramSettings()
     }
     const QString error = errors.join(QLatin1Char('\n'));
     // The recent cards come after the program's own values and never stop their reading.
-    if (Reg->ValueExists(QStringLiteral("RecentCards"))) {
+    if (AStore.ValueExists(QStringLiteral("RecentCards"))) {
         bool ok = false;
-        const QString text = Reg->ReadString(QStringLiteral("RecentCards"), &ok);
+        const QString text = AStore.ReadString(QStringLiteral("RecentCards"), &ok);
         RecentCards.clear();
         if (ok) {
             for (const QString &name : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -115,50 +115,50 @@ QString TCardDataModule::ReadProgramSettings()
     }
     // Later additions of the same kind: read when present, a value of the wrong type keeps the
     // default and stops nothing.
-    if (Reg->ValueExists(QStringLiteral("AskExcludeReason"))) {
+    if (AStore.ValueExists(QStringLiteral("AskExcludeReason"))) {
         bool ok = false;
-        const bool ask = Reg->ReadBool(QStringLiteral("AskExcludeReason"), &ok);
+        const bool ask = AStore.ReadBool(QStringLiteral("AskExcludeReason"), &ok);
         if (ok)
             AskExcludeReason = ask;
     }
-    if (Reg->ValueExists(QStringLiteral("OverviewSources"))) {
+    if (AStore.ValueExists(QStringLiteral("OverviewSources"))) {
         bool ok = false;
-        const QString text = Reg->ReadString(QStringLiteral("OverviewSources"), &ok);
+        const QString text = AStore.ReadString(QStringLiteral("OverviewSources"), &ok);
         if (ok)
             OverviewSources = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    if (Reg->ValueExists(QStringLiteral("OverviewAtStart"))) {
+    if (AStore.ValueExists(QStringLiteral("OverviewAtStart"))) {
         bool ok = false;
-        const bool atStart = Reg->ReadBool(QStringLiteral("OverviewAtStart"), &ok);
+        const bool atStart = AStore.ReadBool(QStringLiteral("OverviewAtStart"), &ok);
         if (ok)
             OverviewAtStart = atStart;
     }
-    Reg->CloseKey();
+    AStore.CloseKey();
     return error;
 }
 
-void TCardDataModule::WriteProgramSettings()
+void TProgramSettings::Write(SettingsStore &AStore) const
 {
-    if (!Reg || !Reg->OpenKey(true))
+    if (!AStore.OpenKey(true))
         return;
-    Reg->WriteInteger(QStringLiteral("FloatFormat"), FloatFormat);
-    Reg->WriteInteger(QStringLiteral("StartAction"), StartAction);
-    Reg->WriteString(QStringLiteral("LastCardFileName"), LastCardFileName);
+    AStore.WriteInteger(QStringLiteral("FloatFormat"), FloatFormat);
+    AStore.WriteInteger(QStringLiteral("StartAction"), StartAction);
+    AStore.WriteString(QStringLiteral("LastCardFileName"), LastCardFileName);
     // The folder and file of the last chromatogram chosen, so the next run starts there.
-    Reg->WriteString(QStringLiteral("LastChromFileName"), LastChromFileName);
-    Reg->WriteString(QStringLiteral("LastChromDir"), LastChromDir);
-    Reg->WriteBool(QStringLiteral("AutoReload"), AutoReload);
-    Reg->WriteBool(QStringLiteral("AutoCalc"), AutoCalc);
-    Reg->WriteBool(QStringLiteral("CheckSpecialCauses"), CheckSpecialCauses);
-    Reg->WriteInteger(QStringLiteral("SpecialCauseCriteria"), SpecialCauseMask);
-    Reg->WriteString(QStringLiteral("RecentCards"), RecentCards.join(QLatin1Char('\n')));
-    Reg->WriteBool(QStringLiteral("AskExcludeReason"), AskExcludeReason);
-    Reg->WriteString(QStringLiteral("OverviewSources"), OverviewSources.join(QLatin1Char('\n')));
-    Reg->WriteBool(QStringLiteral("OverviewAtStart"), OverviewAtStart);
-    Reg->CloseKey();
+    AStore.WriteString(QStringLiteral("LastChromFileName"), LastChromFileName);
+    AStore.WriteString(QStringLiteral("LastChromDir"), LastChromDir);
+    AStore.WriteBool(QStringLiteral("AutoReload"), AutoReload);
+    AStore.WriteBool(QStringLiteral("AutoCalc"), AutoCalc);
+    AStore.WriteBool(QStringLiteral("CheckSpecialCauses"), CheckSpecialCauses);
+    AStore.WriteInteger(QStringLiteral("SpecialCauseCriteria"), SpecialCauseMask);
+    AStore.WriteString(QStringLiteral("RecentCards"), RecentCards.join(QLatin1Char('\n')));
+    AStore.WriteBool(QStringLiteral("AskExcludeReason"), AskExcludeReason);
+    AStore.WriteString(QStringLiteral("OverviewSources"), OverviewSources.join(QLatin1Char('\n')));
+    AStore.WriteBool(QStringLiteral("OverviewAtStart"), OverviewAtStart);
+    AStore.CloseKey();
 }
 
-void TCardDataModule::AddRecentCard(const QString &AFileName)
+void TProgramSettings::AddRecentCard(const QString &AFileName)
 {
     // A name with a line break could not be kept in the one-per-line value.
     if (AFileName.isEmpty() || AFileName.contains(QLatin1Char('\n')))
