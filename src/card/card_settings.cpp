@@ -127,6 +127,12 @@ QString TCardDataModule::ReadProgramSettings()
         if (ok)
             OverviewSources = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    if (Reg->ValueExists(QStringLiteral("AnalystName"))) {
+        bool ok = false;
+        const QString name = Reg->ReadString(QStringLiteral("AnalystName"), &ok);
+        if (ok)
+            AnalystName = name.trimmed();
+    }
     if (Reg->ValueExists(QStringLiteral("OverviewAtStart"))) {
         bool ok = false;
         const bool atStart = Reg->ReadBool(QStringLiteral("OverviewAtStart"), &ok);
@@ -155,6 +161,7 @@ void TCardDataModule::WriteProgramSettings()
     Reg->WriteBool(QStringLiteral("AskExcludeReason"), AskExcludeReason);
     Reg->WriteString(QStringLiteral("OverviewSources"), OverviewSources.join(QLatin1Char('\n')));
     Reg->WriteBool(QStringLiteral("OverviewAtStart"), OverviewAtStart);
+    Reg->WriteString(QStringLiteral("AnalystName"), AnalystName);
     Reg->CloseKey();
 }
 
