@@ -114,6 +114,11 @@ void TControlMain::BuildActions()
     connect(HelpToolAction, &QAction::triggered, this, [this] { ShowHelp(0); });
     connect(ContextHelpAction, &QAction::triggered, this, &TControlMain::onContextHelpRequested);
     BuildRuleActions();
+    HistoryAction = new QAction(QStringLiteral("История изменений"), this);
+    HistoryAction->setObjectName(QStringLiteral("HistoryAction"));
+    HistoryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    HistoryAction->setStatusTip(QStringLiteral("Кто, когда, что и почему изменил в карте"));
+    connect(HistoryAction, &QAction::triggered, this, [this] { ShowHistoryWindow(); });
 }
 
 void TControlMain::BuildMenusAndToolbar()
@@ -136,6 +141,8 @@ void TControlMain::BuildMenusAndToolbar()
     file->addAction(CloseAction);
     QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
     edit->addActions({UndoAction, RedoAction});
+    edit->addSeparator();
+    edit->addAction(HistoryAction);
     edit->addSeparator();
     edit->addActions({PasteConcAction, CopyConcAction, ConcFromChromAction, ClearSelectAction});
     QMenu *action = bar->addMenu(QStringLiteral("Действие"));

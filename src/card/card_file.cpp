@@ -662,12 +662,19 @@ bool TCardDataModule::SaveXMLFile(const QString &AFileName, QString *AError)
     // The save is a record of its own, with the digest of what is written; it joins the
     // history only when the file was written.
     cardhistory::THistory history = History;
+    const QByteArray digest = cardhistory::ContentDigest(content + kRootEnd);
+    // A card saved with no history at all (made by a tool, or read from an earlier file) begins
+    // one here.
+    if (history.Records.empty() && !history.StartPending) {
+        history.StartPending = true;
+        history.StartContent = digest;
+    }
     cardhistory::TRecord save;
     save.Kind = static_cast<int>(cardhistory::TKind::Save);
     save.New = QFileInfo(AFileName).fileName();
     save.User = OsUserName();
     save.Analyst = AnalystName;
-    history.Append(std::move(save), cardhistory::ContentDigest(content + kRootEnd));
+    history.Append(std::move(save), digest);
     const QByteArray bytes = content + historyBytes(history) + kRootEnd;
     // A failed save leaves the earlier file whole.
     QString reason;
