@@ -252,6 +252,8 @@ public:
 
     // Actions by their names.
     QAction *HistoryAction = nullptr; // "История изменений"
+    // "История изменений в отчёте": the report ends with the card's history (checkable).
+    QAction *ReportHistoryAction = nullptr;
     QAction *NewCardAction = nullptr;
     QAction *SetCardTypeAction = nullptr;
     QAction *OpenCardAction = nullptr;

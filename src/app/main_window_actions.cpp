@@ -119,6 +119,9 @@ void TControlMain::BuildActions()
     HistoryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     HistoryAction->setStatusTip(QStringLiteral("Кто, когда, что и почему изменил в карте"));
     connect(HistoryAction, &QAction::triggered, this, [this] { ShowHistoryWindow(); });
+    ReportHistoryAction = new QAction(QStringLiteral("История изменений в отчёте"), this);
+    ReportHistoryAction->setObjectName(QStringLiteral("ReportHistoryAction"));
+    ReportHistoryAction->setCheckable(true);
 }
 
 void TControlMain::BuildMenusAndToolbar()
@@ -136,7 +139,7 @@ void TControlMain::BuildMenusAndToolbar()
     file->addSeparator();
     file->addAction(SettingsAction);
     file->addSeparator();
-    file->addActions({PreviewAction, PrintAction});
+    file->addActions({PreviewAction, PrintAction, ReportHistoryAction});
     file->addSeparator();
     file->addAction(CloseAction);
     QMenu *edit = bar->addMenu(QStringLiteral("Правка"));

@@ -24,6 +24,9 @@ private slots:
     void verify();
     void statusOfChangedCard();
     void changedCardHistory();
+#ifdef SHEWHART_GUI_PATH
+    void reportAppendix();
+#endif
 
 private:
     CliResult run(const QStringList &AArgs);
@@ -202,6 +205,28 @@ void TestCliHistory::changedCardHistory()
     const CliResult again = run({QStringLiteral("verify"), file});
     QCOMPARE(again.exitCode, 3);
 }
+
+#ifdef SHEWHART_GUI_PATH
+// The report ends with the history only when asked.
+void TestCliHistory::reportAppendix()
+{
+    const QString file = card(QStringLiteral("report"));
+    QVERIFY(!file.isEmpty());
+    for (const bool wanted : {false, true}) {
+        const QString out = m_dir.filePath(QStringLiteral("report%1.html").arg(int(wanted)));
+        QStringList args{QStringLiteral("report"), file, QStringLiteral("-o"), out};
+        if (wanted)
+            args << QStringLiteral("--history");
+        const CliResult r = run(args);
+        QCOMPARE(r.exitCode, 0);
+        QFile html(out);
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(html.readAll());
+        QCOMPARE(text.contains(QStringLiteral("История изменений карты")), wanted);
+        QCOMPARE(text.contains(QStringLiteral("история начата")), wanted);
+    }
+}
+#endif
 
 QTEST_GUILESS_MAIN(TestCliHistory)
 #include "tst_cli_history.moc"
