@@ -24,7 +24,7 @@ QByteArray recordJson(int number, const TRecord &r)
 {
     return cli::JsonObject()
         .integer("Number", number)
-        .string("Time", QDateTime::fromSecsSinceEpoch(r.Time, QTimeZone::UTC).toString(Qt::ISODate))
+        .string("Time", QDateTime::fromSecsSinceEpoch(r.Time, Qt::UTC).toString(Qt::ISODate))
         .string("User", r.User)
         .string("Analyst", r.Analyst)
         .integer("Kind", r.Kind)
