@@ -116,7 +116,7 @@ void TControlMain::BuildActions()
     BuildRuleActions();
     HistoryAction = new QAction(QStringLiteral("История изменений"), this);
     HistoryAction->setObjectName(QStringLiteral("HistoryAction"));
-    HistoryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    HistoryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
     HistoryAction->setStatusTip(QStringLiteral("Кто, когда, что и почему изменил в карте"));
     connect(HistoryAction, &QAction::triggered, this, [this] { ShowHistoryWindow(); });
     ReportHistoryAction = new QAction(QStringLiteral("История изменений в отчёте"), this);

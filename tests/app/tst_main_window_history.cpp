@@ -175,6 +175,22 @@ private slots:
         QVERIFY(w.IsModified());
     }
 
+    // Each shortcut runs one action: a key two actions share runs neither.
+    void shortcutsAreUnique()
+    {
+        TControlMain &w = f->Window();
+        QHash<QKeySequence, QString> seen;
+        for (QAction *a : w.findChildren<QAction *>()) {
+            for (const QKeySequence &key : a->shortcuts()) {
+                QVERIFY2(!seen.contains(key),
+                         qPrintable(key.toString() + QStringLiteral(": ") + seen.value(key) +
+                                    QStringLiteral(", ") + a->text()));
+                seen.insert(key, a->text());
+            }
+        }
+        QCOMPARE(w.HistoryAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    }
+
     void historyWindowFiltersBySubGroup()
     {
         openCard();
