@@ -31,7 +31,7 @@ enum TColumn
 THistoryWindow::THistoryWindow(QWidget *AParent) : QDialog(AParent)
 {
     setWindowTitle(QStringLiteral("История изменений"));
-    resize(1000, 480);
+    resize(1150, 480);
     m_subGroup = new QSpinBox(this);
     m_subGroup->setObjectName(QStringLiteral("HistorySubGroup"));
     m_subGroup->setRange(0, MaxSubGroups);
@@ -122,8 +122,9 @@ void THistoryWindow::Fill()
         ++shown;
     }
     m_table->resizeColumnsToContents();
+    // Long values (a fill's file list) show whole in their tips; the reason stays in sight.
     for (int c : {ColOld, ColNew, ColWhat})
-        m_table->setColumnWidth(c, std::min(m_table->columnWidth(c), 240));
+        m_table->setColumnWidth(c, std::min(m_table->columnWidth(c), 180));
     m_count->setText(QStringLiteral("Записей: %1 из %2").arg(shown).arg(m_records.size()));
 }
 
