@@ -75,8 +75,10 @@ QString TCardDataModule::ReadProgramSettings()
         {"LastChromDir", Kind::Text, &LastChromDir},
         {"AutoReload", Kind::Boolean, &AutoReload},
         {"AutoCalc", Kind::Boolean, &AutoCalc},
-        // Added later than the seven above, so read after them: a store of an older version
-        // reads as before and gains the two values with their defaults.
+        // The analyst's name of the change history (the latest addition), then the two added
+        // later than the seven above: a store of an older version reads as before and gains
+        // the values it lacks with their defaults.
+        {"AnalystName", Kind::Text, &AnalystName},
         {"CheckSpecialCauses", Kind::Boolean, &CheckSpecialCauses},
         {"SpecialCauseCriteria", Kind::Integer, &SpecialCauseMask},
     };
@@ -127,12 +129,6 @@ QString TCardDataModule::ReadProgramSettings()
         if (ok)
             OverviewSources = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    if (Reg->ValueExists(QStringLiteral("AnalystName"))) {
-        bool ok = false;
-        const QString name = Reg->ReadString(QStringLiteral("AnalystName"), &ok);
-        if (ok)
-            AnalystName = name.trimmed();
-    }
     if (Reg->ValueExists(QStringLiteral("OverviewAtStart"))) {
         bool ok = false;
         const bool atStart = Reg->ReadBool(QStringLiteral("OverviewAtStart"), &ok);
@@ -155,13 +151,13 @@ void TCardDataModule::WriteProgramSettings()
     Reg->WriteString(QStringLiteral("LastChromDir"), LastChromDir);
     Reg->WriteBool(QStringLiteral("AutoReload"), AutoReload);
     Reg->WriteBool(QStringLiteral("AutoCalc"), AutoCalc);
+    Reg->WriteString(QStringLiteral("AnalystName"), AnalystName);
     Reg->WriteBool(QStringLiteral("CheckSpecialCauses"), CheckSpecialCauses);
     Reg->WriteInteger(QStringLiteral("SpecialCauseCriteria"), SpecialCauseMask);
     Reg->WriteString(QStringLiteral("RecentCards"), RecentCards.join(QLatin1Char('\n')));
     Reg->WriteBool(QStringLiteral("AskExcludeReason"), AskExcludeReason);
     Reg->WriteString(QStringLiteral("OverviewSources"), OverviewSources.join(QLatin1Char('\n')));
     Reg->WriteBool(QStringLiteral("OverviewAtStart"), OverviewAtStart);
-    Reg->WriteString(QStringLiteral("AnalystName"), AnalystName);
     Reg->CloseKey();
 }
 
