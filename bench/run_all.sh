@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-bench}
 
 BUILD_DIR=$BUILD_DIR ./scripts/configure.sh bench
-benches=(bench_fill bench_timer bench_chrom_read bench_recalc bench_report bench_overview)
+benches=(bench_fill bench_timer bench_chrom_read bench_recalc bench_report bench_overview bench_history)
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${benches[@]}"
 
 logs=$BUILD_DIR/bench-logs

@@ -215,9 +215,21 @@ int main(int argc, char *argv[])
         TParamForm form(card, parent);
         form.exec();
     };
-    hooks.PreviewPrint = [&](bool preview) { reports.PreviewPrint(preview, &window); };
-    hooks.VodkaPreviewPrint = [&](bool preview) { reports.VodkaPreviewPrint(preview, &window); };
-    hooks.GasPreviewPrint = [&](bool preview) { reports.GasPreviewPrint(preview, &window); };
+    const auto withHistory = [&] {
+        reports.HistoryAppendix = window.ReportHistoryAction->isChecked();
+    };
+    hooks.PreviewPrint = [&](bool preview) {
+        withHistory();
+        reports.PreviewPrint(preview, &window);
+    };
+    hooks.VodkaPreviewPrint = [&](bool preview) {
+        withHistory();
+        reports.VodkaPreviewPrint(preview, &window);
+    };
+    hooks.GasPreviewPrint = [&](bool preview) {
+        withHistory();
+        reports.GasPreviewPrint(preview, &window);
+    };
     hooks.LoadChromListManual = [&card](const QStringList &files, const QString &comp, int kind) {
         card.LoadChromListManual(files, comp, kind);
     };

@@ -182,6 +182,10 @@ void TControlMain::BuildLayout()
     QAction *bySelection = m_popupMenu1->addAction(QStringLiteral("Диапазон по выделению"));
     bySelection->setObjectName(QStringLiteral("DiapasonBySelection"));
     connect(bySelection, &QAction::triggered, this, [this] { OnDiapasonBySelection(); });
+    QAction *history = m_popupMenu1->addAction(QStringLiteral("Показать историю"));
+    history->setObjectName(QStringLiteral("ShowSubGroupHistory"));
+    connect(history, &QAction::triggered, this,
+            [this] { ShowHistoryWindow(std::max(1, m_sourceGrid->CurrentGridRow())); });
 
     // Right: chart, results, conclusion.
     m_groupBox2 = new QGroupBox(central);

@@ -19,6 +19,7 @@
 
 #include "app/auto_input_runner.h"
 #include "app/file_dialogs.h"
+#include "card/card_history.h"
 #include "card/card_types.h"
 
 #include <QMainWindow>
@@ -107,6 +108,10 @@ struct TControlMainEnv
     // skipped; *ADontAsk true when the analyst asks not to be asked again. Unset: the program's
     // own small dialog.
     std::function<bool(int ASubGroup, QString *AReason, bool *ADontAsk)> ExcludeReasonBox;
+    // Asks why an edit that needs a reason for the change history is made (AWhy names the
+    // edit): true with a reason that is not empty, false when the analyst cancels (the edit is
+    // then taken back). Unset: the program's own small dialog.
+    std::function<bool(const QString &AWhy, QString *AReason)> HistoryReasonBox;
     // The demo card offered at the first start; empty: demo/demo_x.crd2 in the installation's
     // data folder (../share/shewhart beside the program), else examples/demo/demo_x.crd2 looked
     // for in the program's folder and the folders above it (a build tree inside the sources).
@@ -246,6 +251,9 @@ public:
     TFileDialogState &DialogState(TFileDialogKind kind);
 
     // Actions by their names.
+    QAction *HistoryAction = nullptr; // "История изменений"
+    // "История изменений в отчёте": the report ends with the card's history (checkable).
+    QAction *ReportHistoryAction = nullptr;
     QAction *NewCardAction = nullptr;
     QAction *SetCardTypeAction = nullptr;
     QAction *OpenCardAction = nullptr;
@@ -403,7 +411,16 @@ private:
     // AName ("Отменить " + AName), unless it changed nothing; AMerge joins it to the command
     // before of the same kind (TCardCommand::TMergeId). While m_editBatch is above 0 the
     // table's single edits wait for the one command of the whole (a paste, a clear).
-    void RecordCardEdit(const QString &AName, int AMerge = -1);
+    // Each command is also a record of the card's history (AKind, or what the change shows);
+    // an edit that needs a reason asks for it, and a cancelled question takes the edit back.
+    void RecordCardEdit(const QString &AName, int AMerge = -1,
+                        cardhistory::TKind AKind = cardhistory::TKind::Other);
+    // Asks the reason of an edit (HistoryReasonBox or the program's dialog).
+    bool AskHistoryReason(const QString &AWhy, QString *AReason);
+    // "История изменений", filtered to subgroup ASubGroup when above 0.
+    void ShowHistoryWindow(int ASubGroup = 0);
+    // The warning of a card found changed outside the program, after it was opened.
+    void WarnIfChangedOutside();
     // Undo (AAfter false) or redo of a command: the card takes that side and is shown anew.
     void ApplyCardChange(const TCardChange &AChange, bool AAfter);
     // Another card (opened, new, imported): no edits to undo. AClean: the card is as saved.

@@ -114,6 +114,14 @@ void TControlMain::BuildActions()
     connect(HelpToolAction, &QAction::triggered, this, [this] { ShowHelp(0); });
     connect(ContextHelpAction, &QAction::triggered, this, &TControlMain::onContextHelpRequested);
     BuildRuleActions();
+    HistoryAction = new QAction(QStringLiteral("История изменений"), this);
+    HistoryAction->setObjectName(QStringLiteral("HistoryAction"));
+    HistoryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    HistoryAction->setStatusTip(QStringLiteral("Кто, когда, что и почему изменил в карте"));
+    connect(HistoryAction, &QAction::triggered, this, [this] { ShowHistoryWindow(); });
+    ReportHistoryAction = new QAction(QStringLiteral("История изменений в отчёте"), this);
+    ReportHistoryAction->setObjectName(QStringLiteral("ReportHistoryAction"));
+    ReportHistoryAction->setCheckable(true);
 }
 
 void TControlMain::BuildMenusAndToolbar()
@@ -131,11 +139,13 @@ void TControlMain::BuildMenusAndToolbar()
     file->addSeparator();
     file->addAction(SettingsAction);
     file->addSeparator();
-    file->addActions({PreviewAction, PrintAction});
+    file->addActions({PreviewAction, PrintAction, ReportHistoryAction});
     file->addSeparator();
     file->addAction(CloseAction);
     QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
     edit->addActions({UndoAction, RedoAction});
+    edit->addSeparator();
+    edit->addAction(HistoryAction);
     edit->addSeparator();
     edit->addActions({PasteConcAction, CopyConcAction, ConcFromChromAction, ClearSelectAction});
     QMenu *action = bar->addMenu(QStringLiteral("Действие"));

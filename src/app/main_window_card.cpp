@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 
+#include "app/history_window.h"
 #include "app/program_paths.h"
 #include "app/results_view.h"
 #include "app/source_table.h"
@@ -171,6 +172,7 @@ bool TControlMain::OpenCardFile(const QString &requested)
     // card unsaved.
     ResetUndo(m_undoStack->isClean());
     m_chart->UndoZoom(); // another card: no zoom of the one before
+    WarnIfChangedOutside();
     return true;
 }
 
@@ -474,6 +476,8 @@ void TControlMain::RunCardParamsDialog(bool ANew)
     uncertainty::TUncertaintyInput uncertaintyBefore;
     stages::TCardStages stagesBefore;
     westgard::TCardRules rulesBefore;
+    cardhistory::THistory historyBefore;
+    cardhistory::TVerdict verdictBefore;
     const bool acceptBefore = m_card.CardIsAccept;
     if (ANew) {
         sourceBefore = std::make_unique<TMeasure>(m_card.SourceData);
@@ -481,6 +485,8 @@ void TControlMain::RunCardParamsDialog(bool ANew)
         uncertaintyBefore = m_card.Uncertainty;
         stagesBefore = m_card.Stages;
         rulesBefore = m_card.Rules;
+        historyBefore = m_card.History;
+        verdictBefore = m_card.HistoryVerdict;
         m_card.ResetCard();
     }
     bool newCard = ANew;
@@ -492,6 +498,8 @@ void TControlMain::RunCardParamsDialog(bool ANew)
             m_card.Uncertainty = uncertaintyBefore;
             m_card.Stages = std::move(stagesBefore);
             m_card.Rules = std::move(rulesBefore);
+            m_card.History = std::move(historyBefore);
+            m_card.HistoryVerdict = verdictBefore;
             m_card.CardIsAccept = acceptBefore;
         }
         return;
@@ -518,8 +526,9 @@ void TControlMain::RunCardParamsDialog(bool ANew)
         m_card.Settings.LastCardFileName.clear();
         RememberFileStamp({});
         m_cardSaveDialog.FileName = QStringLiteral("test");
-        // Another card, unsaved whatever is undone.
+        // Another card, unsaved whatever is undone; its history begins with it.
         ResetUndo(false);
+        m_card.StartHistory(cardhistory::TKind::Created);
     } else {
         // The passport, the standard values or the card's sizes changed: one command, taken
         // with the table laid out and filled for the card as the dialog left it.
@@ -582,4 +591,30 @@ void TControlMain::onPreviewRequested()
 void TControlMain::onPrintRequested()
 {
     ReportPreviewPrint(false);
+}
+
+void TControlMain::WarnIfChangedOutside()
+{
+    const cardhistory::TVerdict &v = m_card.HistoryVerdict;
+    if (v.Intact)
+        return;
+    // The card is opened as its file holds it; the finding is already a record of its history,
+    // kept with the next save, so the card counts as changed.
+    SetModified(true);
+    ShowErrorBox(v.Message + QStringLiteral(".\n\n") + v.Detail +
+                 QStringLiteral("\n\nКарта открыта такой, какой её содержит файл; находка "
+                                "записана в историю изменений (Правка → История изменений)."));
+}
+
+void TControlMain::ShowHistoryWindow(int ASubGroup)
+{
+    auto *window = findChild<THistoryWindow *>(QStringLiteral("HistoryWindow"));
+    if (!window) {
+        window = new THistoryWindow(this);
+        window->setObjectName(QStringLiteral("HistoryWindow"));
+    }
+    window->ShowHistory(m_card.History, ASubGroup);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

@@ -82,7 +82,7 @@ void TControlMain::onRulesRequested()
             TDialogHooks{}, this))
         return;
     RecalcAndDraw();
-    RecordCardEdit(QStringLiteral("изменение правил контроля"));
+    RecordCardEdit(QStringLiteral("изменение правил контроля"), -1, cardhistory::TKind::Rules);
     UpdateRuleActions();
 }
 
@@ -95,7 +95,7 @@ void TControlMain::onFixLimitsRequested()
                                m_sourceGrid->CurrentGridRow(), this))
         return;
     RecalcAndDraw();
-    RecordCardEdit(QStringLiteral("фиксацию границ"));
+    RecordCardEdit(QStringLiteral("фиксацию границ"), -1, cardhistory::TKind::Rules);
     UpdateRuleActions();
 }
 
@@ -108,6 +108,6 @@ void TControlMain::onNewStageRequested()
                                m_sourceGrid->CurrentGridRow(), this))
         return;
     RecalcAndDraw();
-    RecordCardEdit(QStringLiteral("новый этап"));
+    RecordCardEdit(QStringLiteral("новый этап"), -1, cardhistory::TKind::Rules);
     UpdateRuleActions();
 }

@@ -38,7 +38,7 @@ void TControlMain::ConnectSourceTable()
         DataChangedByHand();
         // A paste or a clear is one command when it is over.
         if (m_editBatch == 0)
-            RecordCardEdit(QStringLiteral("ввод значения"));
+            RecordCardEdit(QStringLiteral("ввод значения"), -1, cardhistory::TKind::Value);
         ShowSourceNameDate(); // a value typed over the chromatogram's says so at once
     });
     connect(m_sourceGrid, &TSourceTable::NumberRefused, this, [this](const QString &text) {
@@ -48,7 +48,13 @@ void TControlMain::ConnectSourceTable()
     connect(m_sourceGrid, &TSourceTable::CurrentCellMoved, this, [this] { ShowSourceNameDate(); });
     connect(m_sourceGrid, &TSourceTable::RowClicked, this, [this] { MarkCurrentSubGroup(); });
     connect(m_sourceGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (m_card.SourceData.CardType == TCardType::cardttypeXGas)
+        // "Диапазон по выделению" belongs to the gas card; "Показать историю" to every card.
+        const bool gas = m_card.SourceData.CardType == TCardType::cardttypeXGas;
+        for (QAction *a : m_popupMenu1->actions()) {
+            if (a->objectName() == QLatin1String("DiapasonBySelection"))
+                a->setVisible(gas);
+        }
+        if (m_card.CardIsAccept)
             m_popupMenu1->popup(m_sourceGrid->viewport()->mapToGlobal(pos));
     });
     connect(m_standartDiapason, &QCheckBox::clicked, this, [this](bool checked) {
@@ -180,7 +186,7 @@ void TControlMain::onPasteConcRequested()
         for (const TPasted &c : cells)
             m_sourceGrid->SetCellByHand(c.Col, c.Row, c.Value);
     }
-    RecordCardEdit(QStringLiteral("вставку значений"));
+    RecordCardEdit(QStringLiteral("вставку значений"), -1, cardhistory::TKind::Pasted);
     if (leftOut > 0)
         statusBar()->showMessage(
             QStringLiteral("Не поместились в таблицу и не вставлены: %1 знач.").arg(leftOut),
@@ -223,7 +229,7 @@ void TControlMain::onClearSelectRequested()
         const QScopedValueRollback batch(m_editBatch, m_editBatch + 1);
         m_sourceGrid->ClearSelectedCells();
     }
-    RecordCardEdit(QStringLiteral("удаление значений"));
+    RecordCardEdit(QStringLiteral("удаление значений"), -1, cardhistory::TKind::Cleared);
     if (m_card.Settings.AutoCalc)
         CalcAction->trigger();
 }

@@ -11,7 +11,10 @@
 #include "card/card_data_module.h"
 
 #include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QStatusBar>
 #include <QUndoStack>
 
 void TControlMain::BuildUndoActions()
@@ -80,7 +83,7 @@ void TControlMain::ResetUndo(bool AClean)
     UpdateTitle();
 }
 
-void TControlMain::RecordCardEdit(const QString &AName, int AMerge)
+void TControlMain::RecordCardEdit(const QString &AName, int AMerge, cardhistory::TKind AKind)
 {
     if (m_applyingChange || !m_card.CardIsAccept)
         return;
@@ -92,17 +95,83 @@ void TControlMain::RecordCardEdit(const QString &AName, int AMerge)
     TCardChange change = TCardChange::Between(*m_content, *now);
     if (change.IsEmpty())
         return;
+    cardhistory::TEdit edit = cardhistory::DescribeEdit(AKind, m_content->Source, m_content->Pasp,
+                                                        now->Source, now->Pasp);
+    // An edit of the same kind as the command before it, with no save between (the range spun
+    // step by step, the conclusion typed): the stack joins them, and so does the history.
+    const int top = m_undoStack->index();
+    const QUndoCommand *previous = top > 0 ? m_undoStack->command(top - 1) : nullptr;
+    const bool joins = AMerge >= 0 && previous && previous->id() == AMerge &&
+                       top != m_undoStack->cleanIndex() && !m_card.History.Records.empty() &&
+                       m_card.History.Records.back().Kind == edit.Record.Kind;
+    if (edit.NeedsReason && !joins) {
+        // A subgroup switched off with a reason given already needs no second question.
+        QString reason;
+        if (edit.Record.kind() == cardhistory::TKind::SubGroupOff) {
+            for (int row : cardhistory::ParseSubGroupList(edit.Record.SubGroups)) {
+                if (row >= 1 && row <= MaxSubGroups &&
+                    !now->Source.Data[row].ExcludeReason.trimmed().isEmpty())
+                    reason = now->Source.Data[row].ExcludeReason.trimmed();
+            }
+        }
+        if (reason.isEmpty() && !AskHistoryReason(edit.NeedsReasonWhy, &reason)) {
+            // No reason, no edit: the card, the table and the stack stay as before it.
+            ApplyCardChange(change, false);
+            statusBar()->showMessage(QStringLiteral("Изменение отменено: не указана причина."),
+                                     10000);
+            return;
+        }
+        edit.Record.Reason = reason;
+    }
     m_content = std::move(now);
     m_undoStack->push(new TCardCommand(
         AName, std::move(change),
         [this](const TCardChange &c, bool after) { ApplyCardChange(c, after); },
         static_cast<TCardCommand::TMergeId>(AMerge)));
+    // The history never stops an edit: its digest is of the card as the stack now holds it.
+    const QByteArray digest = m_card.ContentDigestOf(m_content->Source, m_content->Pasp,
+                                                     m_content->Stages, m_content->Rules);
+    if (joins)
+        m_card.History.UpdateLast(edit.Record.New, digest);
+    else
+        m_card.AddHistory(std::move(edit.Record), digest);
+}
+
+bool TControlMain::AskHistoryReason(const QString &AWhy, QString *AReason)
+{
+    // The question runs an event loop: no refill of the table under it.
+    const TAutoInputRunner::TBusyScope busy(*m_autoInput);
+    QString reason;
+    bool answered = false;
+    if (m_env.HistoryReasonBox) {
+        answered = m_env.HistoryReasonBox(AWhy, &reason);
+    } else {
+        for (;;) {
+            bool ok = false;
+            reason = QInputDialog::getText(
+                this, QStringLiteral("Причина изменения"),
+                AWhy + QStringLiteral("\nУкажите причину: она будет записана в историю "
+                                      "изменений карты."),
+                QLineEdit::Normal, reason, &ok);
+            if (!ok)
+                break;
+            if (!reason.trimmed().isEmpty()) {
+                answered = true;
+                break;
+            }
+        }
+    }
+    reason = reason.trimmed();
+    if (!answered || reason.isEmpty())
+        return false;
+    *AReason = reason;
+    return true;
 }
 
 void TControlMain::RecordFill(bool AKeepClean)
 {
     const bool wasClean = m_undoStack->isClean();
-    RecordCardEdit(QStringLiteral("заполнение из хроматограмм"));
+    RecordCardEdit(QStringLiteral("заполнение из хроматограмм"), -1, cardhistory::TKind::Fill);
     if (AKeepClean && wasClean && !m_undoStack->isClean())
         m_undoStack->setClean();
 }
@@ -115,10 +184,22 @@ void TControlMain::OnUndoRedoRequested(bool AUndo)
     // no named edit is kept as one: neither is lost by going back.
     m_sourceGrid->CommitEditor();
     RecordCardEdit(QStringLiteral("изменение карты"));
+    if (AUndo ? !m_undoStack->canUndo() : !m_undoStack->canRedo())
+        return;
+    // The undo or redo is a record of its own: nothing leaves the history.
+    const TCardContent before = *m_content;
+    const QString name = AUndo ? m_undoStack->undoText() : m_undoStack->redoText();
     if (AUndo)
         m_undoStack->undo();
     else
         m_undoStack->redo();
+    cardhistory::TEdit edit =
+        cardhistory::DescribeEdit(AUndo ? cardhistory::TKind::Undo : cardhistory::TKind::Redo,
+                                  before.Source, before.Pasp, m_content->Source, m_content->Pasp);
+    edit.Record.Note = name;
+    m_card.AddHistory(std::move(edit.Record),
+                      m_card.ContentDigestOf(m_content->Source, m_content->Pasp, m_content->Stages,
+                                             m_content->Rules));
 }
 
 void TControlMain::ApplyCardChange(const TCardChange &AChange, bool AAfter)

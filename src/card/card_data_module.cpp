@@ -133,6 +133,8 @@ void TCardDataModule::ResetCard()
     Stages = {};
     StageResult = {};
     Rules = {};
+    History = {};
+    HistoryVerdict = {};
     ForgetFolderLook();
     ClearSubGroups(1);
     SetCardDefault();

@@ -12,6 +12,7 @@
 //   card_chrom_values.cpp GetComponentConc, GetConcName
 //   card_chrom_select.cpp the chromatogram lists, folder filling, AutoLoad
 
+#include "card/card_history.h"
 #include "card/card_rules.h"
 #include "card/card_stages.h"
 #include "card/card_types.h"
@@ -120,10 +121,29 @@ public:
     static QString ResolveChromDir(const QString &AChromDir, const QString &ACardFileName);
     bool LoadXMLFromBytes(const QByteArray &ABytes, const QString &AFileName,
                           QString *AError = nullptr);
+    // The card as a file; the history goes with it as it stands (no save record is added).
     QByteArray SaveXMLToBytes() const;
+    // The digest of the card's content (the card file without its history) as it stands, or
+    // with these parts in place of the card's own; the history's records carry it.
+    QByteArray ContentDigestNow() const;
+    QByteArray ContentDigestOf(const TMeasure &ASource, const TCardPasport &APasp,
+                               const stages::TCardStages &AStages,
+                               const westgard::TCardRules &ARules) const;
     // Import of the earlier binary card format (*.crd).
     bool ImportOldCardFile(const QString &AFileName, QString *AError = nullptr);
     bool ImportOldCardFromBytes(const QByteArray &ABytes, QString *AError = nullptr);
+
+    // --- the change history (card_history.h) ---
+    // Every edit, save, undo and finding of the card, kept in its file. Read with the card and
+    // checked: a card changed outside the program gets a finding record and HistoryVerdict
+    // says what was found (the window warns, the overview and the tool report it).
+    cardhistory::THistory History;
+    cardhistory::TVerdict HistoryVerdict;
+    // Adds a record by the user running the program (and AnalystName), with the digest of the
+    // card's content after it (ContentDigestNow when none is given).
+    void AddHistory(cardhistory::TRecord ARecord, const QByteArray &AContentDigest = {});
+    // A new card, or an imported one: its history starts with that record.
+    void StartHistory(cardhistory::TKind AKind, const QString &AFileName = {});
 
     // --- settings ---
     // Returns an empty text, or the message of a value stored with the wrong type.
@@ -268,6 +288,10 @@ public:
     QLocale DateLocale = QLocale(QLocale::Russian, QLocale::Russia);
 
 private:
+    // The card file up to the history: the root's start, HEADER and the program's additions.
+    QByteArray ContentBytes(const TMeasure &ASource, const TCardPasport &APasp,
+                            const stages::TCardStages &AStages, const westgard::TCardRules &ARules,
+                            const QString &ASeparator) const;
     void DataModuleCreate();
     void DataModuleDestroy();
     // Steps of Calc (card_calc.cpp).

@@ -5,6 +5,7 @@
 
 #include "card/card_data_module.h"
 #include "card/card_file_io.h"
+#include "card/card_history.h"
 #include "card/card_rules_file.h"
 #include "card/number_text.h"
 #include "card/safe_file.h"
@@ -70,8 +71,10 @@ struct XmlTree
     const Node &at(int index) const { return nodes[static_cast<std::size_t>(index)]; }
 };
 
-// Parses the whole document; an empty result means success.
-std::optional<QString> parseTree(const QByteArray &bytes, XmlTree &tree)
+// Parses the whole document; an empty result means success. The history beside HEADER is read
+// into *history (its records are many and small: not kept as tree elements).
+std::optional<QString> parseTree(const QByteArray &bytes, XmlTree &tree,
+                                 cardhistory::THistory *history, bool *hasHistory)
 {
     QXmlStreamReader xml(bytes);
     std::vector<int> open; // kept elements from the root down
@@ -83,6 +86,12 @@ std::optional<QString> parseTree(const QByteArray &bytes, XmlTree &tree)
             return QStringLiteral("Файл содержит объявление DTD; в файле карты его не бывает.");
         case QXmlStreamReader::StartElement: {
             ++depth;
+            if (depth == 2 && !*hasHistory && xml.qualifiedName() == cardhistory::ElementName()) {
+                *hasHistory = true;
+                cardhistory::ReadElement(xml, *history);
+                --depth;
+                break;
+            }
             if (depth > kTreeDepth)
                 break;
             if (tree.nodes.size() >= kMaxElements)
@@ -473,9 +482,14 @@ void writeTextElement(QXmlStreamWriter &xml, const QString &name, const QString 
 
 } // namespace
 
-QByteArray TCardDataModule::SaveXMLToBytes() const
+QByteArray TCardDataModule::ContentBytes(const TMeasure &ASource, const TCardPasport &APasp,
+                                         const stages::TCardStages &AStages,
+                                         const westgard::TCardRules &ARules,
+                                         const QString &ASeparator) const
 {
-    const QString separator = FormatLocale.decimalPoint();
+    const TMeasure &SourceData = ASource;
+    const TCardPasport &PaspData = APasp;
+    const QString &separator = ASeparator;
     // A count outside the model would make a file no reader accepts; what is written is what
     // the loops below can write.
     const int subGroups = std::clamp(SourceData.SubGroupCount, 0, MaxSubGroups);
@@ -572,19 +586,114 @@ QByteArray TCardDataModule::SaveXMLToBytes() const
     // The uncertainty entries beside HEADER, only on cards that have them.
     uncertainty::WriteElement(xml, Uncertainty, separator);
     // Stages and rules likewise, only on cards that have them.
-    cardrulesfile::WriteStages(xml, Stages, separator);
-    cardrulesfile::WriteRules(xml, Rules);
-    xml.writeEndElement(); // root
+    cardrulesfile::WriteStages(xml, AStages, separator);
+    cardrulesfile::WriteRules(xml, ARules);
+    // The root stays open: the history and the root's end follow (see below).
     return bytes;
+}
+
+namespace {
+
+const QByteArray kRootEnd = QByteArrayLiteral("</VANTELORSHUHARDCARD>");
+
+QByteArray historyBytes(const cardhistory::THistory &history)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    cardhistory::WriteElement(xml, history);
+    return bytes;
+}
+
+// The card file without its history element: what the content digest of a save covers.
+QByteArray withoutHistory(const QByteArray &file)
+{
+    const QByteArray tag = "<" + cardhistory::ElementName().toLatin1();
+    qsizetype from = 0;
+    while ((from = file.indexOf(tag, from)) >= 0) {
+        const char next = from + tag.size() < file.size() ? file.at(from + tag.size()) : '\0';
+        if (next == ' ' || next == '>' || next == '/')
+            break;
+        from += tag.size();
+    }
+    if (from < 0)
+        return file;
+    const QByteArray close = "</" + cardhistory::ElementName().toLatin1() + ">";
+    qsizetype end = file.indexOf(close, from);
+    if (end >= 0) {
+        end += close.size();
+    } else {
+        end = file.indexOf('>', from);
+        end = end < 0 ? file.size() : end + 1;
+    }
+    return file.left(from) + file.mid(end);
+}
+
+} // namespace
+
+QByteArray TCardDataModule::SaveXMLToBytes() const
+{
+    return ContentBytes(SourceData, PaspData, Stages, Rules, FormatLocale.decimalPoint()) +
+           historyBytes(History) + kRootEnd;
+}
+
+QByteArray TCardDataModule::ContentDigestOf(const TMeasure &ASource, const TCardPasport &APasp,
+                                            const stages::TCardStages &AStages,
+                                            const westgard::TCardRules &ARules) const
+{
+    return cardhistory::ContentDigest(
+        ContentBytes(ASource, APasp, AStages, ARules, FormatLocale.decimalPoint()) + kRootEnd);
+}
+
+QByteArray TCardDataModule::ContentDigestNow() const
+{
+    return ContentDigestOf(SourceData, PaspData, Stages, Rules);
+}
+
+void TCardDataModule::AddHistory(cardhistory::TRecord ARecord, const QByteArray &AContentDigest)
+{
+    ARecord.User = OsUserName();
+    ARecord.Analyst = Settings.AnalystName;
+    History.Append(std::move(ARecord),
+                   AContentDigest.isEmpty() ? ContentDigestNow() : AContentDigest);
+}
+
+void TCardDataModule::StartHistory(cardhistory::TKind AKind, const QString &AFileName)
+{
+    History = {};
+    HistoryVerdict = {};
+    cardhistory::TRecord r;
+    r.Kind = static_cast<int>(AKind);
+    r.New = AFileName.isEmpty() ? QString() : QFileInfo(AFileName).fileName();
+    AddHistory(std::move(r));
 }
 
 bool TCardDataModule::SaveXMLFile(const QString &AFileName, QString *AError)
 {
-    const QByteArray bytes = SaveXMLToBytes();
+    const QByteArray content =
+        ContentBytes(SourceData, PaspData, Stages, Rules, FormatLocale.decimalPoint());
+    // The save is a record of its own, with the digest of what is written; it joins the
+    // history only when the file was written.
+    cardhistory::THistory history = History;
+    const QByteArray digest = cardhistory::ContentDigest(content + kRootEnd);
+    // A card saved with no history at all (made by a tool, or read from an earlier file) begins
+    // one here.
+    if (history.Records.empty() && !history.StartPending) {
+        history.StartPending = true;
+        history.StartContent = digest;
+    }
+    cardhistory::TRecord save;
+    save.Kind = static_cast<int>(cardhistory::TKind::Save);
+    save.New = QFileInfo(AFileName).fileName();
+    save.User = OsUserName();
+    save.Analyst = Settings.AnalystName;
+    history.Append(std::move(save), digest);
+    const QByteArray bytes = content + historyBytes(history) + kRootEnd;
     // A failed save leaves the earlier file whole.
     QString reason;
-    if (safefile::WriteAtomically(AFileName, bytes, &reason))
+    if (safefile::WriteAtomically(AFileName, bytes, &reason)) {
+        History = std::move(history);
         return true;
+    }
     if (AError)
         *AError = QStringLiteral("Ошибка при сохранении файла карты ") + AFileName +
                   QLatin1Char('\n') + reason;
@@ -633,7 +742,9 @@ bool TCardDataModule::LoadXMLFromBytes(const QByteArray &ABytes, const QString &
         return false;
     };
     XmlTree tree;
-    if (const std::optional<QString> reason = parseTree(ABytes, tree))
+    cardhistory::THistory history;
+    bool hasHistory = false;
+    if (const std::optional<QString> reason = parseTree(ABytes, tree, &history, &hasHistory))
         return failed(*reason);
     if (tree.at(tree.root).name != kRoot)
         return failed(QStringLiteral("Нет корневого элемента %1.").arg(kRoot));
@@ -669,6 +780,35 @@ bool TCardDataModule::LoadXMLFromBytes(const QByteArray &ABytes, const QString &
     Stages = std::move(staged);
     StageResult = {};
     Rules = std::move(rules);
+    // The history is checked against the file as read; a card without one starts it with the
+    // content as read at its first record or save.
+    HistoryVerdict = {};
+    if (hasHistory) {
+        HistoryVerdict = history.Verify(cardhistory::ContentDigest(withoutHistory(ABytes)));
+        History = std::move(history);
+        if (!HistoryVerdict.Intact) {
+            cardhistory::TRecord finding;
+            finding.Kind = static_cast<int>(cardhistory::TKind::Finding);
+            std::vector<int> altered;
+            if (HistoryVerdict.BrokenRecord > 0) {
+                QByteArray previous;
+                for (std::size_t k = 0; k < History.Records.size(); ++k) {
+                    if (cardhistory::ChainDigest(previous, History.Records[k]) !=
+                        History.Records[k].Digest)
+                        altered.push_back(static_cast<int>(k) + 1);
+                    previous = History.Records[k].Digest;
+                }
+            }
+            finding.Old = cardhistory::SubGroupList(altered);
+            finding.New = HistoryVerdict.Message;
+            finding.Note = HistoryVerdict.Detail;
+            AddHistory(std::move(finding), cardhistory::ContentDigest(withoutHistory(ABytes)));
+        }
+    } else {
+        History = {};
+        History.StartPending = true;
+        History.StartContent = cardhistory::ContentDigest(ABytes);
+    }
     LinkedLevels.clear();
     LinkedMessages.clear();
     RuleResult = {};

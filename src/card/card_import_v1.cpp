@@ -200,6 +200,7 @@ bool TCardDataModule::ImportOldCardFile(const QString &AFileName, QString *AErro
         return false;
     }
     CardIsAccept = true;
+    StartHistory(cardhistory::TKind::Import, AFileName);
     return true;
 }
 
@@ -211,5 +212,6 @@ bool TCardDataModule::ImportOldCardFromBytes(const QByteArray &ABytes, QString *
         return false;
     }
     CardIsAccept = true;
+    StartHistory(cardhistory::TKind::Import);
     return true;
 }

@@ -77,6 +77,8 @@ QString OverviewStateText(TOverviewState AState)
     switch (AState) {
     case TOverviewState::Error:
         return QStringLiteral("Ошибка");
+    case TOverviewState::ChangedOutside:
+        return QStringLiteral("Изменена вне программы");
     case TOverviewState::Action:
         return QStringLiteral("Вне границ");
     case TOverviewState::SpecialCauses:
@@ -96,6 +98,8 @@ QString OverviewStateKey(TOverviewState AState)
     switch (AState) {
     case TOverviewState::Error:
         return QStringLiteral("error");
+    case TOverviewState::ChangedOutside:
+        return QStringLiteral("changed-outside");
     case TOverviewState::Action:
         return QStringLiteral("action");
     case TOverviewState::SpecialCauses:
@@ -320,6 +324,21 @@ TCardOverview::TEntry &TCardOverview::EntryFor(const QString &ACardFile)
 }
 
 TOverviewRow TCardOverview::RefreshCard(const QString &ACardFile)
+{
+    TOverviewRow row = RefreshCardRow(ACardFile);
+    // A card changed behind the program's back says so before anything its values show.
+    const TEntry &e = EntryFor(ACardFile);
+    if (e.Card && !e.Card->HistoryVerdict.Intact && row.State != TOverviewState::Error) {
+        const QString earlier = row.State != TOverviewState::Normal ? row.Reason : QString();
+        row.State = TOverviewState::ChangedOutside;
+        row.Reason = e.Card->HistoryVerdict.Message;
+        if (!earlier.isEmpty())
+            row.Reason += QStringLiteral("; ") + earlier;
+    }
+    return row;
+}
+
+TOverviewRow TCardOverview::RefreshCardRow(const QString &ACardFile)
 {
     TEntry &e = EntryFor(ACardFile);
     // Size and times of the card file, as the folder test looks at a chromatogram.

@@ -19,6 +19,8 @@
 //                     subgroups take part in the calculation, or no limits could be computed;
 //   "Ошибка"          the card file, or the folder of a card that follows one, cannot be read
 //                     (the reason is given);
+//   "Изменена вне программы"  the card's history does not agree with the card (card_history.h):
+//                     the card or its history was edited outside the program since its last save;
 //   "В норме"         none of these.
 // Rows are ordered worst first in that order ("Ошибка" first), then by parameter and file.
 
@@ -34,6 +36,7 @@
 enum class TOverviewState
 {
     Error,
+    ChangedOutside,
     Action,
     SpecialCauses,
     Warning,
@@ -41,9 +44,10 @@ enum class TOverviewState
     Normal,
 };
 
-// "В норме", "Предупреждение"…
+// "В норме", "Предупреждение", "Изменена вне программы"…
 QString OverviewStateText(TOverviewState AState);
-// A stable key for machines: "error", "action", "special-causes", "warning", "few-data", "normal".
+// A stable key for machines: "error", "changed-outside", "action", "special-causes", "warning",
+// "few-data", "normal".
 QString OverviewStateKey(TOverviewState AState);
 
 struct TOverviewRow
@@ -121,4 +125,5 @@ private:
     std::unique_ptr<TFolderWalk> m_walk;
     std::vector<std::unique_ptr<TEntry>> m_entries;
     TEntry &EntryFor(const QString &ACardFile);
+    TOverviewRow RefreshCardRow(const QString &ACardFile);
 };

@@ -75,8 +75,10 @@ QString TProgramSettings::Read(SettingsStore &AStore)
         {"LastChromDir", Kind::Text, &LastChromDir},
         {"AutoReload", Kind::Boolean, &AutoReload},
         {"AutoCalc", Kind::Boolean, &AutoCalc},
-        // Added later than the seven above, so read after them: a store of an older version
-        // reads as before and gains the two values with their defaults.
+        // The analyst's name of the change history (the latest addition), then the two added
+        // later than the seven above: a store of an older version reads as before and gains
+        // the values it lacks with their defaults.
+        {"AnalystName", Kind::Text, &AnalystName},
         {"CheckSpecialCauses", Kind::Boolean, &CheckSpecialCauses},
         {"SpecialCauseCriteria", Kind::Integer, &SpecialCauseMask},
     };
@@ -149,6 +151,7 @@ void TProgramSettings::Write(SettingsStore &AStore) const
     AStore.WriteString(QStringLiteral("LastChromDir"), LastChromDir);
     AStore.WriteBool(QStringLiteral("AutoReload"), AutoReload);
     AStore.WriteBool(QStringLiteral("AutoCalc"), AutoCalc);
+    AStore.WriteString(QStringLiteral("AnalystName"), AnalystName);
     AStore.WriteBool(QStringLiteral("CheckSpecialCauses"), CheckSpecialCauses);
     AStore.WriteInteger(QStringLiteral("SpecialCauseCriteria"), SpecialCauseMask);
     AStore.WriteString(QStringLiteral("RecentCards"), RecentCards.join(QLatin1Char('\n')));

@@ -29,6 +29,9 @@ struct TProgramSettings
     QStringList RecentCards;
     // Whether switching a subgroup off asks for a reason ("AskExcludeReason", on by default).
     bool AskExcludeReason = true;
+    // The analyst's name the history records beside the login name ("AnalystName"; empty by
+    // default: the login name alone).
+    QString AnalystName;
     // "Обзор карт": the card files and folders it looks over ("OverviewSources", one per line).
     QStringList OverviewSources;
     // Whether the program opens "Обзор карт" when it starts ("OverviewAtStart", off by default).

@@ -12,6 +12,8 @@ QColor OverviewStateColor(TOverviewState AState)
     switch (AState) {
     case TOverviewState::Error:
         return QColor(170, 60, 170);
+    case TOverviewState::ChangedOutside:
+        return QColor(200, 40, 100);
     case TOverviewState::Action:
         return QColor(230, 70, 60);
     case TOverviewState::SpecialCauses:

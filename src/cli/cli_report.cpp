@@ -25,7 +25,8 @@ int runReport(const QStringList &args)
 {
     cli::ParsedArguments parsed;
     int status = cli::ExitOk;
-    if (!cli::parseArguments(QStringLiteral("report"), args, 1, {QStringLiteral("--uncertainty")},
+    if (!cli::parseArguments(QStringLiteral("report"), args, 1,
+                             {QStringLiteral("--uncertainty"), QStringLiteral("--history")},
                              cli::outputOptionNames(), &parsed, &status))
         return status;
     const QString output = cli::outputOption(parsed);
@@ -54,6 +55,7 @@ int runReport(const QStringList &args)
 
     TCardReports reports(card);
     reports.ForceUncertaintyPage = parsed.has(QStringLiteral("--uncertainty"));
+    reports.HistoryAppendix = parsed.has(QStringLiteral("--history"));
     const report::Document doc = reports.PrepareReport();
     if (!exporter.Export(doc, *format, output, &error))
         return cli::fileError(
@@ -65,9 +67,10 @@ int runReport(const QStringList &args)
 const cli::CommandRegistration registration({
     QStringLiteral("report"),
     QStringLiteral("CARD.crd2 -o ОТЧЁТ.pdf|.html|.odt|.xlsx|.xml|.png|.jpg|.bmp|.tif "
-                   "[--uncertainty]"),
+                   "[--uncertainty] [--history]"),
     QStringLiteral("записать отчёт карты в файл; формат по расширению (рисунки: по файлу на "
-                   "страницу; --uncertainty: со страницей неопределённости); код 3, если отчёт "
+                   "страницу; --uncertainty: со страницей неопределённости; --history: с историей "
+                   "изменений); код 3, если отчёт "
                    "записан, но границы не рассчитаны"),
     40,
     runReport,

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -73,6 +74,13 @@ TParamForm::TParamForm(TCardDataModule &ACard, QWidget *AParent) : QDialog(APare
     fields->addWidget(FormatBox, 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("Действие при запуске"), this), 1, 0);
     fields->addWidget(StartBox, 1, 1);
+    AnalystEdit = new QLineEdit(this);
+    AnalystEdit->setObjectName(QStringLiteral("AnalystEdit"));
+    AnalystEdit->setPlaceholderText(QStringLiteral("имя входа в систему"));
+    AnalystEdit->setToolTip(QStringLiteral("Записывается в историю изменений карты рядом с "
+                                           "именем входа в систему"));
+    fields->addWidget(new QLabel(QStringLiteral("Аналитик"), this), 2, 0);
+    fields->addWidget(AnalystEdit, 2, 1);
     fields->setColumnStretch(1, 1);
 
     auto *top = new QVBoxLayout;
@@ -131,6 +139,7 @@ void TParamForm::FormCreate()
     AutoCalcBox->setChecked(m_card.Settings.AutoCalc);
     AutoReloadBox->setChecked(m_card.Settings.AutoReload);
     AskReasonBox->setChecked(m_card.Settings.AskExcludeReason);
+    AnalystEdit->setText(m_card.Settings.AnalystName);
     CheckCausesBox->setChecked(m_card.Settings.CheckSpecialCauses);
     for (int i = 0; i < SpecialCauseCriterionCount; ++i) {
         QCheckBox *box = CauseBoxes[static_cast<std::size_t>(i)];
@@ -149,6 +158,7 @@ void TParamForm::Button1Click()
     m_card.Settings.AutoCalc = AutoCalcBox->isChecked();
     m_card.Settings.AutoReload = AutoReloadBox->isChecked();
     m_card.Settings.AskExcludeReason = AskReasonBox->isChecked();
+    m_card.Settings.AnalystName = AnalystEdit->text().trimmed();
     m_card.Settings.CheckSpecialCauses = CheckCausesBox->isChecked();
     unsigned mask = 0;
     for (int i = 0; i < SpecialCauseCriterionCount; ++i)

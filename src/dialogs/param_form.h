@@ -9,6 +9,7 @@
 #include <array>
 
 class QCheckBox;
+class QLineEdit;
 class QComboBox;
 class QPushButton;
 class TCardDataModule;
@@ -34,6 +35,8 @@ private:
     QCheckBox *AutoCalcBox = nullptr;
     QCheckBox *AutoReloadBox = nullptr;
     QCheckBox *AskReasonBox = nullptr;
+    // "Аналитик": the name the change history records beside the login name.
+    QLineEdit *AnalystEdit = nullptr;
     QCheckBox *CheckCausesBox = nullptr;
     std::array<QCheckBox *, 8> CauseBoxes{}; // criteria "1" … "8"
     QPushButton *Button1 = nullptr;          // "Принять": the settings go to the card module

@@ -5,6 +5,7 @@
 
 #include "card/card_data_module.h"
 #include "card/special_causes.h"
+#include "reports/history_report.h"
 #include "reports/report_forms.h"
 #include "reports/uncertainty_report.h"
 
@@ -320,5 +321,6 @@ Document TCardReports::PrepareCardReport()
     forms::addConclusion(b, QStringLiteral("Заключение"), QStringLiteral("Memo46"),
                          CardReport.ConclusionText, width);
     forms::addUncertaintyPage(b, m_card, width, ForceUncertaintyPage);
+    forms::addHistoryPage(b, m_card, width, HistoryAppendix);
     return b.build();
 }

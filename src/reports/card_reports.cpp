@@ -5,6 +5,7 @@
 #include "card/card_data_module.h"
 #include "chart/chart_image.h"
 #include "reports/export_module.h"
+#include "reports/history_report.h"
 #include "reports/report_forms.h"
 #include "reports/report_preview.h"
 #include "reports/uncertainty_report.h"
@@ -204,6 +205,7 @@ void TCardReports::endShortForm(report::Builder &b, const TReportTemplate &form,
     b.addBand(forms::pictureBand(form.Picture1, ChartWidth, ChartHeight));
     forms::addConclusion(b, QStringLiteral("Заключение:"), memoName, form.ConclusionText, width);
     forms::addUncertaintyPage(b, m_card, width, ForceUncertaintyPage);
+    forms::addHistoryPage(b, m_card, width, HistoryAppendix);
 }
 
 report::Band TCardReports::pageFooter(const report::Variables &vars, double width) const

@@ -95,6 +95,9 @@ public:
     // The uncertainty page even when the card has no uncertainty entries (shewhart-cli report
     // --uncertainty); otherwise the card's entries decide.
     bool ForceUncertaintyPage = false;
+    // The card's change history as the last page (shewhart-cli report --history, the window's
+    // "История изменений в отчёте").
+    bool HistoryAppendix = false;
 
     // Row counts of the three user datasets.
     int SourceSetColumnCount = 6;    // "Исходные данные-измерения"

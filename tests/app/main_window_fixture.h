@@ -95,6 +95,19 @@ struct TWindowFixture
                 ReasonAnswers.pop_front();
                 return true;
             };
+            env.HistoryReasonBox = [this](const QString &why, QString *reason) {
+                HistoryReasonAsked << why;
+                if (HistoryReasonAnswers.empty()) {
+                    *reason = QStringLiteral("проверка");
+                    return true;
+                }
+                const QString answer = HistoryReasonAnswers.front();
+                HistoryReasonAnswers.pop_front();
+                if (answer.isNull())
+                    return false; // cancelled
+                *reason = answer;
+                return true;
+            };
             Main = std::make_unique<TControlMain>(*Card, std::move(env));
         }
         return *Main;
@@ -125,6 +138,10 @@ struct TWindowFixture
     QList<int> ReasonAsked;
     std::deque<QString> ReasonAnswers;
     bool ReasonDontAsk = false;
+    // The reason question of the change history: what it named, and the answers in turn (none
+    // left: "проверка"; a null text: cancelled).
+    QStringList HistoryReasonAsked;
+    std::deque<QString> HistoryReasonAnswers;
     // Run while the question is open (as a timer tick would be).
     std::function<void()> WhileAsked;
     std::unique_ptr<TControlMain> Main;

@@ -73,6 +73,24 @@ QStringList elementPaths(const QByteArray &bytes)
     return xml.hasError() ? QStringList{xml.errorString()} : paths;
 }
 
+// The file without its change history (the one element the program adds at every save), and
+// the kinds of the records it held.
+QByteArray withoutHistory(const QByteArray &bytes, QStringList *kinds = nullptr)
+{
+    const qsizetype from = bytes.indexOf("<HISTORY");
+    const qsizetype to = bytes.indexOf("</HISTORY>");
+    if (from < 0 || to < from)
+        return bytes;
+    if (kinds) {
+        QXmlStreamReader xml(bytes.mid(from, to + 10 - from));
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"r")
+                *kinds << xml.attributes().value(QLatin1String("k")).toString();
+        }
+    }
+    return bytes.left(from) + bytes.mid(to + 10);
+}
+
 QStringList menuTexts(const QMenu *menu)
 {
     QStringList texts;
@@ -396,11 +414,14 @@ private slots:
             QVERIFY(f->Window().SourceGrid()->RowTipText(i).isEmpty());
         }
         QVERIFY(f->Window().SourceGrid()->RowChecked(2));
-        // Saved again untouched, it is the same file byte for byte.
+        // Saved again untouched, it is the same file byte for byte, with the change history it
+        // begins: "история начата" and the save.
         const QString again = path(QStringLiteral("again.crd2"));
         f->Dialogs.Answers.push_back({again});
         f->Window().SaveAsAction->trigger();
-        QCOMPARE(testutil::readFile(again), QByteArray(OldCardFile));
+        QStringList kinds;
+        QCOMPARE(withoutHistory(testutil::readFile(again), &kinds), QByteArray(OldCardFile));
+        QCOMPARE(kinds, (QStringList{QStringLiteral("2"), QStringLiteral("16")}));
     }
 
     void cardFileWithNotesHoldsTheFormatTree()
@@ -423,7 +444,15 @@ private slots:
         expected.insert(afterValues, QStringLiteral("HEADER/SubGroup3/ExcludeTime"));
         expected.insert(afterValues, QStringLiteral("HEADER/SubGroup3/ExcludeUser"));
         expected.insert(afterValues, QStringLiteral("HEADER/SubGroup3/ExcludeReason"));
-        const QByteArray bytes = testutil::readFile(saved);
+        // The change history closes the root: its start, the switch-off and the save.
+        QStringList kinds;
+        const QByteArray file = testutil::readFile(saved);
+        const QByteArray bytes = withoutHistory(file, &kinds);
+        QCOMPARE(kinds,
+                 (QStringList{QStringLiteral("2"), QStringLiteral("6"), QStringLiteral("16")}));
+        const QStringList history{QStringLiteral("HISTORY"), QStringLiteral("HISTORY/r"),
+                                  QStringLiteral("HISTORY/r"), QStringLiteral("HISTORY/r")};
+        QCOMPARE(elementPaths(file), expected + history);
         QCOMPARE(elementPaths(bytes), expected);
         // Subgroup 3's Exclude now reads true, the rest of the file is as it was.
         QByteArray restored = bytes;

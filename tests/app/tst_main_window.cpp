@@ -178,12 +178,13 @@ private slots:
                  QStringLiteral("NewCardAction SetCardTypeAction OpenCardAction SaveCardAction "
                                 "SaveAsAction ImportAction RecentCardsMenu OverviewAction | N18 | "
                                 "PreviewAction "
-                                "PrintAction | CloseAction"));
+                                "PrintAction ReportHistoryAction | CloseAction"));
         QCOMPARE(menus[0]->menu()->actions()[6]->text(), QStringLiteral("Недавние карты"));
         QCOMPARE(menus[0]->menu()->actions()[7]->text(), QStringLiteral("Обзор карт…"));
         QCOMPARE(menus[0]->menu()->actions()[9]->text(), QStringLiteral("Настройки"));
         QCOMPARE(actionNames(menus[1]->menu()->actions()).join(u' '),
-                 QStringLiteral("UndoAction RedoAction | PasteConcAction CopyConcAction "
+                 QStringLiteral("UndoAction RedoAction | HistoryAction | PasteConcAction "
+                                "CopyConcAction "
                                 "ConcFromChromAction ClearSelectAction"));
         QCOMPARE(actionNames(menus[2]->menu()->actions()).join(u' '),
                  QStringLiteral("CalcAction AutoLoadAction | UncertaintyAction | RulesAction "

@@ -39,6 +39,21 @@ bool writeChrom(const QString &APath, double AConc, double AHours, const QString
 
 } // namespace
 
+namespace {
+
+// The card file without its change history element; a file cut inside the history is kept
+// whole, so that it matches no complete card.
+QByteArray withoutHistory(const QByteArray &bytes)
+{
+    const qsizetype from = bytes.indexOf("<HISTORY");
+    const qsizetype to = bytes.indexOf("</HISTORY>");
+    if (from < 0 || to < from)
+        return bytes;
+    return bytes.left(from) + bytes.mid(to + 10);
+}
+
+} // namespace
+
 class TestCliFill : public QObject
 {
     Q_OBJECT
@@ -362,8 +377,10 @@ void TestCliFill::killedFillLeavesTheOldOrTheNewCard()
         QVERIFY(p.waitForFinished(60000));
         if (p.exitStatus() == QProcess::CrashExit)
             ++killedMidway;
-        const QByteArray now = testutil::readFile(out);
-        QVERIFY2(now == whole.at(0) || now == whole.at(1),
+        // Each save records its time in the card's history: the card apart from the history
+        // is one of the two whole cards, and the history is whole too.
+        const QByteArray now = withoutHistory(testutil::readFile(out));
+        QVERIFY2(now == withoutHistory(whole.at(0)) || now == withoutHistory(whole.at(1)),
                  qPrintable(QStringLiteral("run %1: %2 bytes").arg(i).arg(now.size())));
         // At most the one file of the run just killed lies beside the card.
         QVERIFY(QDir(outDir).entryList(QDir::Files | QDir::Hidden).size() <= 2);

@@ -1,0 +1,573 @@
+#include "card/card_history.h"
+
+#include "card/number_text.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace cardhistory {
+
+namespace {
+
+constexpr auto kBase64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
+// More records than a card could gather in decades of daily use: the rest is not kept.
+constexpr std::size_t kMaxRecords = 2000000;
+
+QString numberText(double value)
+{
+    return IsNoValue(value) ? QString() : GeneralNumberText(value, QStringLiteral("."));
+}
+
+// A value of a cell as the record keeps it: the number, and the chromatogram it came from.
+QString cellText(const TSubGroupData &sub, int j)
+{
+    QString text = numberText(sub.Source[j]);
+    if (!sub.SourceFileNames[j].isEmpty() && !sub.SourceByHand[j])
+        text +=
+            QStringLiteral(" [") + QFileInfo(sub.SourceFileNames[j]).fileName() + QLatin1Char(']');
+    return text;
+}
+
+bool sameCell(const TSubGroupData &a, const TSubGroupData &b, int j)
+{
+    return SameValue(a.Source[j], b.Source[j]) && a.SourceFileNames[j] == b.SourceFileNames[j] &&
+           a.SourceByHand[j] == b.SourceByHand[j] && a.SourceDateTime[j] == b.SourceDateTime[j];
+}
+
+QString standardText(const TMeasure &m)
+{
+    if (!m.StandartYes)
+        return QStringLiteral("нет");
+    return QStringLiteral("X0=%1; R0=%2; S0=%3%4")
+        .arg(numberText(m.Standart_X), numberText(m.Standart_R), numberText(m.Standart_S),
+             m.RInPercent ? QStringLiteral("; R в %") : QString());
+}
+
+QString rangeText(const TMeasure &m)
+{
+    if (!m.StandartWithDiapason)
+        return QStringLiteral("нет");
+    return QStringLiteral("%1-%2").arg(m.StartStandartDiapason).arg(m.EndStandartDiapason);
+}
+
+struct TPaspField
+{
+    const char *name;
+    QString TCardPasport::*field;
+};
+
+QString joined(const QStringList &parts)
+{
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+QList<TKind> AllKinds()
+{
+    QList<TKind> kinds;
+    for (int code = 1; code <= static_cast<int>(TKind::Other); ++code)
+        kinds << static_cast<TKind>(code);
+    return kinds;
+}
+
+QString KindText(int ACode)
+{
+    switch (static_cast<TKind>(ACode)) {
+    case TKind::Created:
+        return QStringLiteral("создание карты");
+    case TKind::Started:
+        return QStringLiteral("история начата");
+    case TKind::Value:
+        return QStringLiteral("ввод значения");
+    case TKind::Pasted:
+        return QStringLiteral("вставка значений");
+    case TKind::Cleared:
+        return QStringLiteral("удаление значений");
+    case TKind::SubGroupOff:
+        return QStringLiteral("выключение подгруппы");
+    case TKind::SubGroupOn:
+        return QStringLiteral("включение подгруппы");
+    case TKind::Passport:
+        return QStringLiteral("параметры карты");
+    case TKind::Standard:
+        return QStringLiteral("стандартные значения");
+    case TKind::Range:
+        return QStringLiteral("диапазон стандартных значений");
+    case TKind::Conclusion:
+        return QStringLiteral("заключение");
+    case TKind::Fill:
+        return QStringLiteral("заполнение из хроматограмм");
+    case TKind::Import:
+        return QStringLiteral("импорт карты старого формата");
+    case TKind::Undo:
+        return QStringLiteral("отмена");
+    case TKind::Redo:
+        return QStringLiteral("повтор");
+    case TKind::Save:
+        return QStringLiteral("сохранение");
+    case TKind::Finding:
+        return QStringLiteral("изменена вне программы");
+    case TKind::Rules:
+        return QStringLiteral("правила и этапы");
+    case TKind::Other:
+        return QStringLiteral("изменение карты");
+    }
+    return QStringLiteral("запись вида %1").arg(ACode);
+}
+
+bool TRecord::TouchesSubGroup(int ASubGroup) const
+{
+    if (SubGroups.isEmpty())
+        return false;
+    const std::vector<int> list = ParseSubGroupList(SubGroups);
+    return std::find(list.begin(), list.end(), ASubGroup) != list.end();
+}
+
+QByteArray ContentDigest(const QByteArray &AContent)
+{
+    return QCryptographicHash::hash(AContent, QCryptographicHash::Sha256).left(16);
+}
+
+QByteArray ChainDigest(const QByteArray &APrevious, const TRecord &ARecord)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(APrevious);
+    const char sep = '\x1f';
+    const auto add = [&](const QString &text) {
+        hash.addData(text.toUtf8());
+        hash.addData(QByteArrayView(&sep, 1));
+    };
+    add(QString::number(ARecord.Time));
+    add(ARecord.User);
+    add(ARecord.Analyst);
+    add(QString::number(ARecord.Kind));
+    add(ARecord.SubGroups);
+    add(QString::number(ARecord.Position));
+    add(ARecord.Old);
+    add(ARecord.New);
+    add(ARecord.Reason);
+    add(ARecord.Note);
+    hash.addData(ARecord.Content);
+    return hash.result();
+}
+
+QString CleanText(const QString &AText)
+{
+    QString out;
+    out.reserve(AText.size());
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < AText.size() && AText.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += AText.at(++i);
+        } else if (c.isSurrogate() || (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE ||
+                   u == 0xFFFF) {
+            continue;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void THistory::Append(TRecord ARecord, const QByteArray &AContentDigest)
+{
+    if (Records.size() >= kMaxRecords)
+        return;
+    if (ARecord.Time == 0)
+        ARecord.Time = QDateTime::currentSecsSinceEpoch();
+    if (StartPending) {
+        StartPending = false;
+        TRecord start;
+        start.Time = StartTime != 0 ? StartTime : ARecord.Time;
+        start.User = ARecord.User;
+        start.Analyst = ARecord.Analyst;
+        start.Kind = static_cast<int>(TKind::Started);
+        Append(std::move(start), StartContent);
+    }
+    for (QString *text : {&ARecord.User, &ARecord.Analyst, &ARecord.SubGroups, &ARecord.Old,
+                          &ARecord.New, &ARecord.Reason, &ARecord.Note})
+        *text = CleanText(*text);
+    ARecord.Content = AContentDigest;
+    ARecord.Digest = ChainDigest(Records.empty() ? QByteArray() : Records.back().Digest, ARecord);
+    Records.push_back(std::move(ARecord));
+}
+
+void THistory::UpdateLast(const QString &ANew, const QByteArray &AContentDigest)
+{
+    if (Records.empty())
+        return;
+    TRecord &last = Records.back();
+    last.New = CleanText(ANew);
+    last.Content = AContentDigest;
+    last.Digest =
+        ChainDigest(Records.size() > 1 ? Records[Records.size() - 2].Digest : QByteArray(), last);
+}
+
+TVerdict THistory::Verify(const QByteArray &AContentDigest) const
+{
+    TVerdict v;
+    if (Records.empty())
+        return v;
+    // Each record against the digest stored before it, so that every altered record is found,
+    // not only the first.
+    std::vector<int> broken;
+    QByteArray previous;
+    for (std::size_t k = 0; k < Records.size(); ++k) {
+        if (ChainDigest(previous, Records[k]) != Records[k].Digest)
+            broken.push_back(static_cast<int>(k) + 1);
+        previous = Records[k].Digest;
+    }
+    // A finding of the program names the records it found altered: those are known already.
+    QSet<int> known;
+    for (const TRecord &r : Records) {
+        if (r.kind() == TKind::Finding) {
+            for (int n : ParseSubGroupList(r.Old))
+                known.insert(n);
+        }
+    }
+    int first = 0;
+    for (int n : broken) {
+        if (!known.contains(n)) {
+            first = n;
+            break;
+        }
+    }
+    if (first == 0 && Records.back().Content == AContentDigest)
+        return v;
+    v.Intact = false;
+    v.BrokenRecord = first;
+    v.AfterRecord = first > 0 ? first - 1 : static_cast<int>(Records.size());
+    v.AfterTime = v.AfterRecord > 0 ? Records[static_cast<std::size_t>(v.AfterRecord - 1)].Time : 0;
+    if (v.AfterRecord > 0)
+        v.Message = QStringLiteral("Карта изменена вне программы после записи %1 от %2")
+                        .arg(v.AfterRecord)
+                        .arg(LocalTimeText(v.AfterTime));
+    else
+        v.Message = QStringLiteral("Карта изменена вне программы: первая запись истории "
+                                   "изменена");
+    if (first > 0) {
+        QStringList names;
+        for (int n : broken) {
+            if (!known.contains(n))
+                names << QString::number(n);
+        }
+        const TRecord &r = Records[static_cast<std::size_t>(first - 1)];
+        v.Detail = QStringLiteral("Запись %1 (%2) не совпадает со своей контрольной суммой")
+                       .arg(first)
+                       .arg(KindText(r.Kind));
+        if (names.size() > 1)
+            v.Detail +=
+                QStringLiteral("; изменённые записи: %1").arg(names.join(QStringLiteral(", ")));
+        v.Detail += QLatin1Char('.');
+    } else {
+        v.Detail = QStringLiteral("Содержимое карты не совпадает с записанным при последнем "
+                                  "сохранении.");
+    }
+    return v;
+}
+
+QString ElementName()
+{
+    return QStringLiteral("HISTORY");
+}
+
+void WriteElement(QXmlStreamWriter &AXml, const THistory &AHistory)
+{
+    if (AHistory.Records.empty())
+        return;
+    AXml.writeStartElement(ElementName());
+    AXml.writeAttribute(QStringLiteral("v"), QStringLiteral("1"));
+    for (const TRecord &r : AHistory.Records) {
+        AXml.writeEmptyElement(QStringLiteral("r"));
+        const auto text = [&](const char *name, const QString &value) {
+            if (!value.isEmpty())
+                AXml.writeAttribute(QLatin1String(name), value);
+        };
+        AXml.writeAttribute(QStringLiteral("t"), QString::number(r.Time));
+        text("u", r.User);
+        text("a", r.Analyst);
+        AXml.writeAttribute(QStringLiteral("k"), QString::number(r.Kind));
+        text("g", r.SubGroups);
+        if (r.Position != 0)
+            AXml.writeAttribute(QStringLiteral("p"), QString::number(r.Position));
+        text("o", r.Old);
+        text("n", r.New);
+        text("w", r.Reason);
+        text("d", r.Note);
+        AXml.writeAttribute(QStringLiteral("c"), QString::fromLatin1(r.Content.toBase64(kBase64)));
+        AXml.writeAttribute(QStringLiteral("h"), QString::fromLatin1(r.Digest.toBase64(kBase64)));
+    }
+    AXml.writeEndElement();
+}
+
+void ReadElement(QXmlStreamReader &AXml, THistory &AHistory)
+{
+    AHistory = {};
+    int depth = 1;
+    while (depth > 0 && !AXml.atEnd()) {
+        switch (AXml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            if (depth != 2 || AXml.name() != QLatin1String("r") ||
+                AHistory.Records.size() >= kMaxRecords)
+                break;
+            const QXmlStreamAttributes a = AXml.attributes();
+            TRecord r;
+            r.Time = a.value(QLatin1String("t")).toLongLong();
+            r.User = a.value(QLatin1String("u")).toString();
+            r.Analyst = a.value(QLatin1String("a")).toString();
+            r.Kind = a.value(QLatin1String("k")).toInt();
+            r.SubGroups = a.value(QLatin1String("g")).toString();
+            r.Position = a.value(QLatin1String("p")).toInt();
+            r.Old = a.value(QLatin1String("o")).toString();
+            r.New = a.value(QLatin1String("n")).toString();
+            r.Reason = a.value(QLatin1String("w")).toString();
+            r.Note = a.value(QLatin1String("d")).toString();
+            r.Content = QByteArray::fromBase64(a.value(QLatin1String("c")).toLatin1(), kBase64);
+            r.Digest = QByteArray::fromBase64(a.value(QLatin1String("h")).toLatin1(), kBase64);
+            AHistory.Records.push_back(std::move(r));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+QString LocalTimeText(qint64 ATime)
+{
+    return QDateTime::fromSecsSinceEpoch(ATime).toLocalTime().toString(
+        QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+QString SubGroupList(const std::vector<int> &ASubGroups)
+{
+    QStringList parts;
+    std::size_t k = 0;
+    while (k < ASubGroups.size()) {
+        std::size_t e = k;
+        while (e + 1 < ASubGroups.size() && ASubGroups[e + 1] == ASubGroups[e] + 1)
+            ++e;
+        parts << (e > k ? QStringLiteral("%1-%2").arg(ASubGroups[k]).arg(ASubGroups[e])
+                        : QString::number(ASubGroups[k]));
+        k = e + 1;
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+std::vector<int> ParseSubGroupList(const QString &AText)
+{
+    std::vector<int> out;
+    for (const QString &part : AText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype dash = part.indexOf(QLatin1Char('-'));
+        bool ok1 = false;
+        bool ok2 = false;
+        const int from = (dash < 0 ? part : part.left(dash)).trimmed().toInt(&ok1);
+        const int to = dash < 0 ? from : part.mid(dash + 1).trimmed().toInt(&ok2);
+        if (!ok1 || (dash >= 0 && !ok2) || to < from || to - from > MaxSubGroups * 10)
+            continue;
+        for (int n = from; n <= to; ++n)
+            out.push_back(n);
+    }
+    return out;
+}
+
+TEdit DescribeEdit(TKind AHint, const TMeasure &ABefore, const TCardPasport &APaspBefore,
+                   const TMeasure &AAfter, const TCardPasport &APaspAfter)
+{
+    TEdit e;
+    TRecord &r = e.Record;
+    // What changed, part by part.
+    const bool standard =
+        ABefore.StandartYes != AAfter.StandartYes || ABefore.Standart_X != AAfter.Standart_X ||
+        ABefore.Standart_R != AAfter.Standart_R || ABefore.Standart_S != AAfter.Standart_S ||
+        ABefore.RInPercent != AAfter.RInPercent;
+    const bool range = ABefore.StandartWithDiapason != AAfter.StandartWithDiapason ||
+                       ABefore.StartStandartDiapason != AAfter.StartStandartDiapason ||
+                       ABefore.EndStandartDiapason != AAfter.EndStandartDiapason;
+    const bool sizes = ABefore.CardType != AAfter.CardType ||
+                       ABefore.SubGroupCount != AAfter.SubGroupCount ||
+                       ABefore.SubGroupCountUser != AAfter.SubGroupCountUser ||
+                       ABefore.MeasureCount != AAfter.MeasureCount;
+    std::vector<int> switchedOff, switchedOn, valueRows;
+    struct TCell
+    {
+        int Row, Col;
+    };
+    std::vector<TCell> cells;
+    bool chromValueReplaced = false;
+    bool allCleared = true;
+    QStringList filesRemoved, filesAdded;
+    const int rows = std::max({ABefore.SubGroupCount, AAfter.SubGroupCount, 0});
+    const int cols =
+        std::clamp(std::max(ABefore.MeasureCount, AAfter.MeasureCount), 0, MaxMeasures);
+    for (int i = 1; i <= std::min(rows, MaxSubGroups); ++i) {
+        const TSubGroupData &b = ABefore.Data[i];
+        const TSubGroupData &a = AAfter.Data[i];
+        if (b.Exclude != a.Exclude)
+            (a.Exclude ? switchedOff : switchedOn).push_back(i);
+        bool rowChanged = false;
+        for (int j = 1; j <= cols; ++j) {
+            if (sameCell(b, a, j))
+                continue;
+            rowChanged = true;
+            cells.push_back({i, j});
+            if (!IsNoValue(a.Source[j]))
+                allCleared = false;
+            const bool fromChrom = !b.SourceFileNames[j].isEmpty() && !b.SourceByHand[j];
+            if (fromChrom && (!SameValue(a.Source[j], b.Source[j]) || a.SourceByHand[j] ||
+                              a.SourceFileNames[j] != b.SourceFileNames[j]))
+                chromValueReplaced = true;
+            if (b.SourceFileNames[j] != a.SourceFileNames[j]) {
+                if (!b.SourceFileNames[j].isEmpty())
+                    filesRemoved << QFileInfo(b.SourceFileNames[j]).fileName();
+                if (!a.SourceFileNames[j].isEmpty())
+                    filesAdded << QFileInfo(a.SourceFileNames[j]).fileName();
+            }
+        }
+        if (rowChanged)
+            valueRows.push_back(i);
+    }
+    // A file that moved from one cell to another was neither added nor removed.
+    for (qsizetype k = filesRemoved.size() - 1; k >= 0; --k) {
+        if (filesAdded.removeOne(filesRemoved.at(k)))
+            filesRemoved.removeAt(k);
+    }
+
+    TKind kind = AHint;
+    const bool fixedKind = AHint == TKind::Fill || AHint == TKind::Import ||
+                           AHint == TKind::Created || AHint == TKind::Undo ||
+                           AHint == TKind::Redo || AHint == TKind::Rules;
+    if (!fixedKind) {
+        if (standard)
+            kind = TKind::Standard;
+        else if (range)
+            kind = TKind::Range;
+        else if (!switchedOff.empty() && switchedOn.empty() && cells.empty())
+            kind = TKind::SubGroupOff;
+        else if (!switchedOn.empty() && switchedOff.empty() && cells.empty())
+            kind = TKind::SubGroupOn;
+        else if (!cells.empty() && !sizes && APaspBefore == APaspAfter) {
+            if (allCleared)
+                kind = TKind::Cleared;
+            else if (AHint != TKind::Pasted)
+                kind = cells.size() > 1 ? TKind::Pasted : TKind::Value;
+        } else if (sizes || !(APaspBefore == APaspAfter)) {
+            TCardPasport onlyResult = APaspBefore;
+            onlyResult.Result = APaspAfter.Result;
+            kind = !sizes && onlyResult == APaspAfter ? TKind::Conclusion : TKind::Passport;
+        } else {
+            kind = TKind::Other;
+        }
+    }
+    r.Kind = static_cast<int>(kind);
+
+    switch (kind) {
+    case TKind::Standard:
+        r.Old = standardText(ABefore);
+        r.New = standardText(AAfter);
+        break;
+    case TKind::Range:
+        r.Old = rangeText(ABefore);
+        r.New = rangeText(AAfter);
+        break;
+    case TKind::SubGroupOff:
+    case TKind::SubGroupOn:
+        r.SubGroups = SubGroupList(kind == TKind::SubGroupOff ? switchedOff : switchedOn);
+        r.Old = kind == TKind::SubGroupOff ? QStringLiteral("вкл") : QStringLiteral("выкл");
+        r.New = kind == TKind::SubGroupOff ? QStringLiteral("выкл") : QStringLiteral("вкл");
+        break;
+    case TKind::Conclusion:
+        r.Old = APaspBefore.Result;
+        r.New = APaspAfter.Result;
+        break;
+    case TKind::Passport: {
+        static const TPaspField fields[] = {
+            {"Параметр", &TCardPasport::PaspParametr},
+            {"Лаборатория", &TCardPasport::PaspLaboratory},
+            {"Методика", &TCardPasport::PaspMethod},
+            {"Оператор", &TCardPasport::PaspOperator},
+            {"Метрологические характеристики", &TCardPasport::PaspMetrika},
+            {"Влияющие факторы", &TCardPasport::PaspChangeFactors},
+            {"Период", &TCardPasport::PaspPeriod},
+            {"Компонент", &TCardPasport::CompName},
+            {"Папка хроматограмм", &TCardPasport::ChromDir},
+            {"Заключение", &TCardPasport::Result},
+        };
+        QStringList names, olds, news;
+        for (const TPaspField &f : fields) {
+            if (APaspBefore.*(f.field) == APaspAfter.*(f.field))
+                continue;
+            names << QString::fromUtf8(f.name);
+            olds << APaspBefore.*(f.field);
+            news << APaspAfter.*(f.field);
+        }
+        if (sizes) {
+            names << QStringLiteral("Размер карты");
+            olds << QStringLiteral("%1×%2").arg(ABefore.SubGroupCount).arg(ABefore.MeasureCount);
+            news << QStringLiteral("%1×%2").arg(AAfter.SubGroupCount).arg(AAfter.MeasureCount);
+        }
+        r.Note = names.join(QStringLiteral(", "));
+        r.Old = joined(olds);
+        r.New = joined(news);
+        break;
+    }
+    case TKind::Fill:
+        r.SubGroups = SubGroupList(valueRows);
+        r.Old = joined(filesRemoved);
+        r.New = joined(filesAdded);
+        break;
+    default:
+        r.SubGroups = SubGroupList(valueRows);
+        if (cells.size() == 1) {
+            r.Position = cells.front().Col;
+            r.Old = cellText(ABefore.Data[cells.front().Row], cells.front().Col);
+            r.New = cellText(AAfter.Data[cells.front().Row], cells.front().Col);
+        } else {
+            QStringList olds, news;
+            for (const TCell &c : cells) {
+                const QString at = QStringLiteral("%1.%2=").arg(c.Row).arg(c.Col);
+                olds << at + cellText(ABefore.Data[c.Row], c.Col);
+                news << at + cellText(AAfter.Data[c.Row], c.Col);
+            }
+            r.Old = joined(olds);
+            r.New = joined(news);
+        }
+        break;
+    }
+
+    if (!fixedKind) {
+        if (standard) {
+            e.NeedsReason = true;
+            e.NeedsReasonWhy = QStringLiteral("Изменены стандартные значения.");
+        } else if (range) {
+            e.NeedsReason = true;
+            e.NeedsReasonWhy = QStringLiteral("Изменён диапазон стандартных значений.");
+        } else if (!switchedOff.empty() || !switchedOn.empty()) {
+            e.NeedsReason = true;
+            e.NeedsReasonWhy =
+                !switchedOff.empty()
+                    ? QStringLiteral("Подгруппа %1 выключается.").arg(SubGroupList(switchedOff))
+                    : QStringLiteral("Подгруппа %1 включается.").arg(SubGroupList(switchedOn));
+        } else if (chromValueReplaced) {
+            e.NeedsReason = true;
+            e.NeedsReasonWhy = QStringLiteral("Заменяется или удаляется значение, полученное из "
+                                              "хроматограммы.");
+        }
+    }
+    return e;
+}
+
+} // namespace cardhistory

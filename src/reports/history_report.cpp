@@ -1,0 +1,57 @@
+#include "reports/history_report.h"
+
+#include "card/card_data_module.h"
+#include "reports/report_forms.h"
+
+namespace report::forms {
+
+void addHistoryPage(Builder &b, const TCardDataModule &card, double width, bool wanted)
+{
+    const std::vector<cardhistory::TRecord> &records = card.History.Records;
+    if (!wanted || records.empty())
+        return;
+    b.addPageBreak();
+    b.addBand(heading(QStringLiteral("HistoryHeader"), QStringLiteral("История изменений карты"),
+                      width, Style::TopicHeader),
+              true);
+    if (!card.HistoryVerdict.Intact)
+        b.addBand(
+            heading(QStringLiteral("HistoryFinding"),
+                    card.HistoryVerdict.Message + QStringLiteral(". ") + card.HistoryVerdict.Detail,
+                    width));
+    // №, time, who, what, subgroup, old, new, reason: shares of the page's width.
+    const double shares[] = {0.05, 0.13, 0.12, 0.16, 0.08, 0.16, 0.14, 0.16};
+    constexpr int count = 8;
+    double widths[count];
+    for (int i = 0; i < count; ++i)
+        widths[i] = width * shares[i];
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("History_%1").arg(i);
+    constexpr int fontPx = 10;
+    b.beginTable(
+        columnsRow(QStringLiteral("HistoryColumns"), widths, count, names,
+                   {QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Кто"),
+                    QStringLiteral("Что"), QStringLiteral("Подгр."), QStringLiteral("Было"),
+                    QStringLiteral("Стало"), QStringLiteral("Причина")},
+                   Style::ValueHeader, fontPx));
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const cardhistory::TRecord &r = records[k];
+        QString who = r.User;
+        if (!r.Analyst.isEmpty())
+            who = r.Analyst + QStringLiteral(" (") + r.User + QLatin1Char(')');
+        QString what = cardhistory::KindText(r.Kind);
+        if (!r.Note.isEmpty())
+            what += QStringLiteral(": ") + r.Note;
+        QString where = r.SubGroups;
+        if (r.Position > 0)
+            where += QLatin1Char('/') + QString::number(r.Position);
+        b.addBand(columnsRow(QStringLiteral("HistoryRow"), widths, count, names,
+                             {QString::number(k + 1), cardhistory::LocalTimeText(r.Time), who, what,
+                              where, r.Old, r.New, r.Reason},
+                             Style::Value, fontPx));
+    }
+    b.endTable();
+}
+
+} // namespace report::forms

@@ -1,0 +1,537 @@
+// The card's change history: records of every kind through the card file, the digest chain
+// that finds a card or history edited outside the program, old cards, and what an edit says.
+
+#include "card/card_data_module.h"
+#include "card/card_history.h"
+#include "fixtures/card_module.h"
+#include "test_common.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+using cardhistory::TKind;
+using cardhistory::TRecord;
+
+Q_DECLARE_METATYPE(cardhistory::TKind)
+
+namespace {
+
+// A card module writing numbers with the point, whatever the locale of the run.
+std::unique_ptr<TCardDataModule> cardModule(const QTemporaryDir &dir)
+{
+    auto m = fixtures::cardModuleIn(dir);
+    m->FormatLocale = QLocale::c();
+    return m;
+}
+
+// A small card of three subgroups of two values from chromatograms.
+void fillCard(TCardDataModule &m)
+{
+    m.ResetCard();
+    TMeasure &s = m.SourceData;
+    s.CardType = TCardType::cardttypeX;
+    s.SubGroupCount = s.SubGroupCountUser = 3;
+    s.MeasureCount = 2;
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 2; ++j) {
+            s.Data[i].Source[j] = 10 + i + j / 10.0;
+            s.Data[i].SourceFileNames[j] = QStringLiteral("/data/run%1-%2.chr").arg(i).arg(j);
+            s.Data[i].SourceDateTime[j] = 45000 + i;
+        }
+    }
+    m.PaspData.PaspParametr = QStringLiteral("Метанол");
+    m.CardIsAccept = true;
+}
+
+QByteArray readAll(const QString &name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeAll(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+void compareRecords(const TRecord &a, const TRecord &b)
+{
+    QCOMPARE(a.Time, b.Time);
+    QCOMPARE(a.User, b.User);
+    QCOMPARE(a.Analyst, b.Analyst);
+    QCOMPARE(a.Kind, b.Kind);
+    QCOMPARE(a.SubGroups, b.SubGroups);
+    QCOMPARE(a.Position, b.Position);
+    QCOMPARE(a.Old, b.Old);
+    QCOMPARE(a.New, b.New);
+    QCOMPARE(a.Reason, b.Reason);
+    QCOMPARE(a.Note, b.Note);
+    QCOMPARE(a.Content, b.Content);
+    QCOMPARE(a.Digest, b.Digest);
+}
+
+} // namespace
+
+class TestCardHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripEveryKind_data();
+    void roundTripEveryKind();
+    void kindCodesAreFixed();
+    void describeEdit_data();
+    void describeEdit();
+    void changeOutsideFound_data();
+    void changeOutsideFound();
+    void findingIsKeptAndChainGoesOn();
+    void oldCardStartsHistoryAtFirstSave();
+    void plainReaderSeesTheCardAlone();
+    void failedSaveAddsNoRecord();
+    void mergedEditKeepsChain();
+    void subGroupList_data();
+    void subGroupList();
+    void compactRecords();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCardHistory::roundTripEveryKind_data()
+{
+    QTest::addColumn<TKind>("kind");
+    for (TKind kind : cardhistory::AllKinds())
+        QTest::newRow(qPrintable(cardhistory::KindText(static_cast<int>(kind)))) << kind;
+}
+
+void TestCardHistory::roundTripEveryKind()
+{
+    QFETCH(TKind, kind);
+    auto m = cardModule(m_dir);
+    fillCard(*m);
+    m->Settings.AnalystName = QStringLiteral("Иванова А. П.");
+    TRecord r;
+    r.Kind = static_cast<int>(kind);
+    r.SubGroups = QStringLiteral("2-3,7");
+    r.Position = 2;
+    r.Old = QStringLiteral("10.2 [run2-2.chr]");
+    r.New = QStringLiteral("<12,5> & \"кавычки\"\tтаб");
+    r.Reason = QStringLiteral("Повтор анализа:\nпроба разлита\r\nвторая строка");
+    r.Note = QStringLiteral("Заключение");
+    m->AddHistory(r);
+    const QString name = m_dir.filePath(QStringLiteral("kind%1.crd2").arg(int(kind)));
+    QString error;
+    QVERIFY2(m->SaveXMLFile(name, &error), qPrintable(error));
+    QCOMPARE(m->History.Records.size(), std::size_t(2)); // the record and the save
+
+    auto loaded = cardModule(m_dir);
+    QVERIFY2(loaded->LoadXMLFile(name, &error), qPrintable(error));
+    QVERIFY2(loaded->HistoryVerdict.Intact, qPrintable(loaded->HistoryVerdict.Detail));
+    QCOMPARE(loaded->History.Records.size(), std::size_t(2));
+    for (std::size_t k = 0; k < 2; ++k)
+        compareRecords(loaded->History.Records[k], m->History.Records[k]);
+    const TRecord &first = loaded->History.Records[0];
+    QCOMPARE(first.kind(), kind);
+    QCOMPARE(first.Analyst, QStringLiteral("Иванова А. П."));
+    QCOMPARE(first.User, TCardDataModule::OsUserName());
+    QVERIFY(first.Time > 0);
+    // The carriage return cannot be carried by an attribute unchanged: it is left out before
+    // the digest, so that what is digested is what is read.
+    QCOMPARE(first.Reason, QStringLiteral("Повтор анализа:\nпроба разлита\nвторая строка"));
+    QCOMPARE(loaded->History.Records[1].kind(), TKind::Save);
+    QCOMPARE(loaded->History.Records[1].New, QStringLiteral("kind%1.crd2").arg(int(kind)));
+    QVERIFY(!cardhistory::KindText(static_cast<int>(kind)).startsWith(QStringLiteral("запись")));
+}
+
+void TestCardHistory::kindCodesAreFixed()
+{
+    // The codes are what the files hold: they never move.
+    QCOMPARE(int(TKind::Created), 1);
+    QCOMPARE(int(TKind::Started), 2);
+    QCOMPARE(int(TKind::Value), 3);
+    QCOMPARE(int(TKind::SubGroupOff), 6);
+    QCOMPARE(int(TKind::Standard), 9);
+    QCOMPARE(int(TKind::Fill), 12);
+    QCOMPARE(int(TKind::Undo), 14);
+    QCOMPARE(int(TKind::Save), 16);
+    QCOMPARE(int(TKind::Finding), 17);
+    QCOMPARE(int(TKind::Other), 19);
+    QCOMPARE(cardhistory::KindText(99), QStringLiteral("запись вида 99"));
+}
+
+void TestCardHistory::describeEdit_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<TKind>("hint");
+    QTest::addColumn<TKind>("kind");
+    QTest::addColumn<QString>("subGroups");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<bool>("needsReason");
+
+    QTest::newRow("chromatogram value typed over")
+        << 1 << TKind::Value << TKind::Value << "2" << 1 << "12.1 [run2-1.chr]"
+        << "12.5" << true;
+    QTest::newRow("chromatogram value cleared")
+        << 2 << TKind::Value << TKind::Cleared << "3" << 2 << "13.2 [run3-2.chr]"
+        << "" << true;
+    QTest::newRow("hand value typed over") << 3 << TKind::Value << TKind::Value << "4" << 1 << "7"
+                                           << "8" << false;
+    QTest::newRow("switched off") << 4 << TKind::Other << TKind::SubGroupOff << "1" << 0 << "вкл"
+                                  << "выкл" << true;
+    QTest::newRow("switched on") << 5 << TKind::Other << TKind::SubGroupOn << "4" << 0 << "выкл"
+                                 << "вкл" << true;
+    QTest::newRow("standard values") << 6 << TKind::Other << TKind::Standard << "" << 0 << "нет"
+                                     << "X0=11; R0=0.5; S0=1" << true;
+    QTest::newRow("standard range") << 7 << TKind::Other << TKind::Range << "" << 0 << "нет"
+                                    << "1-3" << true;
+    QTest::newRow("conclusion") << 8 << TKind::Other << TKind::Conclusion << "" << 0 << ""
+                                << "Стабилен" << false;
+    QTest::newRow("passport") << 9 << TKind::Other << TKind::Passport << "" << 0 << "Метанол"
+                              << "Этанол" << false;
+    QTest::newRow("fill") << 10 << TKind::Fill << TKind::Fill << "1" << 0 << "run1-1.chr"
+                          << "new.chr" << false;
+    QTest::newRow("pasted") << 11 << TKind::Pasted << TKind::Pasted << "4-5" << 0 << "4.1=7; 5.1="
+                            << "4.1=1; 5.1=2" << false;
+}
+
+void TestCardHistory::describeEdit()
+{
+    QFETCH(int, edit);
+    QFETCH(TKind, hint);
+    auto m = cardModule(m_dir);
+    fillCard(*m);
+    m->SourceData.SubGroupCount = m->SourceData.SubGroupCountUser = 5;
+    m->SourceData.Data[4].Source[1] = 7; // typed by hand
+    m->SourceData.Data[4].Exclude = true;
+    const TMeasure before = m->SourceData;
+    const TCardPasport paspBefore = m->PaspData;
+    TMeasure after = before;
+    TCardPasport pasp = paspBefore;
+    switch (edit) {
+    case 1:
+        after.Data[2].Source[1] = 12.5;
+        after.Data[2].SourceByHand[1] = true;
+        break;
+    case 2:
+        after.Data[3].Source[2] = NoValue;
+        after.Data[3].SourceByHand[2] = true;
+        break;
+    case 3:
+        after.Data[4].Source[1] = 8;
+        break;
+    case 4:
+        after.Data[1].Exclude = true;
+        break;
+    case 5:
+        after.Data[4].Exclude = false;
+        break;
+    case 6:
+        after.StandartYes = true;
+        after.Standart_X = 11;
+        after.Standart_R = 0.5;
+        break;
+    case 7:
+        after.StandartWithDiapason = true;
+        after.StartStandartDiapason = 1;
+        after.EndStandartDiapason = 3;
+        break;
+    case 8:
+        pasp.Result = QStringLiteral("Стабилен");
+        break;
+    case 9:
+        pasp.PaspParametr = QStringLiteral("Этанол");
+        break;
+    case 10:
+        after.Data[1].SourceFileNames[1] = QStringLiteral("/data/new.chr");
+        after.Data[1].Source[1] = 11.7;
+        break;
+    case 11:
+        after.Data[4].Source[1] = 1;
+        after.Data[5].Source[1] = 2;
+        break;
+    }
+    const cardhistory::TEdit e = cardhistory::DescribeEdit(hint, before, paspBefore, after, pasp);
+    QTEST(e.Record.kind(), "kind");
+    QTEST(e.Record.SubGroups, "subGroups");
+    QTEST(e.Record.Position, "position");
+    QTEST(e.Record.Old, "oldText");
+    QTEST(e.Record.New, "newText");
+    QTEST(e.NeedsReason, "needsReason");
+    QCOMPARE(e.NeedsReasonWhy.isEmpty(), !e.NeedsReason);
+}
+
+void TestCardHistory::changeOutsideFound_data()
+{
+    // What is changed in the saved file, and what the reading must name.
+    QTest::addColumn<QString>("pattern"); // a regular expression; its first group is changed
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("afterRecord");
+    QTest::addColumn<int>("brokenRecord");
+
+    // Records: 1 created, 2 value (reason "проба разлита"), 3 switch-off, 4 save.
+    QTest::newRow("a value of the card") << "<Concentration>(11\\.1)</Concentration>"
+                                         << "11.2" << 4 << 0;
+    QTest::newRow("a passport text") << "<PaspParametr>(Метанол)</PaspParametr>"
+                                     << "Метанол " << 4 << 0;
+    QTest::newRow("a reason") << "w=\"(проба разлита)\""
+                              << "проба розлита" << 1 << 2;
+    QTest::newRow("an old value") << "o=\"(12\\.1)"
+                                  << "12.2" << 1 << 2;
+    QTest::newRow("a record's time") << "<r t=\"(\\d+)\" u=\"[^\"]*\"[^>]* k=\"6\""
+                                     << "1" << 2 << 3;
+    QTest::newRow("a record's kind") << "<r [^>]* k=\"(6)\""
+                                     << "7" << 2 << 3;
+    QTest::newRow("a record left out") << "(<r [^>]* k=\"3\"[^>]*/>)"
+                                       << "" << 1 << 2;
+    QTest::newRow("a digest") << "<r [^>]* k=\"1\"[^>]* h=\"(.)"
+                              << "AB" << 0 << 1;
+}
+
+void TestCardHistory::changeOutsideFound()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, replacement);
+    QFETCH(int, afterRecord);
+    QFETCH(int, brokenRecord);
+    auto m = cardModule(m_dir);
+    fillCard(*m);
+    m->StartHistory(TKind::Created);
+    const TMeasure before = m->SourceData;
+    m->SourceData.Data[2].Source[1] = 12.5;
+    m->SourceData.Data[2].SourceByHand[1] = true;
+    cardhistory::TEdit e =
+        cardhistory::DescribeEdit(TKind::Value, before, m->PaspData, m->SourceData, m->PaspData);
+    e.Record.Reason = QStringLiteral("проба разлита");
+    m->AddHistory(e.Record);
+    m->SetSubGroupExclude(3, true, QStringLiteral("выброс"));
+    TRecord off;
+    off.Kind = int(TKind::SubGroupOff);
+    off.SubGroups = QStringLiteral("3");
+    m->AddHistory(off);
+    const QString name = m_dir.filePath(QStringLiteral("changed.crd2"));
+    QString error;
+    QVERIFY2(m->SaveXMLFile(name, &error), qPrintable(error));
+    QCOMPARE(m->History.Records.size(), std::size_t(4));
+
+    // Read back unchanged first: intact.
+    auto intact = cardModule(m_dir);
+    QVERIFY2(intact->LoadXMLFile(name, &error), qPrintable(error));
+    QVERIFY2(intact->HistoryVerdict.Intact, qPrintable(intact->HistoryVerdict.Detail));
+
+    QString text = QString::fromUtf8(readAll(name));
+    const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(pattern));
+    text.replace(match.capturedStart(1), match.capturedLength(1), replacement);
+    QVERIFY(writeAll(name, text.toUtf8()));
+
+    auto loaded = cardModule(m_dir);
+    // The card still opens, whatever the history says.
+    QVERIFY2(loaded->LoadXMLFile(name, &error), qPrintable(error));
+    const cardhistory::TVerdict &v = loaded->HistoryVerdict;
+    QVERIFY(!v.Intact);
+    QCOMPARE(v.AfterRecord, afterRecord);
+    QCOMPARE(v.BrokenRecord, brokenRecord);
+    if (afterRecord > 0) {
+        QVERIFY2(
+            v.Message.startsWith(QStringLiteral("Карта изменена вне программы после записи %1 от ")
+                                     .arg(afterRecord)),
+            qPrintable(v.Message));
+        QVERIFY(v.Message.contains(
+            cardhistory::LocalTimeText(m->History.Records[std::size_t(afterRecord - 1)].Time)));
+    }
+    QVERIFY(brokenRecord == 0
+                ? v.Detail.startsWith(QStringLiteral("Содержимое карты"))
+                : v.Detail.startsWith(QStringLiteral("Запись %1 ").arg(brokenRecord)));
+    // The finding is a record of its own at the end.
+    const TRecord &finding = loaded->History.Records.back();
+    QCOMPARE(finding.kind(), TKind::Finding);
+    QCOMPARE(finding.New, v.Message);
+    QCOMPARE(finding.User, TCardDataModule::OsUserName());
+}
+
+void TestCardHistory::findingIsKeptAndChainGoesOn()
+{
+    auto m = cardModule(m_dir);
+    fillCard(*m);
+    m->StartHistory(TKind::Created);
+    const QString name = m_dir.filePath(QStringLiteral("found.crd2"));
+    QString error;
+    QVERIFY2(m->SaveXMLFile(name, &error), qPrintable(error));
+    QByteArray bytes = readAll(name);
+    bytes.replace("<Concentration>11.1</Concentration>", "<Concentration>19.1</Concentration>");
+    QVERIFY(writeAll(name, bytes));
+
+    auto found = cardModule(m_dir);
+    QVERIFY2(found->LoadXMLFile(name, &error), qPrintable(error));
+    QVERIFY(!found->HistoryVerdict.Intact);
+    QCOMPARE(found->SourceData.Data[1].Source[1], 19.1); // the card is as the file holds it
+    // Saved by the program: the finding stays in the history, and the card agrees again.
+    QVERIFY2(found->SaveXMLFile(name, &error), qPrintable(error));
+    auto again = cardModule(m_dir);
+    QVERIFY2(again->LoadXMLFile(name, &error), qPrintable(error));
+    QVERIFY2(again->HistoryVerdict.Intact, qPrintable(again->HistoryVerdict.Detail));
+    QCOMPARE(again->History.Records.size(), std::size_t(4)); // created, save, finding, save
+    QCOMPARE(again->History.Records[2].kind(), TKind::Finding);
+    QVERIFY(again->History.Records[2].New.startsWith(
+        QStringLiteral("Карта изменена вне программы после записи 2 от ")));
+
+    // A record altered before an earlier finding that did not name it is a new finding.
+    bytes = readAll(name);
+    const qsizetype at = bytes.indexOf("k=\"1\"");
+    QVERIFY(at > 0);
+    bytes.insert(at, "w=\"x\" ");
+    QVERIFY(writeAll(name, bytes));
+    auto later = cardModule(m_dir);
+    QVERIFY2(later->LoadXMLFile(name, &error), qPrintable(error));
+    QVERIFY(!later->HistoryVerdict.Intact);
+    QCOMPARE(later->HistoryVerdict.BrokenRecord, 1);
+}
+
+void TestCardHistory::oldCardStartsHistoryAtFirstSave()
+{
+    auto m = cardModule(m_dir);
+    fillCard(*m);
+    const QByteArray old = m->SaveXMLToBytes(); // a card as written before the history
+    QVERIFY(!old.contains("HISTORY"));
+    const QString name = m_dir.filePath(QStringLiteral("old.crd2"));
+    QVERIFY(writeAll(name, old));
+
+    auto loaded = cardModule(m_dir);
+    QString error;
+    QVERIFY2(loaded->LoadXMLFile(name, &error), qPrintable(error));
+    QVERIFY(loaded->HistoryVerdict.Intact);
+    QVERIFY(loaded->History.Records.empty());
+    QVERIFY(loaded->History.StartPending);
+    QVERIFY2(loaded->SaveXMLFile(name, &error), qPrintable(error));
+    QCOMPARE(loaded->History.Records.size(), std::size_t(2));
+    QCOMPARE(loaded->History.Records[0].kind(), TKind::Started);
+    QCOMPARE(cardhistory::KindText(loaded->History.Records[0].Kind),
+             QStringLiteral("история начата"));
+    // It carries the card as it was when the history began.
+    QCOMPARE(loaded->History.Records[0].Content, cardhistory::ContentDigest(old));
+    QCOMPARE(loaded->History.Records[1].kind(), TKind::Save);
+
+    auto reread = cardModule(m_dir);
+    QVERIFY2(reread->LoadXMLFile(name, &error), qPrintable(error));
+    QVERIFY(reread->HistoryVerdict.Intact);
+    QVERIFY(!reread->History.StartPending);
+    QCOMPARE(reread->History.Records.size(), std::size_t(2));
+}
+
+void TestCardHistory::plainReaderSeesTheCardAlone()
+{
+    auto m = cardModule(m_dir);
+    fillCard(*m);
+    const QByteArray plain = m->SaveXMLToBytes();
+    m->StartHistory(TKind::Created);
+    const QString name = m_dir.filePath(QStringLiteral("plain.crd2"));
+    QString error;
+    QVERIFY2(m->SaveXMLFile(name, &error), qPrintable(error));
+    const QByteArray bytes = readAll(name);
+
+    // The history is one element beside HEADER, after everything of the plain format, made of
+    // empty elements with attributes only: a reader of the plain format that takes the root's
+    // HEADER and passes over elements it does not know reads exactly the plain card.
+    const qsizetype start = bytes.indexOf("<HISTORY");
+    const qsizetype end = bytes.indexOf("</HISTORY>");
+    QVERIFY(start > 0 && end > start);
+    QCOMPARE(bytes.left(start) + bytes.mid(end + 10), plain);
+    QXmlStreamReader xml(bytes);
+    QStringList rootChildren;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2)
+                rootChildren << xml.name().toString();
+            if (depth == 3 && rootChildren.last() == QLatin1String("HISTORY")) {
+                QCOMPARE(xml.name().toString(), QStringLiteral("r"));
+                QCOMPARE(xml.readElementText(QXmlStreamReader::IncludeChildElements), QString());
+                --depth;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    QVERIFY(!xml.hasError());
+    QCOMPARE(rootChildren, (QStringList{QStringLiteral("HEADER"), QStringLiteral("HISTORY")}));
+}
+
+void TestCardHistory::failedSaveAddsNoRecord()
+{
+    auto m = cardModule(m_dir);
+    fillCard(*m);
+    m->StartHistory(TKind::Created);
+    QString error;
+    QVERIFY(!m->SaveXMLFile(m_dir.filePath(QStringLiteral("no/such/folder/x.crd2")), &error));
+    QCOMPARE(m->History.Records.size(), std::size_t(1));
+    QCOMPARE(m->History.Records[0].kind(), TKind::Created);
+}
+
+void TestCardHistory::mergedEditKeepsChain()
+{
+    auto m = cardModule(m_dir);
+    fillCard(*m);
+    m->StartHistory(TKind::Created);
+    TRecord range;
+    range.Kind = int(TKind::Range);
+    range.Old = QStringLiteral("нет");
+    range.New = QStringLiteral("1-2");
+    m->AddHistory(range);
+    m->SourceData.StandartWithDiapason = true;
+    m->History.UpdateLast(QStringLiteral("1-3"), m->ContentDigestNow());
+    QCOMPARE(m->History.Records.back().New, QStringLiteral("1-3"));
+    QVERIFY(m->History.Verify(m->ContentDigestNow()).Intact);
+    QVERIFY(!m->History.Verify(cardhistory::ContentDigest("other")).Intact);
+}
+
+void TestCardHistory::subGroupList_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QList<int>{} << "";
+    QTest::newRow("one") << QList<int>{12} << "12";
+    QTest::newRow("runs") << QList<int>{3, 4, 5, 9, 11, 12} << "3-5,9,11-12";
+}
+
+void TestCardHistory::subGroupList()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(QString, text);
+    const std::vector<int> list(numbers.begin(), numbers.end());
+    QCOMPARE(cardhistory::SubGroupList(list), text);
+    QCOMPARE(cardhistory::ParseSubGroupList(text), list);
+}
+
+void TestCardHistory::compactRecords()
+{
+    // A typical value record (login name, one value with its chromatogram, a short reason)
+    // stays well under 200 bytes in the file.
+    auto m = cardModule(m_dir);
+    fillCard(*m);
+    TRecord r;
+    r.Kind = int(TKind::Value);
+    r.SubGroups = QStringLiteral("2");
+    r.Position = 1;
+    r.Old = QStringLiteral("12.1 [run2-1.chr]");
+    r.New = QStringLiteral("12.5");
+    r.User = QStringLiteral("ivanov");
+    r.Reason = QStringLiteral("описка");
+    cardhistory::THistory h;
+    h.Append(r, m->ContentDigestNow());
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    cardhistory::WriteElement(xml, h);
+    const qsizetype record = bytes.size() - QByteArray("<HISTORY v=\"1\"></HISTORY>").size();
+    QVERIFY2(record < 200, qPrintable(QString::number(record)));
+}
+
+QTEST_GUILESS_MAIN(TestCardHistory)
+#include "tst_card_history.moc"
