@@ -11,7 +11,8 @@
 #     (/proc/PID/stat) until it is idle again, less its idle time over as long, against the
 #     tool's fill of the whole folder; the bytes it read meanwhile (/proc/PID/io) beside the
 #     folder's size;
-#  3. with a display (Xvfb): "Автоввод данных" (Ctrl+A) on that card, and on a card of the same
+#  3. with a display (Xvfb): "Автоввод данных" (Ctrl+A) on that card, then a new file and Ctrl+A
+#     straight after it (before the timer's step), and Ctrl+A on a card of the same
 #     chromatograms picked (manual input), which reads its files again.
 #
 #   bench/bench_window.sh [BUILD_DIR] [SMALL] [REALISTIC]     build-bench, 100000, 6000
@@ -144,6 +145,12 @@ key_to_app() {
     xdotool key --clearmodifiers "$1"
 }
 
+# Moves a file into the folder and presses a key in the program's window straight after.
+drop_and_key() {
+    mv "$1" "$2"
+    key_to_app "$3"
+}
+
 report_folder() {
     local label=$1 folder=$2 spare=$3 files=$4
     local card=$work/$label.crd2 picked=$work/$label-picked.crd2
@@ -196,6 +203,12 @@ report_folder() {
         read -r c b < <(cost_of 2 key_to_app ctrl+a)
         echo "Автоввод данных (Ctrl+A), folder card: ${c} ms cpu, read $((b / 1024)) KiB"
         echo "  ratio Ctrl+A / fill ($label)   $(awk -v a="$c" -v b="$cc" 'BEGIN { printf "%.2f", 100 * a / b }') % cpu"
+        # A new file and Ctrl+A straight after it, before the timer's step: both reads count.
+        local last
+        last=$(ls "$spare" | sort | head -1)
+        read -r c b < <(cost_of 2 drop_and_key "$spare/$last" "$folder/$last" ctrl+a)
+        echo "one new file and Ctrl+A at once, folder card: ${c} ms cpu, read $((b / 1024)) KiB"
+        echo "  ratio new file + Ctrl+A / fill ($label)   $(awk -v a="$c" -v b="$cc" 'BEGIN { printf "%.2f", 100 * a / b }') % cpu (target <= 5 %)"
     fi
     stop_app
     if [ "$platform" = xvfb ]; then
@@ -222,16 +235,16 @@ echo "shewhart-cli fill over the same: $(awk -v u="$u" -v s="$s" 'BEGIN {print (
 if [ "$SMALL" -gt 0 ]; then
     echo "generating $SMALL small chromatograms …"
     "$DATA" small "$work/small" "$SMALL"
-    "$DATA" small "$work/small-spare" 3 "$SMALL"
+    "$DATA" small "$work/small-spare" 4 "$SMALL"
     report_folder small "$work/small" "$work/small-spare" "$SMALL"
     rm -rf "$work/small" "$work/small-spare"
 fi
 if [ "$REALISTIC" -gt 0 ]; then
     echo "generating $REALISTIC realistic chromatograms (tools/gen_chroms) …"
-    "$GEN" "$work/real" "$((REALISTIC + 3))" 5 >/dev/null
+    "$GEN" "$work/real" "$((REALISTIC + 4))" 5 >/dev/null
     mkdir -p "$work/real-spare"
     # The latest files wait aside; each arrives later by a move, as a finished file would.
-    ls "$work/real" | sort | tail -3 | while read -r n; do mv "$work/real/$n" "$work/real-spare/$n"; done
+    ls "$work/real" | sort | tail -4 | while read -r n; do mv "$work/real/$n" "$work/real-spare/$n"; done
     touch -d '1 hour ago' "$work/real"/* "$work/real-spare"/*
     report_folder realistic "$work/real" "$work/real-spare" "$REALISTIC"
 fi

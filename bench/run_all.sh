@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-bench}
 
 BUILD_DIR=$BUILD_DIR ./scripts/configure.sh bench
-benches=(bench_fill bench_timer bench_chrom_read bench_recalc bench_report bench_overview bench_history)
+benches=(bench_fill bench_timer bench_chrom_read bench_recalc bench_report bench_overview
+    bench_overview_window bench_history)
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${benches[@]}"
 
 logs=$BUILD_DIR/bench-logs
@@ -68,4 +69,6 @@ echo "report of 1000 subgroups vs Calc:"
 pick bench_report '(Calc|report|PDF)' | sed 's/^/  /'
 echo "card overview of 100 cards: first pass, unchanged, one new chromatogram:"
 pick bench_overview '(one by one|first pass|processor time|unchanged|one new)' | sed 's/^/  /'
+echo "the overview window over 300 cards x 200 files: first pass, one new file, idle (targets 1.2, 2 %, 1 %):"
+pick bench_overview_window '(ratio|idle|notice)' | sed 's/^/  /'
 exit $status

@@ -68,6 +68,8 @@ public:
     bool IsMarked(const QString &ACardFile) const { return m_changed.contains(ACardFile); }
     QTableWidget *Table() const { return m_table; }
     QTimer *RefreshTimer() const { return m_timer; }
+    // The cards behind the table (what its notices watch, what it read).
+    const TCardOverview &Overview() const { return m_overview; }
     // Colour of a state, always shown together with its text.
     static QColor StateColor(TOverviewState AState);
 

@@ -169,7 +169,9 @@ struct TCardDataModule::TChromSelectState
     TListing ReadableEntries(const QString &AChromDir)
     {
         HeldPaths.clear();
-        TListing listing = Look.Listing(AChromDir);
+        // The watched folder's notices keep the listing current; another folder is listed.
+        TListing listing = Look.Listing(
+            AChromDir, AChromDir == Owner.PaspData.ChromDir ? Owner.FolderChanges.get() : nullptr);
         const QHash<QString, TFileStamp> &deferred = Look.Deferred();
         if (deferred.isEmpty())
             return listing;

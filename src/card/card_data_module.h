@@ -202,7 +202,8 @@ public:
     std::unique_ptr<TFolderChanges> FolderChanges;
     // With notices, the whole folder is still looked at this often, for what a notice can miss.
     qint64 FolderFullLookMSecs = 60000;
-    // Folder tests that looked at every file of the folder, since creation.
+    // Looks at every file of the folder (folder tests, and readings that listed it again), since
+    // creation.
     int ChromFolderLooks = 0;
 
     // --- state (names as the rest of the program knows them) ---

@@ -131,9 +131,10 @@ struct TCardOverview::TEntry
     // or the folder watched anew.
     QString FolderStamp;
     bool FolderLooked = false;
-    // The system's notices for the card's folder, where it gives them: an unchanged folder then
-    // costs one empty read of the notices instead of a look at every file (folders it cannot
-    // watch, or beyond the system's number of watches, are looked at every time).
+    // The system's notices for the card's folder, where it gives them (through the overview's
+    // one instance): an unchanged folder then costs a look at the notices instead of a look at
+    // every file (folders it cannot watch, or beyond the system's number of watches, are looked
+    // at every time).
     std::unique_ptr<TFolderChanges> Changes;
     QString WatchedFolder;
     bool Watching = false;
@@ -382,11 +383,18 @@ TOverviewRow TCardOverview::RefreshCardRow(const QString &ACardFile)
         card.PaspData.DataInputType == TDataInputType::Folder && card.PaspData.AutoAddChroms;
     bool folderChanged = false;
     if (follows) {
+        if (!m_notices)
+            m_notices = MakeFolderNoticeHub();
         if (!e.Changes)
-            e.Changes = MakeFolderChanges();
-        if (e.WatchedFolder != card.PaspData.ChromDir || !e.Watching) {
+            e.Changes = m_notices->MakeChanges();
+        if (e.WatchedFolder != card.PaspData.ChromDir) {
             e.WatchedFolder = card.PaspData.ChromDir;
-            e.Watching = e.Changes->Watch(e.WatchedFolder);
+            e.FolderLooked = false;
+        }
+        // Asked every time: a folder removed and made again is watched anew (its watch went
+        // with it), a folder that could not be watched is tried again now and then.
+        if (const bool watching = e.Changes->Watch(e.WatchedFolder); watching != e.Watching) {
+            e.Watching = watching;
             e.FolderLooked = false;
         }
         if (e.Watching) {
@@ -596,4 +604,15 @@ int TCardOverview::ChromFileReads() const
             reads += e->Card->ChromFileReads;
     }
     return reads;
+}
+
+int TCardOverview::WatchedCards() const
+{
+    return int(std::count_if(m_entries.begin(), m_entries.end(),
+                             [](const std::unique_ptr<TEntry> &e) { return e->Watching; }));
+}
+
+int TCardOverview::WatchedFolders() const
+{
+    return m_notices ? m_notices->WatchedFolders() : 0;
 }

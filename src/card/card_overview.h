@@ -76,6 +76,8 @@ struct TOverviewRow
     bool HasWarningLimits = false;
 };
 
+class TFolderNoticeHub;
+
 // Worst first; equal states by parameter, then by file.
 bool OverviewRowBefore(const TOverviewRow &a, const TOverviewRow &b);
 
@@ -114,6 +116,10 @@ public:
 
     // Chromatogram files actually read by all card modules held now.
     int ChromFileReads() const;
+    // Cards whose folder the system's notices watch (the others are looked at file by file), and
+    // the distinct folders watched: one instance of the notices serves them all.
+    int WatchedCards() const;
+    int WatchedFolders() const;
 
 private:
     struct TEntry;
@@ -123,6 +129,9 @@ private:
     // unchanged is not listed again, so a refresh costs a look at each folder, not at each of
     // the chromatograms beside the cards.
     std::unique_ptr<TFolderWalk> m_walk;
+    // The one instance of the system's notices all cards share (made at the first card that
+    // follows a folder); declared before the entries, whose watchers it outlives.
+    std::shared_ptr<TFolderNoticeHub> m_notices;
     std::vector<std::unique_ptr<TEntry>> m_entries;
     TEntry &EntryFor(const QString &ACardFile);
     TOverviewRow RefreshCardRow(const QString &ACardFile);

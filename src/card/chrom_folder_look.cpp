@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -85,19 +86,50 @@ const std::vector<TDirEntry> *TChromFolderLook::LookAtFolder(const QString &AChr
     if (whole) {
         if (missed)
             --m_looks; // counted once
-        FullLookDue = false;
-        FullLookAge.start();
-        TakeSnapshot(AChromDir);
-        // In name order, in which the notices' new names are merged (see sortRows).
-        std::sort(Snapshot->begin(), Snapshot->end(), byRaw);
-        SnapshotSorted = true;
+        TakeSortedSnapshot(AChromDir);
         return Snapshot.get();
     }
-    if (taken.Names.isEmpty() && m_deferred.isEmpty() && ASeenIntact)
+    const bool takenByReading = std::exchange(NoticesTakenByReading, false);
+    if (taken.Names.isEmpty() && m_deferred.isEmpty() && ASeenIntact && !takenByReading)
         return nullptr;
     SnapshotAge.start();
     SnapshotFolderStamp = folderStamp;
     return Snapshot.get();
+}
+
+// A whole look with notices: the listing in name order, in which the notices' new names are
+// merged (see UpdateSnapshot).
+void TChromFolderLook::TakeSortedSnapshot(const QString &AChromDir)
+{
+    FullLookDue = false;
+    FullLookAge.start();
+    TakeSnapshot(AChromDir);
+    std::sort(Snapshot->begin(), Snapshot->end(), byRaw);
+    SnapshotSorted = true;
+}
+
+// The folder test's listing brought up to date by the folder's notices for a reading, as a
+// folder test would (a whole look when the notices cannot tell). False where the folder gives
+// no notices.
+bool TChromFolderLook::NoticedListing(const QString &AChromDir, TFolderChanges *AChanges)
+{
+    if (!AChanges || !AChanges->Watch(AChromDir))
+        return false;
+    const TFileStamp folderStamp = stampOfPath(AChromDir);
+    const TFolderChanges::TTaken taken = AChanges->Take();
+    if (taken.All || FullLookDue || !Snapshot || SnapshotFolder != AChromDir ||
+        !FullLookAge.isValid() || !SnapshotSorted) {
+        TakeSortedSnapshot(AChromDir);
+        NoticesTakenByReading = true;
+        return true;
+    }
+    if (!taken.Names.isEmpty()) {
+        UpdateSnapshot(AChromDir, taken.Names);
+        NoticesTakenByReading = true;
+    }
+    SnapshotAge.start();
+    SnapshotFolderStamp = folderStamp;
+    return true;
 }
 
 // Looks again at the named entries of the folder test's listing: changed, gone or new.
@@ -191,14 +223,16 @@ void TChromFolderLook::UpdateSnapshot(const QString &AChromDir, const QSet<QByte
 
 // A listing for reading, shared: the progress hook may let the window run between files,
 // and a listing in use is never changed.
-TListing TChromFolderLook::Listing(const QString &AChromDir)
+TListing TChromFolderLook::Listing(const QString &AChromDir, TFolderChanges *AChanges)
 {
-    if (!(Snapshot && SnapshotAge.isValid() && SnapshotAge.elapsed() < kSnapshotMSecs &&
+    if (!NoticedListing(AChromDir, AChanges) &&
+        !(Snapshot && SnapshotAge.isValid() && SnapshotAge.elapsed() < kSnapshotMSecs &&
           AChromDir == SnapshotFolder && SnapshotFolderStamp.Size >= 0 &&
           stampOfPath(AChromDir) == SnapshotFolderStamp)) {
         // Listed again, every file looked at; a name the test's listing has keeps its path and
         // last answer (taken only for the same stamp), so that "Автоввод данных" on a big
         // folder costs the look at its files, not a look-up of each in the memory of readings.
+        ++m_looks;
         const std::vector<TDirEntry> *previous =
             Snapshot && AChromDir == SnapshotFolder ? Snapshot.get() : nullptr;
         return std::make_shared<const std::vector<TDirEntry>>(

@@ -32,9 +32,11 @@ public:
     // The next test looks at the whole folder and counts anything it finds as a change.
     void Forget();
     // A listing for reading, shared: the progress hook may let the window run between files,
-    // and a listing in use is never changed. The test's own listing while the folder is
-    // unchanged and for a second at most; else the folder listed again.
-    chromfolder::TListing Listing(const QString &AChromDir);
+    // and a listing in use is never changed. Where AChanges gives notices for the folder, the
+    // test's own listing brought up to date by them (a read the analyst asks for costs the files
+    // that changed, not a look at every file); else the test's listing while the folder is
+    // unchanged and for a second at most, or the folder listed again.
+    chromfolder::TListing Listing(const QString &AChromDir, TFolderChanges *AChanges = nullptr);
     // A reading that took AListing is over. When it was the test's own listing, the second it
     // may still serve starts again: the two readings of a timer step (the automatic listing and
     // the filling) take one listing even when the first read of a big folder lasts longer.
@@ -53,6 +55,8 @@ private:
     const std::vector<TDirEntry> *LookAtFolder(const QString &AChromDir, bool ASeenIntact,
                                                TFolderChanges *AChanges, qint64 AFullLookMSecs);
     void UpdateSnapshot(const QString &AChromDir, const QSet<QByteArray> &ANames);
+    void TakeSortedSnapshot(const QString &AChromDir);
+    bool NoticedListing(const QString &AChromDir, TFolderChanges *AChanges);
     void ListingChangedFrom(std::size_t AIndex) { FirstChanged = std::min(FirstChanged, AIndex); }
 
     int &m_looks;
@@ -83,4 +87,7 @@ private:
     // look.
     bool SeenPrefixKnown = false;
     std::size_t FirstChanged = 0;
+    // A reading took notices the folder test has not seen: the next test compares the listing
+    // even when the notices tell of nothing more.
+    bool NoticesTakenByReading = false;
 };

@@ -38,6 +38,25 @@ public:
 // systems without such notices, every folder is polled.
 std::unique_ptr<TFolderChanges> MakeFolderChanges(bool AForcePolling = false);
 
+// One instance of the system's notices shared by many watchers (the cards of the overview):
+// each folder is watched once however many watchers follow it, and each watcher is told of its
+// own folder's changes. The system allows a user few instances (128 by default on Linux) and
+// many watches, so hundreds of cards stay watched where an instance each would leave most of
+// them polled. The watchers keep the hub alive.
+class TFolderNoticeHub
+{
+public:
+    virtual ~TFolderNoticeHub() = default;
+    // A watcher through this hub (it watches nothing until told).
+    virtual std::unique_ptr<TFolderChanges> MakeChanges() = 0;
+    // The folders watched now, each counted once.
+    virtual int WatchedFolders() const = 0;
+};
+
+// A hub of notices (inotify on Linux); with AForcePolling, or on systems without notices, its
+// watchers poll.
+std::shared_ptr<TFolderNoticeHub> MakeFolderNoticeHub(bool AForcePolling = false);
+
 // True for folders whose changes the system's notices may miss (network and FUSE file systems):
 // they are polled. AKind names the file system found, when asked.
 bool IsPolledFolder(const QString &AFolder, QString *AKind = nullptr);

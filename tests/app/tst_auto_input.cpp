@@ -552,6 +552,13 @@ private slots:
         QTest::newRow("Автоввод данных a second later") << QStringLiteral("later ctrl+a") << 0;
         QTest::newRow("file changed in place, Автоввод данных a second later")
             << QStringLiteral("changed, later ctrl+a") << 1;
+        // Right after the change, before any step of the timer.
+        QTest::newRow("new file, Автоввод данных") << QStringLiteral("latest, ctrl+a") << 1;
+        QTest::newRow("new file dated earlier, Автоввод данных")
+            << QStringLiteral("earlier, ctrl+a") << 1;
+        QTest::newRow("file deleted, Автоввод данных") << QStringLiteral("deleted, ctrl+a") << 0;
+        QTest::newRow("file changed in place, Автоввод данных")
+            << QStringLiteral("changed, ctrl+a") << 1;
     }
     void refreshAfterFirstReadAsAFullRead()
     {
@@ -572,13 +579,14 @@ private slots:
         QCOMPARE(f->Card->ChromFileReads, files);
         QCOMPARE(f->Card->SourceData.SubGroupCount, files / 2);
         const int reads = f->Card->ChromFileReads;
+        const int looks = f->Card->ChromFolderLooks;
 
         const auto name = [&dir](int k) { return chromName(dir, k); };
-        if (change == QLatin1String("latest"))
+        if (change.startsWith(QLatin1String("latest")))
             QVERIFY(writeChrom(name(10 + files), 20.0, 10 + files));
-        else if (change == QLatin1String("earlier"))
+        else if (change.startsWith(QLatin1String("earlier")))
             QVERIFY(writeChrom(name(3), 30.0, 3));
-        else if (change == QLatin1String("deleted"))
+        else if (change.startsWith(QLatin1String("deleted")))
             QVERIFY(QFile::remove(name(100)));
         else if (change.startsWith(QLatin1String("changed")))
             QVERIFY(writeChrom(name(200), 40.0, 200));
@@ -589,6 +597,9 @@ private slots:
         else
             w.DirChangeTimerTimer();
         QCOMPARE(f->Card->ChromFileReads, reads + read);
+        // The folder's notices told what changed: no file but the changed one was looked at.
+        if (!IsPolledFolder(dir))
+            QCOMPARE(f->Card->ChromFolderLooks, looks);
 
         // The same card file filled from the folder at once, by a module of its own.
         TChromModule chrom;
@@ -598,11 +609,11 @@ private slots:
         QVERIFY(full->LoadXMLFile(cardFile));
         full->CardIsAccept = true;
         full->LoadSourceFromDirectory();
-        QCOMPARE(full->ChromFileReads,
-                 files + (change == QLatin1String("latest") || change == QLatin1String("earlier")
-                              ? 1
-                          : change == QLatin1String("deleted") ? -1
-                                                               : 0));
+        QCOMPARE(full->ChromFileReads, files + (change.startsWith(QLatin1String("latest")) ||
+                                                        change.startsWith(QLatin1String("earlier"))
+                                                    ? 1
+                                                : change.startsWith(QLatin1String("deleted")) ? -1
+                                                                                              : 0));
         const TMeasure &got = f->Card->SourceData;
         const TMeasure &want = full->SourceData;
         QCOMPARE(got.SubGroupCount, want.SubGroupCount);
@@ -616,7 +627,7 @@ private slots:
         // The window shows it.
         QCOMPARE(w.SourceGrid()->GridRowCount(), want.SubGroupCount + 1);
         QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), want.SubGroupCount);
-        if (change == QLatin1String("earlier"))
+        if (change.startsWith(QLatin1String("earlier")))
             QCOMPARE(w.SourceGrid()->CellText(2, 1), QStringLiteral("30"));
     }
 

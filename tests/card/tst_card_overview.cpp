@@ -3,6 +3,7 @@
 
 #include "card/card_overview.h"
 #include "card/date_time.h"
+#include "card/folder_changes.h"
 #include "fixtures/overview_cards.h"
 #include "test_common.h"
 
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TOverviewState)
 
@@ -75,6 +77,21 @@ void ageFiles(const QString &AFolder)
         ageFile(QDir(AFolder).filePath(name));
 }
 
+// The instances of the system's folder notices this process holds (inotify descriptors).
+int noticeInstances()
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        char target[256] = {};
+        const ssize_t n =
+            ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, n) == "anon_inode:inotify")
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class TestCardOverview : public QObject
@@ -99,6 +116,9 @@ private slots:
     void earlierActionPointInTheCalculationIsNamed();
     void whatACardFileIsNotIsSaid_data();
     void whatACardFileIsNotIsSaid();
+    void cardsSharingAFolderBothSeeANewFile();
+    void manyCardsShareOneNoticeInstance();
+    void folderMadeAgainIsWatchedAgain();
 
 private:
     QTemporaryDir m_dir;
@@ -539,6 +559,126 @@ void TestCardOverview::whatACardFileIsNotIsSaid()
     QCOMPARE(rows.size(), std::size_t(1));
     QCOMPARE(rows.front().State, TOverviewState::Error);
     QVERIFY2(rows.front().Reason.startsWith(reason.arg(path)), qPrintable(rows.front().Reason));
+}
+
+// Two cards over one folder: one watch serves both, and a new chromatogram reaches each.
+void TestCardOverview::cardsSharingAFolderBothSeeANewFile()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("shared/chroms"));
+    QVERIFY(fixtures::writeOverviewFolder(folder, fixtures::steadyOverviewValues(8)));
+    ageFiles(folder);
+    if (QString kind; IsPolledFolder(folder, &kind))
+        QSKIP(qPrintable(QStringLiteral("the test folder is on %1, which is polled").arg(kind)));
+    const QString first = m_dir.filePath(QStringLiteral("shared/first.crd2"));
+    const QString second = m_dir.filePath(QStringLiteral("shared/second.crd2"));
+    QVERIFY(fixtures::writeOverviewGasCard(first, folder, 10, 1));
+    QVERIFY(fixtures::writeOverviewGasCard(second, folder, 10, 1));
+
+    TCardOverview overview;
+    overview.SetSources({first, second});
+    for (const TOverviewRow &row : overview.Refresh())
+        QCOMPARE(row.SubGroupCount, 8);
+    QCOMPARE(overview.WatchedCards(), 2);
+    QCOMPARE(overview.WatchedFolders(), 1);
+    const int reads = overview.ChromFileReads();
+    QCOMPARE(reads, 16);
+    overview.Refresh();
+    QCOMPARE(overview.ChromFileReads(), reads);
+
+    const QString added = QDir(folder).filePath(QStringLiteral("c9.chr"));
+    QVERIFY(fixtures::writeOverviewChrom(added, 10.1, 9));
+    ageFile(added);
+    const std::vector<TOverviewRow> rows = overview.Refresh();
+    QCOMPARE(rows.size(), std::size_t(2));
+    for (const TOverviewRow &row : rows) {
+        QCOMPARE(row.SubGroupCount, 9);
+        QCOMPARE(row.LastValue, 10.1);
+    }
+    QCOMPARE(overview.ChromFileReads(), reads + 2); // each card's module reads it once
+    overview.Refresh();
+    QCOMPARE(overview.ChromFileReads(), reads + 2);
+
+    // One card leaves the overview: the folder stays watched for the other.
+    overview.SetSources({second});
+    overview.Refresh();
+    QCOMPARE(overview.WatchedFolders(), 1);
+    QVERIFY(
+        fixtures::writeOverviewChrom(QDir(folder).filePath(QStringLiteral("c10.chr")), 9.9, 10));
+    ageFile(QDir(folder).filePath(QStringLiteral("c10.chr")));
+    QCOMPARE(overview.Refresh().front().SubGroupCount, 10);
+}
+
+// More cards, each over a folder of its own, than the system gives a user instances of its
+// notices (128 by default on Linux): the overview holds one instance, and every card is watched
+// by it rather than looked at file by file.
+void TestCardOverview::manyCardsShareOneNoticeInstance()
+{
+    constexpr int cards = 140;
+    const QString root = m_dir.filePath(QStringLiteral("many"));
+    QStringList cardFiles;
+    for (int c = 1; c <= cards; ++c) {
+        const QString folder = QDir(root).filePath(QStringLiteral("chroms%1").arg(c));
+        QVERIFY(fixtures::writeOverviewFolder(folder, fixtures::steadyOverviewValues(3)));
+        ageFiles(folder);
+        cardFiles << QDir(root).filePath(QStringLiteral("card%1.crd2").arg(c));
+        QVERIFY(fixtures::writeOverviewGasCard(cardFiles.back(), folder, 10, 1));
+    }
+    if (QString kind; IsPolledFolder(root, &kind))
+        QSKIP(qPrintable(QStringLiteral("the test folder is on %1, which is polled").arg(kind)));
+
+    const int before = noticeInstances();
+    TCardOverview overview;
+    overview.SetSources(cardFiles);
+    const std::vector<TOverviewRow> rows = overview.Refresh();
+    QCOMPARE(int(rows.size()), cards);
+    QCOMPARE(noticeInstances(), before + 1);
+    QCOMPARE(overview.WatchedCards(), cards);
+    QCOMPARE(overview.WatchedFolders(), cards);
+    const int reads = overview.ChromFileReads();
+    QCOMPARE(reads, 3 * cards);
+
+    // A new file in the last folder: that file alone is read, and its card shows it.
+    const QString added = QDir(root).filePath(QStringLiteral("chroms%1/c4.chr").arg(cards));
+    QVERIFY(fixtures::writeOverviewChrom(added, 10.1, 4));
+    ageFile(added);
+    const TOverviewRow row = overview.RefreshCard(cardFiles.back());
+    QCOMPARE(row.SubGroupCount, 4);
+    QCOMPARE(overview.ChromFileReads(), reads + 1);
+    overview.Refresh();
+    QCOMPARE(overview.ChromFileReads(), reads + 1);
+
+    // Cards forgotten leave no watch behind.
+    overview.Forget({});
+    QCOMPARE(overview.WatchedFolders(), 0);
+}
+
+// A card's folder removed (its watch goes with it) and made again: the card shows the error,
+// then the folder's chromatograms again, and later changes still reach it.
+void TestCardOverview::folderMadeAgainIsWatchedAgain()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("again/chroms"));
+    QVERIFY(fixtures::writeOverviewFolder(folder, fixtures::steadyOverviewValues(6)));
+    ageFiles(folder);
+    const QString cardFile = m_dir.filePath(QStringLiteral("again/card.crd2"));
+    QVERIFY(fixtures::writeOverviewGasCard(cardFile, folder, 10, 1));
+    TCardOverview overview;
+    overview.SetSources({cardFile});
+    QCOMPARE(overview.Refresh().front().SubGroupCount, 6);
+
+    QVERIFY(QDir(folder).removeRecursively());
+    QCOMPARE(overview.Refresh().front().State, TOverviewState::Error);
+    QVERIFY(fixtures::writeOverviewFolder(folder, fixtures::steadyOverviewValues(7)));
+    ageFiles(folder);
+    TOverviewRow row = overview.Refresh().front();
+    QCOMPARE(row.State, TOverviewState::Normal);
+    QCOMPARE(row.SubGroupCount, 7);
+
+    const QString added = QDir(folder).filePath(QStringLiteral("c8.chr"));
+    QVERIFY(fixtures::writeOverviewChrom(added, 10.1, 8));
+    ageFile(added);
+    row = overview.Refresh().front();
+    QCOMPARE(row.SubGroupCount, 8);
+    QCOMPARE(row.LastValue, 10.1);
 }
 
 QTEST_GUILESS_MAIN(TestCardOverview)

@@ -177,6 +177,8 @@ private slots:
     void burstOfNewFilesIsReadOnce_data();
     void burstOfNewFilesIsReadOnce();
     void slowWholeLookFindsWhatNoticesMissed();
+    void askedReadTakesTheNoticedListing_data();
+    void askedReadTakesTheNoticedListing();
     void noticedListingEqualsAPolledOne_data();
     void noticedListingEqualsAPolledOne();
     void autoDeleteTakesOnlyTheCardsRuns();
@@ -1430,6 +1432,95 @@ void TestChromSelect::slowWholeLookFindsWhatNoticesMissed()
     QCOMPARE(f.card->SourceData.Data[2].Source[1], 2.5);
     QCOMPARE(f.card->SourceData.Data[5].Source[1], 5.0);
     QVERIFY(!step(*f.card));
+}
+
+// A read the analyst asks for ("Автоввод данных") right after a change takes the listing the
+// notices keep, as the timer's refresh does: only the changed file is looked at and read, and
+// the card is what a read of the whole folder gives. Polling lists the folder again.
+void TestChromSelect::askedReadTakesTheNoticedListing_data()
+{
+    QTest::addColumn<bool>("notices");
+    QTest::addColumn<int>("changeKind");
+    QTest::addColumn<bool>("earlier");
+    for (const bool notices : {true, false}) {
+        const char *how = notices ? "notices" : "polling";
+        QTest::addRow("%s: new file", how) << notices << int(FolderChange::NewFile) << false;
+        QTest::addRow("%s: new file dated earlier", how)
+            << notices << int(FolderChange::NewFile) << true;
+        QTest::addRow("%s: removed file", how)
+            << notices << int(FolderChange::RemovedFile) << false;
+    }
+    // Rewritten in place the folder itself does not change: only a notice tells at once.
+    QTest::addRow("notices: rewritten in place")
+        << true << int(FolderChange::RewrittenInPlace) << false;
+}
+
+void TestChromSelect::askedReadTakesTheNoticedListing()
+{
+    QFETCH(bool, notices);
+    QFETCH(int, changeKind);
+    QFETCH(bool, earlier);
+    const auto change = FolderChange(changeKind);
+    Fixture f;
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
+    f.card->ChromClock = [later] { return later; };
+    f.addSeries(6);
+    f.card->SourceData.MeasureCount = 1;
+    f.card->PaspData.SubGroupCountOnChroms = true;
+    f.card->PaspData.AutoAddChroms = true;
+    if (const QString polled = useChangeSource(*f.card, f.dir.path(), notices); !polled.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("the test folder is on %1, which is polled").arg(polled)));
+    QVERIFY(step(*f.card));
+    QVERIFY(!step(*f.card));
+    QCOMPARE(f.card->SourceData.SubGroupCount, 6);
+    const int looks = f.card->ChromFolderLooks;
+    const int reads = f.card->ChromFileReads;
+
+    const QString c003 = f.path(QStringLiteral("c003.chr"));
+    switch (change) {
+    case FolderChange::NewFile:
+        QVERIFY(writeChrom(f.path(QStringLiteral("c007.chr")), {7, earlier ? -1.0 : 7.0}));
+        break;
+    case FolderChange::RemovedFile:
+        QVERIFY(QFile::remove(c003));
+        break;
+    case FolderChange::RewrittenInPlace: {
+        const qint64 before = modifiedOf(c003);
+        QVERIFY(writeChrom(c003, {3.5, 3}));
+        QVERIFY(setModified(c003, before + 5000));
+        break;
+    }
+    case FolderChange::WrittenInTwoSteps:
+        QFAIL("not a row of this test");
+    }
+    // The analyst's read, no folder test before it.
+    f.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->ChromFileReads, reads + (change == FolderChange::RemovedFile ? 0 : 1));
+    QCOMPARE(f.card->ChromFolderLooks, notices ? looks : looks + 1);
+
+    // The card is what a module reading the whole folder afresh makes of it.
+    Fixture full;
+    full.card->PaspData = f.card->PaspData;
+    full.card->SourceData.MeasureCount = 1;
+    full.card->LoadSourceFromDirectory();
+    QCOMPARE(f.card->SourceData.SubGroupCount, full.card->SourceData.SubGroupCount);
+    for (int i = 1; i <= full.card->SourceData.SubGroupCount; ++i) {
+        QCOMPARE(f.card->SourceData.Data[i].SourceFileNames[1],
+                 full.card->SourceData.Data[i].SourceFileNames[1]);
+        QCOMPARE(f.card->SourceData.Data[i].Source[1], full.card->SourceData.Data[i].Source[1]);
+    }
+    if (change == FolderChange::RewrittenInPlace)
+        QCOMPARE(f.card->SourceData.Data[3].Source[1], 3.5);
+    if (change == FolderChange::NewFile)
+        QCOMPARE(f.card->SourceData.Data[earlier ? 1 : 7].Source[1], 7.0);
+
+    // The folder test still counts the change (the card may have been refilled by someone
+    // else meanwhile), and the timer reads nothing again for it.
+    step(*f.card);
+    QVERIFY(!step(*f.card));
+    QCOMPARE(f.card->ChromFileReads, reads + (change == FolderChange::RemovedFile ? 0 : 1));
+    if (notices)
+        QCOMPARE(f.card->ChromFolderLooks, looks);
 }
 
 QTEST_APPLESS_MAIN(TestChromSelect)

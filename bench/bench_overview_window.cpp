@@ -1,0 +1,190 @@
+// The window "Обзор карт" over many cards, offscreen, as the analyst runs it: CARDS gas cards,
+// each following a folder of its own of FILES small chromatograms (settled an hour ago).
+//
+//  1. the same cards filled one by one (card file loaded, LoadSourceFromDirectory, a card
+//     module each), as opening each card would, without a window;
+//  2. the window's first pass (opened, until the pass is over and its table filled);
+//  3. a pass after one new chromatogram in one folder;
+//  4. the window left alone with its refresh timer for SECONDS: its processor time as a share of
+//     one core;
+// and the instances of the system's folder notices the process holds, with the cards and
+// folders they watch (the others are looked at file by file at every pass).
+//
+//   bench_overview_window [CARDS] [FILES] [SECONDS]      300 cards, 200 files, 30 s
+//
+// The folders are generated in the system's temporary folder and removed at the end.
+
+#include "app/card_overview_window.h"
+#include "bench_common.h"
+#include "card/card_data_module.h"
+#include "card/memory_settings_store.h"
+#include "chrom/chrom_module.h"
+#include "fixtures/overview_cards.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+using bench::out;
+
+// Settled files, as the folders of a laboratory are most of the time.
+void ageFile(const QString &APath)
+{
+    QFile f(APath);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                      QFileDevice::FileModificationTime);
+}
+
+int fillOneByOne(const QStringList &ACards)
+{
+    int reads = 0;
+    for (const QString &file : ACards) {
+        TChromModule chrom;
+        chrom.AllowErrorMessages = false;
+        TCardDataModule card(std::make_unique<MemorySettingsStore>());
+        card.setChromModule(&chrom);
+        if (!card.LoadXMLFile(file))
+            continue;
+        card.LoadSourceFromDirectory();
+        reads += card.ChromFileReads;
+    }
+    return reads;
+}
+
+// The inotify descriptors this process holds.
+int noticeInstances()
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        char target[256] = {};
+        const ssize_t n =
+            ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, n) == "anon_inode:inotify")
+            ++count;
+    }
+    return count;
+}
+
+// Runs the events until the window's pass is over; wall seconds and processor milliseconds.
+struct TPassTime
+{
+    double Seconds = 0;
+    double CpuMs = 0;
+};
+TPassTime waitForPass(TCardOverviewWindow &AWindow, const std::function<void()> &AStart)
+{
+    QEventLoop loop;
+    const auto done =
+        QObject::connect(&AWindow, &TCardOverviewWindow::refreshed, &loop, &QEventLoop::quit);
+    const double cpu = bench::cpuMs();
+    QElapsedTimer t;
+    t.start();
+    AStart();
+    loop.exec();
+    QObject::disconnect(done);
+    return {double(t.nsecsElapsed()) / 1e9, bench::cpuMs() - cpu};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int cards = args.size() > 1 ? args.at(1).toInt() : 300;
+    const int files = args.size() > 2 ? args.at(2).toInt() : 200;
+    const int seconds = args.size() > 3 ? args.at(3).toInt() : 30;
+    if (cards < 1 || files < 3 || seconds < 1) {
+        out() << "bench_overview_window [CARDS] [FILES] [SECONDS]\n";
+        return 1;
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 2;
+    QStringList cardFiles;
+    for (int c = 1; c <= cards; ++c) {
+        const QString folder = dir.filePath(QStringLiteral("chroms%1").arg(c));
+        QList<double> values;
+        for (int k = 0; k < files; ++k)
+            values << 10.0 + ((k * 7 + c) % 11 - 5) * 0.1;
+        cardFiles << dir.filePath(QStringLiteral("card%1.crd2").arg(c));
+        if (!fixtures::writeOverviewFolder(folder, values) ||
+            !fixtures::writeOverviewGasCard(cardFiles.back(), folder, 10, 1))
+            return 2;
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            ageFile(QDir(folder).filePath(name));
+    }
+
+    // Warm: the files read once before anything is timed.
+    fillOneByOne(cardFiles);
+    double cpu = bench::cpuMs();
+    int oneByOneReads = 0;
+    const double oneByOne =
+        bench::medianSeconds(1, [&] { oneByOneReads = fillOneByOne(cardFiles); });
+    const double oneByOneCpu = bench::cpuMs() - cpu;
+
+    TCardDataModule settings(std::make_unique<MemorySettingsStore>());
+    settings.OverviewSources = {dir.path()};
+    const int instancesBefore = noticeInstances();
+    std::unique_ptr<TCardOverviewWindow> window;
+    const TPassTime first = waitForPass(*(window = std::make_unique<TCardOverviewWindow>(settings)),
+                                        [&] { window->show(); });
+    const int instances = noticeInstances() - instancesBefore;
+    const TCardOverview &overview = window->Overview();
+    const int firstReads = overview.ChromFileReads();
+
+    const QString added = dir.filePath(QStringLiteral("chroms1/new.chr"));
+    if (!fixtures::writeOverviewChrom(added, 10.0, files + 1))
+        return 2;
+    ageFile(added);
+    const TPassTime oneNew = waitForPass(*window, [&] { window->Refresh(); });
+    const int newReads = overview.ChromFileReads() - firstReads;
+
+    // Left alone: its timer looks at every card now and then.
+    QEventLoop idle;
+    QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
+    cpu = bench::cpuMs();
+    idle.exec();
+    const double idleCpu = bench::cpuMs() - cpu;
+
+    out() << QStringLiteral("overview window, %1 cards × %2 chromatograms (offscreen)\n")
+                 .arg(cards)
+                 .arg(files);
+    out() << QStringLiteral("  one by one:          %1 ms wall, %2 ms cpu (%3 files read)\n")
+                 .arg(oneByOne * 1e3, 0, 'f', 1)
+                 .arg(oneByOneCpu, 0, 'f', 1)
+                 .arg(oneByOneReads);
+    out() << QStringLiteral("  first pass:          %1 ms wall, %2 ms cpu (%3 files read)\n")
+                 .arg(first.Seconds * 1e3, 0, 'f', 1)
+                 .arg(first.CpuMs, 0, 'f', 1)
+                 .arg(firstReads);
+    out() << QStringLiteral("  ratio first pass / one by one   %1 cpu, %2 wall (target <= 1.2)\n")
+                 .arg(oneByOneCpu > 0 ? first.CpuMs / oneByOneCpu : 0, 0, 'f', 2)
+                 .arg(oneByOne > 0 ? first.Seconds / oneByOne : 0, 0, 'f', 2);
+    out() << QStringLiteral("  one new chromatogram: %1 ms wall, %2 ms cpu (%3 files read)\n")
+                 .arg(oneNew.Seconds * 1e3, 0, 'f', 1)
+                 .arg(oneNew.CpuMs, 0, 'f', 1)
+                 .arg(newReads);
+    out() << QStringLiteral("  ratio one new / first pass   %1 % cpu (target <= 2 %)\n")
+                 .arg(first.CpuMs > 0 ? oneNew.CpuMs / first.CpuMs * 100 : 0, 0, 'f', 2);
+    out() << QStringLiteral("  idle share over %1 s   %2 % of a core (target < 1 %)\n")
+                 .arg(seconds)
+                 .arg(idleCpu / (seconds * 10.0), 0, 'f', 2);
+    out() << QStringLiteral("  notice instances: %1; cards watched by notices: %2 of %3, folders "
+                            "watched: %4\n")
+                 .arg(instances)
+                 .arg(overview.WatchedCards())
+                 .arg(cards)
+                 .arg(overview.WatchedFolders());
+    out().flush();
+    return 0;
+}
