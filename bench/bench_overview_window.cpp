@@ -132,7 +132,7 @@ int main(int argc, char **argv)
         bench::medianSeconds(1, [&] { oneByOneReads = fillOneByOne(cardFiles); });
     const double oneByOneCpu = bench::cpuMs() - cpu;
 
-    TCardDataModule settings(std::make_unique<MemorySettingsStore>());
+    TProgramSettings settings;
     settings.OverviewSources = {dir.path()};
     const int instancesBefore = noticeInstances();
     std::unique_ptr<TCardOverviewWindow> window;
