@@ -598,10 +598,7 @@ const QByteArray kRootEnd = QByteArrayLiteral("</VANTELORSHUHARDCARD>");
 
 QByteArray historyBytes(const cardhistory::THistory &history)
 {
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    cardhistory::WriteElement(xml, history);
-    return bytes;
+    return cardhistory::ElementBytes(history);
 }
 
 // The card file without its history element: what the content digest of a save covers.

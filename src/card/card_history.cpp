@@ -137,25 +137,30 @@ QByteArray ContentDigest(const QByteArray &AContent)
 
 QByteArray ChainDigest(const QByteArray &APrevious, const TRecord &ARecord)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(APrevious);
-    const char sep = '\x1f';
+    // One buffer hashed at once: the fields in UTF-8, each closed by a unit separator.
+    QByteArray buffer;
+    buffer.reserve(APrevious.size() + 160 + ARecord.Content.size());
+    buffer += APrevious;
     const auto add = [&](const QString &text) {
-        hash.addData(text.toUtf8());
-        hash.addData(QByteArrayView(&sep, 1));
+        buffer += text.toUtf8();
+        buffer += '\x1f';
     };
-    add(QString::number(ARecord.Time));
+    const auto addNumber = [&](qint64 value) {
+        buffer += QByteArray::number(value);
+        buffer += '\x1f';
+    };
+    addNumber(ARecord.Time);
     add(ARecord.User);
     add(ARecord.Analyst);
-    add(QString::number(ARecord.Kind));
+    addNumber(ARecord.Kind);
     add(ARecord.SubGroups);
-    add(QString::number(ARecord.Position));
+    addNumber(ARecord.Position);
     add(ARecord.Old);
     add(ARecord.New);
     add(ARecord.Reason);
     add(ARecord.Note);
-    hash.addData(ARecord.Content);
-    return hash.result();
+    buffer += ARecord.Content;
+    return QCryptographicHash::hash(buffer, QCryptographicHash::Sha256);
 }
 
 QString CleanText(const QString &AText)
@@ -280,33 +285,95 @@ QString ElementName()
     return QStringLiteral("HISTORY");
 }
 
-void WriteElement(QXmlStreamWriter &AXml, const THistory &AHistory)
+namespace {
+
+// An attribute value as the XML writer would escape it; the texts hold no other control
+// characters (CleanText).
+void appendEscaped(QByteArray &AOut, const QString &AText)
 {
+    const QByteArray utf8 = AText.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '&':
+            AOut += "&amp;";
+            break;
+        case '<':
+            AOut += "&lt;";
+            break;
+        case '>':
+            AOut += "&gt;";
+            break;
+        case '"':
+            AOut += "&quot;";
+            break;
+        case '\n':
+            AOut += "&#10;";
+            break;
+        case '\r':
+            AOut += "&#13;";
+            break;
+        case '\t':
+            AOut += "&#9;";
+            break;
+        default:
+            AOut += c;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+QByteArray ElementBytes(const THistory &AHistory)
+{
+    // Written by hand: ten thousand small elements through the stream writer cost as much as
+    // the rest of the card.
+    QByteArray out;
     if (AHistory.Records.empty())
-        return;
-    AXml.writeStartElement(ElementName());
-    AXml.writeAttribute(QStringLiteral("v"), QStringLiteral("1"));
+        return out;
+    out.reserve(static_cast<qsizetype>(AHistory.Records.size()) * 160 + 32);
+    out += '<';
+    out += ElementName().toLatin1();
+    out += " v=\"1\">";
+    const auto text = [&](const char *name, const QString &value) {
+        if (value.isEmpty())
+            return;
+        out += ' ';
+        out += name;
+        out += "=\"";
+        appendEscaped(out, value);
+        out += '"';
+    };
+    const auto number = [&](const char *name, qint64 value) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        out += QByteArray::number(value);
+        out += '"';
+    };
     for (const TRecord &r : AHistory.Records) {
-        AXml.writeEmptyElement(QStringLiteral("r"));
-        const auto text = [&](const char *name, const QString &value) {
-            if (!value.isEmpty())
-                AXml.writeAttribute(QLatin1String(name), value);
-        };
-        AXml.writeAttribute(QStringLiteral("t"), QString::number(r.Time));
+        out += "<r";
+        number("t", r.Time);
         text("u", r.User);
         text("a", r.Analyst);
-        AXml.writeAttribute(QStringLiteral("k"), QString::number(r.Kind));
+        number("k", r.Kind);
         text("g", r.SubGroups);
         if (r.Position != 0)
-            AXml.writeAttribute(QStringLiteral("p"), QString::number(r.Position));
+            number("p", r.Position);
         text("o", r.Old);
         text("n", r.New);
         text("w", r.Reason);
         text("d", r.Note);
-        AXml.writeAttribute(QStringLiteral("c"), QString::fromLatin1(r.Content.toBase64(kBase64)));
-        AXml.writeAttribute(QStringLiteral("h"), QString::fromLatin1(r.Digest.toBase64(kBase64)));
+        out += " c=\"";
+        out += r.Content.toBase64(kBase64);
+        out += "\" h=\"";
+        out += r.Digest.toBase64(kBase64);
+        out += "\"/>";
     }
-    AXml.writeEndElement();
+    out += "</";
+    out += ElementName().toLatin1();
+    out += '>';
+    return out;
 }
 
 void ReadElement(QXmlStreamReader &AXml, THistory &AHistory)
@@ -320,20 +387,55 @@ void ReadElement(QXmlStreamReader &AXml, THistory &AHistory)
             if (depth != 2 || AXml.name() != QLatin1String("r") ||
                 AHistory.Records.size() >= kMaxRecords)
                 break;
-            const QXmlStreamAttributes a = AXml.attributes();
+            // One pass over the attributes: their names are single letters.
             TRecord r;
-            r.Time = a.value(QLatin1String("t")).toLongLong();
-            r.User = a.value(QLatin1String("u")).toString();
-            r.Analyst = a.value(QLatin1String("a")).toString();
-            r.Kind = a.value(QLatin1String("k")).toInt();
-            r.SubGroups = a.value(QLatin1String("g")).toString();
-            r.Position = a.value(QLatin1String("p")).toInt();
-            r.Old = a.value(QLatin1String("o")).toString();
-            r.New = a.value(QLatin1String("n")).toString();
-            r.Reason = a.value(QLatin1String("w")).toString();
-            r.Note = a.value(QLatin1String("d")).toString();
-            r.Content = QByteArray::fromBase64(a.value(QLatin1String("c")).toLatin1(), kBase64);
-            r.Digest = QByteArray::fromBase64(a.value(QLatin1String("h")).toLatin1(), kBase64);
+            const QXmlStreamAttributes attributes = AXml.attributes();
+            for (const QXmlStreamAttribute &a : attributes) {
+                const QStringView name = a.name();
+                if (name.size() != 1)
+                    continue;
+                const QStringView value = a.value();
+                switch (name.at(0).unicode()) {
+                case u't':
+                    r.Time = value.toLongLong();
+                    break;
+                case u'u':
+                    r.User = value.toString();
+                    break;
+                case u'a':
+                    r.Analyst = value.toString();
+                    break;
+                case u'k':
+                    r.Kind = value.toInt();
+                    break;
+                case u'g':
+                    r.SubGroups = value.toString();
+                    break;
+                case u'p':
+                    r.Position = value.toInt();
+                    break;
+                case u'o':
+                    r.Old = value.toString();
+                    break;
+                case u'n':
+                    r.New = value.toString();
+                    break;
+                case u'w':
+                    r.Reason = value.toString();
+                    break;
+                case u'd':
+                    r.Note = value.toString();
+                    break;
+                case u'c':
+                    r.Content = QByteArray::fromBase64(value.toLatin1(), kBase64);
+                    break;
+                case u'h':
+                    r.Digest = QByteArray::fromBase64(value.toLatin1(), kBase64);
+                    break;
+                default:
+                    break;
+                }
+            }
             AHistory.Records.push_back(std::move(r));
             break;
         }

@@ -106,7 +106,7 @@ QByteArray ChainDigest(const QByteArray &APrevious, const TRecord &ARecord);
 QString CleanText(const QString &AText);
 
 QString ElementName(); // "HISTORY"
-void WriteElement(QXmlStreamWriter &AXml, const THistory &AHistory);
+QByteArray ElementBytes(const THistory &AHistory);
 // Reads the element whose start the reader stands at, up to its end. An unreadable record is
 // kept with what could be read (its digest will not agree).
 void ReadElement(QXmlStreamReader &AXml, THistory &AHistory);

@@ -526,9 +526,7 @@ void TestCardHistory::compactRecords()
     r.Reason = QStringLiteral("описка");
     cardhistory::THistory h;
     h.Append(r, m->ContentDigestNow());
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    cardhistory::WriteElement(xml, h);
+    const QByteArray bytes = cardhistory::ElementBytes(h);
     const qsizetype record = bytes.size() - QByteArray("<HISTORY v=\"1\"></HISTORY>").size();
     QVERIFY2(record < 200, qPrintable(QString::number(record)));
 }
