@@ -1,5 +1,7 @@
 #include "app/history_window.h"
 
+#include "card/history_texts.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -97,12 +99,8 @@ void THistoryWindow::Fill()
             continue;
         const int row = m_table->rowCount();
         m_table->insertRow(row);
-        QString who = r.User;
-        if (!r.Analyst.isEmpty())
-            who = r.Analyst + QStringLiteral(" (") + r.User + QLatin1Char(')');
-        QString what = cardhistory::KindText(r.Kind);
-        if (!r.Note.isEmpty())
-            what += QStringLiteral(": ") + r.Note;
+        const QString who = cardhistory::WhoText(r);
+        const QString what = cardhistory::WhatText(r);
         const QStringList cells{QString::number(k + 1),
                                 cardhistory::LocalTimeText(r.Time),
                                 who,

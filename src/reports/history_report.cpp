@@ -1,6 +1,7 @@
 #include "reports/history_report.h"
 
 #include "card/card_data_module.h"
+#include "card/history_texts.h"
 #include "reports/report_forms.h"
 
 namespace report::forms {
@@ -37,12 +38,8 @@ void addHistoryPage(Builder &b, const TCardDataModule &card, double width, bool 
                    Style::ValueHeader, fontPx));
     for (std::size_t k = 0; k < records.size(); ++k) {
         const cardhistory::TRecord &r = records[k];
-        QString who = r.User;
-        if (!r.Analyst.isEmpty())
-            who = r.Analyst + QStringLiteral(" (") + r.User + QLatin1Char(')');
-        QString what = cardhistory::KindText(r.Kind);
-        if (!r.Note.isEmpty())
-            what += QStringLiteral(": ") + r.Note;
+        const QString who = cardhistory::WhoText(r);
+        const QString what = cardhistory::WhatText(r);
         QString where = r.SubGroups;
         if (r.Position > 0)
             where += QLatin1Char('/') + QString::number(r.Position);
