@@ -28,6 +28,13 @@
 
 void TControlMain::ConnectSourceTable()
 {
+    // Delete in the table clears the selected cells as Ctrl+D does; only there, so that it keeps
+    // its own meaning in the cell being typed and in the window's other fields.
+    auto *deleteKey = new QAction(m_sourceGrid);
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    m_sourceGrid->addAction(deleteKey);
+    connect(deleteKey, &QAction::triggered, ClearSelectAction, &QAction::trigger);
     connect(m_sourceGrid, &TSourceTable::ExcludeClicked, this,
             [this](int row, bool excluded) { OnExcludeClicked(row, excluded); });
     connect(m_sourceGrid, &TSourceTable::CellEditFinished, this, [this] {

@@ -946,6 +946,50 @@ private slots:
         QVERIFY(w.IsModified());
     }
 
+    // Delete clears the selected cells of the table as Ctrl+D does; in a cell being typed it
+    // deletes a letter, and elsewhere in the window it clears nothing.
+    void deleteKeyClearsTheTableSelection_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("table") << "table"
+                               << "";
+        QTest::newRow("cell being typed") << "editor"
+                                          << "7.5";
+        QTest::newRow("chart") << "chart"
+                               << "3";
+    }
+    void deleteKeyClearsTheTableSelection()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, cell);
+        openShown(WriteCardFile(path(QStringLiteral("x.crd2")), TCardType::cardttypeX,
+                                {{1, 2}, {3, 4}, {5, 6}}));
+        TControlMain &w = f->Window();
+        TSourceTable *t = w.SourceGrid();
+        t->setCurrentCell(1, 2);
+        QCOMPARE(t->CellText(2, 2), QStringLiteral("3"));
+        if (focus == QLatin1String("editor")) {
+            QLineEdit *editor = StartCellEdit(t, 2, 2);
+            QVERIFY(editor);
+            editor->setText(QStringLiteral("17.5"));
+            editor->home(false);
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QCOMPARE(editor->text(), QStringLiteral("7.5"));
+            QVERIFY(t->IsEditing());
+            t->CommitEditor();
+        } else if (focus == QLatin1String("chart")) {
+            w.ChartView()->setFocus();
+            QTest::keyClick(w.ChartView(), Qt::Key_Delete);
+        } else {
+            t->setFocus();
+            QTest::keyClick(t, Qt::Key_Delete);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(t->CellText(2, 2), cell);
+        QCOMPARE(w.IsModified(), focus != QLatin1String("chart"));
+    }
+
     // A folder refill waits while a value is being typed: the value goes to the cell the
     // analyst typed it into, with that cell's chromatogram, and the new file (one analysed
     // before all the others, which moves every value one place on) is taken at the next step.
