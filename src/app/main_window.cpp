@@ -451,6 +451,7 @@ void TControlMain::SavePlacement()
     if (!m_env.Placement || !m_env.Placement->OpenKey(true))
         return;
     m_env.Placement->WriteValue(PlacementGeometry, saveGeometry());
+    m_env.Placement->CloseKey();
 }
 
 void TControlMain::closeEvent(QCloseEvent *event)

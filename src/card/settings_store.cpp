@@ -171,6 +171,8 @@ bool SettingsStore::OpenKey(bool canCreate)
     return true;
 }
 
+// Writes reach the store when the key is closed, all at once: each write of the file is a safe
+// save of the whole file, and the program writes its settings a dozen at a time.
 void SettingsStore::CloseKey()
 {
     if (m_settings)
@@ -235,7 +237,6 @@ void SettingsStore::WriteInteger(const QString &name, int value)
 {
     if (m_settings) {
         m_settings->setValue(name, value);
-        m_settings->sync(); // no lazy writing: each write reaches the store at once
     }
 }
 
@@ -248,7 +249,6 @@ void SettingsStore::WriteString(const QString &name, const QString &value)
 {
     if (m_settings) {
         m_settings->setValue(name, value);
-        m_settings->sync();
     }
 }
 
@@ -261,7 +261,6 @@ void SettingsStore::WriteValue(const QString &name, const QVariant &value)
 {
     if (m_settings) {
         m_settings->setValue(name, value);
-        m_settings->sync();
     }
 }
 

@@ -41,6 +41,7 @@ public:
     // The accessors are virtual so that tests can watch the order of reads and writes.
     // Opens the key, creating it when allowed; false when it cannot be opened.
     virtual bool OpenKey(bool canCreate = true);
+    // Writes reach the store here (or when the store goes), all in one write of the store.
     virtual void CloseKey();
     bool isOpen() const { return m_settings != nullptr; }
 
