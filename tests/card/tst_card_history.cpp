@@ -3,6 +3,7 @@
 
 #include "card/card_data_module.h"
 #include "card/card_history.h"
+#include "card/history_texts.h"
 #include "fixtures/history_card.h"
 #include "fixtures/ordinary_user.h"
 #include "fixtures/tiny_disk.h"
@@ -78,6 +79,8 @@ private slots:
     void longHistorySaveIntoReadOnlyFolder();
     void longHistorySaveOntoFullDisk_data();
     void longHistorySaveOntoFullDisk();
+    void filesText_data();
+    void filesText();
 
 private:
     QTemporaryDir m_dir;
@@ -741,6 +744,41 @@ void TestCardHistory::longHistorySaveOntoFullDisk()
     QCOMPARE(m->History.StartPending, before.StartPending);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              (QStringList{QStringLiteral("card.crd2"), QStringLiteral("filler")}));
+}
+
+namespace {
+
+QString fileList(int AFrom, int ATo)
+{
+    QStringList names;
+    for (int n = AFrom; n <= ATo; ++n)
+        names << QStringLiteral("c%1.chr").arg(n);
+    return names.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+void TestCardHistory::filesText_data()
+{
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QString() << QString();
+    QTest::newRow("one") << fileList(1, 1) << fileList(1, 1);
+    QTest::newRow("six") << fileList(1, 6) << fileList(1, 6);
+    QTest::newRow("seven") << fileList(1, 7) << "c1.chr; c2.chr; c3.chr; …; c7.chr (7 файлов)";
+    QTest::newRow("21") << fileList(1, 21) << "c1.chr; c2.chr; c3.chr; …; c21.chr (21 файл)";
+    QTest::newRow("34") << fileList(1, 34) << "c1.chr; c2.chr; c3.chr; …; c34.chr (34 файла)";
+    QTest::newRow("1000") << fileList(1, 1000)
+                          << "c1.chr; c2.chr; c3.chr; …; c1000.chr (1000 файлов)";
+    QTest::newRow("112") << fileList(1, 112) << "c1.chr; c2.chr; c3.chr; …; c112.chr (112 файлов)";
+}
+
+// A fill's files in the report's appendix: a long list shortened, a short one whole.
+void TestCardHistory::filesText()
+{
+    QFETCH(QString, files);
+    QFETCH(QString, text);
+    QCOMPARE(cardhistory::FilesText(files), text);
 }
 
 QTEST_GUILESS_MAIN(TestCardHistory)
