@@ -8,94 +8,11 @@
 #include "bench_common.h"
 #include "card/card_data_module.h"
 #include "card/card_history.h"
-#include "card/memory_settings_store.h"
+#include "fixtures/history_card.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <memory>
-
-namespace {
-
-std::unique_ptr<TCardDataModule> module()
-{
-    auto card = std::make_unique<TCardDataModule>(std::make_unique<MemorySettingsStore>());
-    card->FormatLocale = QLocale::c();
-    return card;
-}
-
-void fillCard(TCardDataModule &m)
-{
-    m.ResetCard();
-    TMeasure &s = m.SourceData;
-    s.CardType = TCardType::cardttypeX;
-    s.SubGroupCount = s.SubGroupCountUser = MaxSubGroups;
-    s.MeasureCount = MaxMeasures;
-    for (int i = 1; i <= MaxSubGroups; ++i) {
-        for (int j = 1; j <= MaxMeasures; ++j) {
-            s.Data[i].Source[j] = 10 + (i * 7 + j * 13) % 100 / 100.0;
-            s.Data[i].SourceDateTime[j] = 45000 + i / 10.0;
-            s.Data[i].SourceFileNames[j] =
-                QStringLiteral("/srv/lab/chroms/methanol/2026-12/run-%1-%2.chr").arg(i).arg(j);
-        }
-    }
-    m.PaspData.PaspParametr = QStringLiteral("Метанол, мг/дм³");
-}
-
-// A day's mix of records, repeated.
-void addHistory(TCardDataModule &m, int records)
-{
-    using cardhistory::TKind;
-    m.History = {};
-    const QByteArray content = m.ContentDigestNow();
-    for (int k = 0; k < records; ++k) {
-        cardhistory::TRecord r;
-        r.Time = 1765600000 + k * 60;
-        r.User = QStringLiteral("ivanova");
-        const int i = 1 + k % MaxSubGroups;
-        switch (k % 10) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            r.Kind = int(TKind::Fill);
-            r.SubGroups = QString::number(i);
-            r.New = QStringLiteral("run-%1-1.chr").arg(i);
-            break;
-        case 4:
-        case 5:
-            r.Kind = int(TKind::Value);
-            r.SubGroups = QString::number(i);
-            r.Position = 2;
-            r.Old = QStringLiteral("10.37 [run-%1-2.chr]").arg(i);
-            r.New = QStringLiteral("10.73");
-            r.Reason = QStringLiteral("описка при вводе");
-            break;
-        case 6:
-            r.Kind = int(TKind::SubGroupOff);
-            r.SubGroups = QString::number(i);
-            r.Old = QStringLiteral("вкл");
-            r.New = QStringLiteral("выкл");
-            r.Reason = QStringLiteral("сбой дозатора");
-            break;
-        case 7:
-            r.Kind = int(TKind::Undo);
-            r.SubGroups = QString::number(i);
-            r.Old = QStringLiteral("выкл");
-            r.New = QStringLiteral("вкл");
-            r.Note = QStringLiteral("выключение подгруппы %1").arg(i);
-            break;
-        default:
-            r.Kind = int(TKind::Save);
-            r.New = QStringLiteral("metanol.crd2");
-            break;
-        }
-        m.History.Append(std::move(r), content);
-    }
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -107,8 +24,8 @@ int main(int argc, char **argv)
     const QString plainFile = dir.filePath(QStringLiteral("plain.crd2"));
     const QString historyFile = dir.filePath(QStringLiteral("history.crd2"));
 
-    auto card = module();
-    fillCard(*card);
+    auto card = fixtures::historyCardModule();
+    fixtures::fillFullChromCard(*card);
     // Without a history: the file as cards were written before it (the plain card format).
     {
         QFile f(plainFile);
@@ -116,7 +33,7 @@ int main(int argc, char **argv)
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return 1;
     }
-    addHistory(*card, records);
+    fixtures::addHistoryMix(*card, records);
     if (!card->SaveXMLFile(historyFile))
         return 1;
     const qint64 plainSize = QFile(plainFile).size();
@@ -124,7 +41,7 @@ int main(int argc, char **argv)
 
     // Load (and, with a history, check it), then save: what opening and saving a card costs.
     const auto cycle = [&](const QString &file, bool expectHistory) {
-        auto m = module();
+        auto m = fixtures::historyCardModule();
         QString error;
         if (!m->LoadXMLFile(file, &error) || !m->HistoryVerdict.Intact ||
             (expectHistory != !m->History.Records.empty()))

@@ -25,33 +25,6 @@ namespace {
 
 using bench::out;
 
-// Settled files, as the folders of a laboratory are most of the time.
-void ageFile(const QString &APath)
-{
-    QFile f(APath);
-    if (f.open(QIODevice::ReadWrite))
-        f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
-                      QFileDevice::FileModificationTime);
-}
-
-// The same cards filled one by one, each in a card module of its own, as opening each card
-// would: the card file loaded, then its folder read (LoadSourceFromDirectory).
-int fillOneByOne(const QStringList &ACards)
-{
-    int reads = 0;
-    for (const QString &file : ACards) {
-        TChromModule chrom;
-        chrom.AllowErrorMessages = false;
-        TCardDataModule card(std::make_unique<MemorySettingsStore>());
-        card.setChromModule(&chrom);
-        if (!card.LoadXMLFile(file))
-            continue;
-        card.LoadSourceFromDirectory();
-        reads += card.ChromFileReads;
-    }
-    return reads;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,22 +41,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 2;
-    for (int c = 1; c <= cards; ++c) {
-        const QString folder = dir.filePath(QStringLiteral("chroms%1").arg(c));
-        QList<double> values;
-        for (int k = 0; k < files; ++k)
-            values << 10.0 + ((k * 7 + c) % 11 - 5) * 0.1;
-        if (!fixtures::writeOverviewFolder(folder, values) ||
-            !fixtures::writeOverviewGasCard(dir.filePath(QStringLiteral("card%1.crd2").arg(c)),
-                                            folder, 10, 1))
-            return 2;
-        for (const QString &name : QDir(folder).entryList(QDir::Files))
-            ageFile(QDir(folder).filePath(name));
-    }
-
-    QStringList cardFiles;
-    for (int c = 1; c <= cards; ++c)
-        cardFiles << dir.filePath(QStringLiteral("card%1.crd2").arg(c));
+    const QStringList cardFiles = fixtures::writeSettledOverviewCards(dir.path(), cards, files);
+    if (cardFiles.isEmpty())
+        return 2;
 
     std::vector<double> oneByOne;
     std::vector<double> oneByOneCpu; // processor time, ms
@@ -96,8 +56,8 @@ int main(int argc, char **argv)
     int oneByOneReads = 0;
     for (int run = 0; run < runs; ++run) {
         double cpu = bench::cpuMs();
-        oneByOne.push_back(
-            bench::medianSeconds(1, [&] { oneByOneReads = fillOneByOne(cardFiles); }));
+        oneByOne.push_back(bench::medianSeconds(
+            1, [&] { oneByOneReads = fixtures::fillOverviewCardsOneByOne(cardFiles); }));
         oneByOneCpu.push_back(bench::cpuMs() - cpu);
         {
             // The walk of the folders for the card files alone, as the first pass makes it.
@@ -117,7 +77,7 @@ int main(int argc, char **argv)
             dir.filePath(QStringLiteral("chroms1/new%1.chr").arg(run, 3, 10, QLatin1Char('0')));
         if (!fixtures::writeOverviewChrom(added, 10.0, files + run + 1))
             return 2;
-        ageFile(added);
+        fixtures::ageFile(added);
         oneNew.push_back(bench::medianSeconds(1, [&] { overview.Refresh(); }));
         reads[2] = overview.ChromFileReads() - reads[0] - reads[1];
     }

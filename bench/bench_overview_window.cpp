@@ -28,51 +28,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <unistd.h>
-
 namespace {
 
 using bench::out;
-
-// Settled files, as the folders of a laboratory are most of the time.
-void ageFile(const QString &APath)
-{
-    QFile f(APath);
-    if (f.open(QIODevice::ReadWrite))
-        f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
-                      QFileDevice::FileModificationTime);
-}
-
-int fillOneByOne(const QStringList &ACards)
-{
-    int reads = 0;
-    for (const QString &file : ACards) {
-        TChromModule chrom;
-        chrom.AllowErrorMessages = false;
-        TCardDataModule card(std::make_unique<MemorySettingsStore>());
-        card.setChromModule(&chrom);
-        if (!card.LoadXMLFile(file))
-            continue;
-        card.LoadSourceFromDirectory();
-        reads += card.ChromFileReads;
-    }
-    return reads;
-}
-
-// The inotify descriptors this process holds.
-int noticeInstances()
-{
-    int count = 0;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        char target[256] = {};
-        const ssize_t n =
-            ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
-        if (n > 0 && QByteArray(target, n) == "anon_inode:inotify")
-            ++count;
-    }
-    return count;
-}
 
 // Runs the events until the window's pass is over; wall seconds and processor milliseconds.
 struct TPassTime
@@ -110,42 +68,32 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 2;
-    QStringList cardFiles;
-    for (int c = 1; c <= cards; ++c) {
-        const QString folder = dir.filePath(QStringLiteral("chroms%1").arg(c));
-        QList<double> values;
-        for (int k = 0; k < files; ++k)
-            values << 10.0 + ((k * 7 + c) % 11 - 5) * 0.1;
-        cardFiles << dir.filePath(QStringLiteral("card%1.crd2").arg(c));
-        if (!fixtures::writeOverviewFolder(folder, values) ||
-            !fixtures::writeOverviewGasCard(cardFiles.back(), folder, 10, 1))
-            return 2;
-        for (const QString &name : QDir(folder).entryList(QDir::Files))
-            ageFile(QDir(folder).filePath(name));
-    }
+    const QStringList cardFiles = fixtures::writeSettledOverviewCards(dir.path(), cards, files);
+    if (cardFiles.isEmpty())
+        return 2;
 
     // Warm: the files read once before anything is timed.
-    fillOneByOne(cardFiles);
+    fixtures::fillOverviewCardsOneByOne(cardFiles);
     double cpu = bench::cpuMs();
     int oneByOneReads = 0;
-    const double oneByOne =
-        bench::medianSeconds(1, [&] { oneByOneReads = fillOneByOne(cardFiles); });
+    const double oneByOne = bench::medianSeconds(
+        1, [&] { oneByOneReads = fixtures::fillOverviewCardsOneByOne(cardFiles); });
     const double oneByOneCpu = bench::cpuMs() - cpu;
 
     TProgramSettings settings;
     settings.OverviewSources = {dir.path()};
-    const int instancesBefore = noticeInstances();
+    const int instancesBefore = fixtures::noticeInstances();
     std::unique_ptr<TCardOverviewWindow> window;
     const TPassTime first = waitForPass(*(window = std::make_unique<TCardOverviewWindow>(settings)),
                                         [&] { window->show(); });
-    const int instances = noticeInstances() - instancesBefore;
+    const int instances = fixtures::noticeInstances() - instancesBefore;
     const TCardOverview &overview = window->Overview();
     const int firstReads = overview.ChromFileReads();
 
     const QString added = dir.filePath(QStringLiteral("chroms1/new.chr"));
     if (!fixtures::writeOverviewChrom(added, 10.0, files + 1))
         return 2;
-    ageFile(added);
+    fixtures::ageFile(added);
     const TPassTime oneNew = waitForPass(*window, [&] { window->Refresh(); });
     const int newReads = overview.ChromFileReads() - firstReads;
 

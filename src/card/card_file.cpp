@@ -601,9 +601,19 @@ QByteArray historyBytes(const cardhistory::THistory &history)
     return cardhistory::ElementBytes(history);
 }
 
-// The card file without its history element: what the content digest of a save covers.
-QByteArray withoutHistory(const QByteArray &file)
+// Where the history element stands in a card file: [From, End) the whole element, [BodyFrom,
+// BodyTo) its content when it is closed.
+struct THistorySpan
 {
+    qsizetype From = -1;
+    qsizetype End = -1;
+    qsizetype BodyFrom = -1;
+    qsizetype BodyTo = -1;
+};
+
+THistorySpan historySpan(const QByteArray &file)
+{
+    THistorySpan span;
     const QByteArray tag = "<" + cardhistory::ElementName().toLatin1();
     qsizetype from = 0;
     while ((from = file.indexOf(tag, from)) >= 0) {
@@ -613,16 +623,56 @@ QByteArray withoutHistory(const QByteArray &file)
         from += tag.size();
     }
     if (from < 0)
-        return file;
+        return span;
+    span.From = from;
+    const qsizetype tagEnd = file.indexOf('>', from);
     const QByteArray close = "</" + cardhistory::ElementName().toLatin1() + ">";
     qsizetype end = file.indexOf(close, from);
     if (end >= 0) {
-        end += close.size();
+        if (tagEnd >= 0 && tagEnd < end && file.at(tagEnd - 1) != '/') {
+            span.BodyFrom = tagEnd + 1;
+            span.BodyTo = end;
+        }
+        span.End = end + close.size();
     } else {
-        end = file.indexOf('>', from);
-        end = end < 0 ? file.size() : end + 1;
+        span.End = tagEnd < 0 ? file.size() : tagEnd + 1;
     }
-    return file.left(from) + file.mid(end);
+    return span;
+}
+
+// The card file without its history element: what the content digest of a save covers.
+QByteArray withoutHistory(const QByteArray &file, const THistorySpan &span)
+{
+    if (span.From < 0)
+        return file;
+    QByteArray out;
+    out.reserve(file.size() - (span.End - span.From));
+    out.append(QByteArrayView(file).first(span.From));
+    out.append(QByteArrayView(file).sliced(span.End));
+    return out;
+}
+
+// Whether the file's bytes are UTF-8 text as the program writes it (no other encoding named
+// in its declaration, no byte order mark of another), so that the history can be read from
+// its bytes.
+bool isUtf8Card(const QByteArray &file)
+{
+    if (file.startsWith("\xFE\xFF") || file.startsWith("\xFF\xFE"))
+        return false;
+    const QByteArrayView text =
+        file.startsWith("\xEF\xBB\xBF") ? QByteArrayView(file).sliced(3) : QByteArrayView(file);
+    if (!text.startsWith("<?xml"))
+        return true;
+    const qsizetype end = text.indexOf("?>");
+    if (end < 0)
+        return false;
+    const QByteArray declaration = text.first(end).toByteArray().toLower();
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return true;
+    const QByteArray rest = declaration.mid(at + 8).trimmed();
+    return rest.startsWith("=") && (rest.mid(1).trimmed().startsWith("\"utf-8\"") ||
+                                    rest.mid(1).trimmed().startsWith("'utf-8'"));
 }
 
 } // namespace
@@ -638,7 +688,7 @@ QByteArray TCardDataModule::ContentDigestOf(const TMeasure &ASource, const TCard
                                             const westgard::TCardRules &ARules) const
 {
     return cardhistory::ContentDigest(
-        ContentBytes(ASource, APasp, AStages, ARules, FormatLocale.decimalPoint()) + kRootEnd);
+        ContentBytes(ASource, APasp, AStages, ARules, FormatLocale.decimalPoint()), kRootEnd);
 }
 
 QByteArray TCardDataModule::ContentDigestNow() const
@@ -668,29 +718,38 @@ bool TCardDataModule::SaveXMLFile(const QString &AFileName, QString *AError)
 {
     const QByteArray content =
         ContentBytes(SourceData, PaspData, Stages, Rules, FormatLocale.decimalPoint());
-    // The save is a record of its own, with the digest of what is written; it joins the
-    // history only when the file was written.
-    cardhistory::THistory history = History;
-    const QByteArray digest = cardhistory::ContentDigest(content + kRootEnd);
+    // The save is a record of its own, with the digest of what is written; it stays in the
+    // history only when the file was written (taken back otherwise, with the pending start).
+    const QByteArray digest = cardhistory::ContentDigest(content, kRootEnd);
+    const std::size_t recordsBefore = History.Records.size();
+    const bool startPendingBefore = History.StartPending;
+    const QByteArray startContentBefore = History.StartContent;
     // A card saved with no history at all (made by a tool, or read from an earlier file) begins
     // one here.
-    if (history.Records.empty() && !history.StartPending) {
-        history.StartPending = true;
-        history.StartContent = digest;
+    if (History.Records.empty() && !History.StartPending) {
+        History.StartPending = true;
+        History.StartContent = digest;
     }
     cardhistory::TRecord save;
     save.Kind = static_cast<int>(cardhistory::TKind::Save);
     save.New = QFileInfo(AFileName).fileName();
     save.User = OsUserName();
     save.Analyst = Settings.AnalystName;
-    history.Append(std::move(save), digest);
-    const QByteArray bytes = content + historyBytes(history) + kRootEnd;
+    History.Append(std::move(save), digest);
+    const QByteArray element = historyBytes(History);
+    QByteArray bytes;
+    bytes.reserve(content.size() + element.size() + kRootEnd.size());
+    bytes += content;
+    bytes += element;
+    bytes += kRootEnd;
     // A failed save leaves the earlier file whole.
     QString reason;
-    if (safefile::WriteAtomically(AFileName, bytes, &reason)) {
-        History = std::move(history);
+    if (safefile::WriteAtomically(AFileName, bytes, &reason))
         return true;
-    }
+    History.Records.erase(History.Records.begin() + static_cast<std::ptrdiff_t>(recordsBefore),
+                          History.Records.end());
+    History.StartPending = startPendingBefore;
+    History.StartContent = startContentBefore;
     if (AError)
         *AError = QStringLiteral("Ошибка при сохранении файла карты ") + AFileName +
                   QLatin1Char('\n') + reason;
@@ -741,8 +800,25 @@ bool TCardDataModule::LoadXMLFromBytes(const QByteArray &ABytes, const QString &
     XmlTree tree;
     cardhistory::THistory history;
     bool hasHistory = false;
-    if (const std::optional<QString> reason = parseTree(ABytes, tree, &history, &hasHistory))
-        return failed(*reason);
+    // The history's many small records are read straight from the bytes when they are as the
+    // program writes them, and the rest of the file by the XML reader; anything unusual goes
+    // to the XML reader whole.
+    const THistorySpan span = historySpan(ABytes);
+    QByteArray content;
+    if (span.BodyFrom >= 0 && isUtf8Card(ABytes) &&
+        cardhistory::ReadElementBody(
+            QByteArrayView(ABytes).sliced(span.BodyFrom, span.BodyTo - span.BodyFrom), history)) {
+        hasHistory = true;
+        content = withoutHistory(ABytes, span);
+        if (const std::optional<QString> reason = parseTree(content, tree, &history, &hasHistory))
+            return failed(*reason);
+    } else {
+        history = {};
+        if (const std::optional<QString> reason = parseTree(ABytes, tree, &history, &hasHistory))
+            return failed(*reason);
+        if (hasHistory)
+            content = withoutHistory(ABytes, span);
+    }
     if (tree.at(tree.root).name != kRoot)
         return failed(QStringLiteral("Нет корневого элемента %1.").arg(kRoot));
     const int header = tree.child(tree.root, kHeader);
@@ -781,25 +857,19 @@ bool TCardDataModule::LoadXMLFromBytes(const QByteArray &ABytes, const QString &
     // content as read at its first record or save.
     HistoryVerdict = {};
     if (hasHistory) {
-        HistoryVerdict = history.Verify(cardhistory::ContentDigest(withoutHistory(ABytes)));
+        const QByteArray contentDigest = cardhistory::ContentDigest(content);
+        HistoryVerdict = history.Verify(contentDigest);
         History = std::move(history);
         if (!HistoryVerdict.Intact) {
             cardhistory::TRecord finding;
             finding.Kind = static_cast<int>(cardhistory::TKind::Finding);
             std::vector<int> altered;
-            if (HistoryVerdict.BrokenRecord > 0) {
-                QByteArray previous;
-                for (std::size_t k = 0; k < History.Records.size(); ++k) {
-                    if (cardhistory::ChainDigest(previous, History.Records[k]) !=
-                        History.Records[k].Digest)
-                        altered.push_back(static_cast<int>(k) + 1);
-                    previous = History.Records[k].Digest;
-                }
-            }
+            if (HistoryVerdict.BrokenRecord > 0)
+                altered = cardhistory::AlteredRecords(History);
             finding.Old = cardhistory::SubGroupList(altered);
             finding.New = HistoryVerdict.Message;
             finding.Note = HistoryVerdict.Detail;
-            AddHistory(std::move(finding), cardhistory::ContentDigest(withoutHistory(ABytes)));
+            AddHistory(std::move(finding), contentDigest);
         }
     } else {
         History = {};

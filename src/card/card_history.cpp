@@ -6,10 +6,13 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <charconv>
 
 namespace cardhistory {
 
@@ -130,24 +133,29 @@ bool TRecord::TouchesSubGroup(int ASubGroup) const
     return std::find(list.begin(), list.end(), ASubGroup) != list.end();
 }
 
-QByteArray ContentDigest(const QByteArray &AContent)
+QByteArray ContentDigest(QByteArrayView AContent, QByteArrayView ATail)
 {
-    return QCryptographicHash::hash(AContent, QCryptographicHash::Sha256).left(16);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(AContent);
+    hash.addData(ATail);
+    return hash.result().left(16);
 }
 
-QByteArray ChainDigest(const QByteArray &APrevious, const TRecord &ARecord)
+namespace {
+
+// The bytes a record's digest covers: the previous digest, the fields in UTF-8 each closed by
+// a unit separator, and the content digest.
+void chainBytes(QByteArray &ABuffer, const QByteArray &APrevious, const TRecord &ARecord)
 {
-    // One buffer hashed at once: the fields in UTF-8, each closed by a unit separator.
-    QByteArray buffer;
-    buffer.reserve(APrevious.size() + 160 + ARecord.Content.size());
-    buffer += APrevious;
+    ABuffer.clear();
+    ABuffer += APrevious;
     const auto add = [&](const QString &text) {
-        buffer += text.toUtf8();
-        buffer += '\x1f';
+        ABuffer += text.toUtf8();
+        ABuffer += '\x1f';
     };
     const auto addNumber = [&](qint64 value) {
-        buffer += QByteArray::number(value);
-        buffer += '\x1f';
+        ABuffer += QByteArray::number(value);
+        ABuffer += '\x1f';
     };
     addNumber(ARecord.Time);
     add(ARecord.User);
@@ -159,8 +167,49 @@ QByteArray ChainDigest(const QByteArray &APrevious, const TRecord &ARecord)
     add(ARecord.New);
     add(ARecord.Reason);
     add(ARecord.Note);
-    buffer += ARecord.Content;
+    ABuffer += ARecord.Content;
+}
+
+// One hash and one buffer for a whole chain: ten thousand records checked on every load.
+class TChainHasher
+{
+public:
+    TChainHasher() { m_buffer.reserve(512); }
+    QByteArray digest(const QByteArray &APrevious, const TRecord &ARecord)
+    {
+        chainBytes(m_buffer, APrevious, ARecord);
+        m_hash.reset();
+        m_hash.addData(m_buffer);
+        return m_hash.result();
+    }
+
+private:
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+QByteArray ChainDigest(const QByteArray &APrevious, const TRecord &ARecord)
+{
+    QByteArray buffer;
+    buffer.reserve(APrevious.size() + 160 + ARecord.Content.size());
+    chainBytes(buffer, APrevious, ARecord);
     return QCryptographicHash::hash(buffer, QCryptographicHash::Sha256);
+}
+
+std::vector<int> AlteredRecords(const THistory &AHistory)
+{
+    std::vector<int> altered;
+    TChainHasher hasher;
+    QByteArray previous;
+    for (std::size_t k = 0; k < AHistory.Records.size(); ++k) {
+        const TRecord &r = AHistory.Records[k];
+        if (hasher.digest(previous, r) != r.Digest)
+            altered.push_back(static_cast<int>(k) + 1);
+        previous = r.Digest;
+    }
+    return altered;
 }
 
 QString CleanText(const QString &AText)
@@ -224,13 +273,7 @@ TVerdict THistory::Verify(const QByteArray &AContentDigest) const
         return v;
     // Each record against the digest stored before it, so that every altered record is found,
     // not only the first.
-    std::vector<int> broken;
-    QByteArray previous;
-    for (std::size_t k = 0; k < Records.size(); ++k) {
-        if (ChainDigest(previous, Records[k]) != Records[k].Digest)
-            broken.push_back(static_cast<int>(k) + 1);
-        previous = Records[k].Digest;
-    }
+    const std::vector<int> broken = AlteredRecords(*this);
     // A finding of the program names the records it found altered: those are known already.
     QSet<int> known;
     for (const TRecord &r : Records) {
@@ -288,12 +331,14 @@ QString ElementName()
 namespace {
 
 // An attribute value as the XML writer would escape it; the texts hold no other control
-// characters (CleanText).
-void appendEscaped(QByteArray &AOut, const QString &AText)
+// characters (CleanText). AScratch is reused from value to value.
+void appendEscaped(QByteArray &AOut, const QString &AText, QByteArray &AScratch)
 {
-    const QByteArray utf8 = AText.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    AScratch.resize(encoder.requiredSpace(AText.size()));
+    char *end = encoder.appendToBuffer(AScratch.data(), AText);
+    for (const char *c = AScratch.constData(); c != end; ++c) {
+        switch (*c) {
         case '&':
             AOut += "&amp;";
             break;
@@ -316,7 +361,7 @@ void appendEscaped(QByteArray &AOut, const QString &AText)
             AOut += "&#9;";
             break;
         default:
-            AOut += c;
+            AOut += *c;
             break;
         }
     }
@@ -335,13 +380,14 @@ QByteArray ElementBytes(const THistory &AHistory)
     out += '<';
     out += ElementName().toLatin1();
     out += " v=\"1\">";
+    QByteArray scratch;
     const auto text = [&](const char *name, const QString &value) {
         if (value.isEmpty())
             return;
         out += ' ';
         out += name;
         out += "=\"";
-        appendEscaped(out, value);
+        appendEscaped(out, value, scratch);
         out += '"';
     };
     const auto number = [&](const char *name, qint64 value) {
@@ -446,6 +492,260 @@ void ReadElement(QXmlStreamReader &AXml, THistory &AHistory)
             break;
         }
     }
+}
+
+namespace {
+
+// The content of the history element read from its bytes; every step gives up (false) on what
+// this program does not write, and the XML reader decides about it then.
+class TBodyReader
+{
+public:
+    explicit TBodyReader(QByteArrayView ABody)
+        : m_at(ABody.data()), m_end(ABody.data() + ABody.size())
+    {}
+
+    bool read(THistory &AHistory)
+    {
+        // The records of a file are about 160 bytes each.
+        AHistory.Records.reserve(
+            std::min<std::size_t>(kMaxRecords, static_cast<std::size_t>((m_end - m_at) / 120 + 1)));
+        for (;;) {
+            skipBlanks();
+            if (m_at == m_end)
+                return true;
+            if (m_end - m_at < 3 || m_at[0] != '<' || m_at[1] != 'r' ||
+                (!isBlank(m_at[2]) && m_at[2] != '/'))
+                return false;
+            m_at += 2;
+            TRecord r;
+            if (!readRecord(r))
+                return false;
+            if (AHistory.Records.size() < kMaxRecords)
+                AHistory.Records.push_back(std::move(r));
+        }
+    }
+
+private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    void skipBlanks()
+    {
+        while (m_at != m_end && isBlank(*m_at))
+            ++m_at;
+    }
+
+    bool readRecord(TRecord &r)
+    {
+        quint32 seen = 0;
+        for (;;) {
+            const char *before = m_at;
+            skipBlanks();
+            if (m_at == m_end)
+                return false;
+            if (*m_at == '/') {
+                if (m_end - m_at < 2 || m_at[1] != '>')
+                    return false;
+                m_at += 2;
+                return true;
+            }
+            // An attribute: a single letter (all this program writes), '=', a quoted value,
+            // after at least one blank.
+            if (m_at == before || m_end - m_at < 4)
+                return false;
+            const char name = *m_at;
+            if (!((name >= 'a' && name <= 'z') || (name >= 'A' && name <= 'Z')))
+                return false;
+            if (name >= 'A' && name <= 'Z')
+                return false;
+            const quint32 bit = 1u << (name - 'a');
+            if (seen & bit)
+                return false;
+            seen |= bit;
+            ++m_at;
+            skipBlanks();
+            if (m_at == m_end || *m_at != '=')
+                return false;
+            ++m_at;
+            skipBlanks();
+            if (m_at == m_end || (*m_at != '"' && *m_at != '\''))
+                return false;
+            const char quote = *m_at++;
+            const char *from = m_at;
+            bool references = false;
+            while (m_at != m_end && *m_at != quote) {
+                const auto c = static_cast<unsigned char>(*m_at);
+                // Markup, control characters (blanks in a value are turned into spaces by a
+                // reader), and the two non-characters U+FFFE and U+FFFF.
+                if (c == '<' || c < 0x20)
+                    return false;
+                if (c == 0xEF && m_end - m_at >= 3 && static_cast<unsigned char>(m_at[1]) == 0xBF &&
+                    (static_cast<unsigned char>(m_at[2]) & 0xFE) == 0xBE)
+                    return false;
+                references |= c == '&';
+                ++m_at;
+            }
+            if (m_at == m_end)
+                return false;
+            const QByteArrayView raw(from, m_at - from);
+            ++m_at;
+            if (!assign(r, name, raw, references))
+                return false;
+        }
+    }
+
+    // The value with its character references replaced; false for a reference a reader refuses.
+    static bool unescape(QByteArrayView raw, QByteArray &out)
+    {
+        out.clear();
+        out.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '&') {
+                out += raw[i];
+                continue;
+            }
+            const qsizetype semi = raw.indexOf(';', i);
+            if (semi < 0)
+                return false;
+            const QByteArrayView ref = raw.sliced(i + 1, semi - i - 1);
+            i = semi;
+            if (ref == "amp")
+                out += '&';
+            else if (ref == "lt")
+                out += '<';
+            else if (ref == "gt")
+                out += '>';
+            else if (ref == "quot")
+                out += '"';
+            else if (ref == "apos")
+                out += '\'';
+            else if (ref.size() >= 2 && ref[0] == '#') {
+                const bool hex = ref[1] == 'x';
+                const QByteArrayView digits = ref.sliced(hex ? 2 : 1);
+                quint32 code = 0;
+                const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(),
+                                                       code, hex ? 16 : 10);
+                if (digits.isEmpty() || ec != std::errc() || end != digits.data() + digits.size())
+                    return false;
+                const bool allowed =
+                    code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                    (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+                if (!allowed)
+                    return false;
+                const char32_t letter = code;
+                out += QString::fromUcs4(&letter, 1).toUtf8();
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool text(QByteArrayView raw, bool references, QString &out)
+    {
+        if (references) {
+            if (!unescape(raw, m_scratch))
+                return false;
+            raw = m_scratch;
+        }
+        QString decoded = m_decoder.decode(raw);
+        out = std::move(decoded);
+        return !m_decoder.hasError();
+    }
+
+    // The login and analyst names repeat from record to record: one string shared by them.
+    bool sharedText(QByteArrayView raw, bool references, QString &out, QByteArray &lastRaw,
+                    QString &last)
+    {
+        if (!last.isNull() && raw == lastRaw) {
+            out = last;
+            return true;
+        }
+        if (!text(raw, references, out))
+            return false;
+        lastRaw = raw.toByteArray();
+        last = out;
+        return true;
+    }
+
+    template <typename T> static bool number(QByteArrayView raw, T &out)
+    {
+        // Only the plain decimal form this program writes.
+        const char *begin = raw.data();
+        const char *end = begin + raw.size();
+        if (raw.isEmpty() || raw.size() > 19 || (raw[0] == '-' && raw.size() == 1))
+            return false;
+        const auto [stop, ec] = std::from_chars(begin, end, out);
+        return ec == std::errc() && stop == end && raw[0] != '+';
+    }
+
+    static bool digest(QByteArrayView raw, QByteArray &out)
+    {
+        for (const char c : raw) {
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '+' || c == '/'))
+                return false;
+        }
+        out = QByteArray::fromBase64(raw.toByteArray(), kBase64);
+        return true;
+    }
+
+    bool assign(TRecord &r, char name, QByteArrayView raw, bool references)
+    {
+        switch (name) {
+        case 't':
+            return !references && number(raw, r.Time);
+        case 'k':
+            return !references && number(raw, r.Kind);
+        case 'p':
+            return !references && number(raw, r.Position);
+        case 'u':
+            return sharedText(raw, references, r.User, m_lastUserRaw, m_lastUser);
+        case 'a':
+            return sharedText(raw, references, r.Analyst, m_lastAnalystRaw, m_lastAnalyst);
+        case 'g':
+            return text(raw, references, r.SubGroups);
+        case 'o':
+            return text(raw, references, r.Old);
+        case 'n':
+            return text(raw, references, r.New);
+        case 'w':
+            return text(raw, references, r.Reason);
+        case 'd':
+            return text(raw, references, r.Note);
+        case 'c':
+            return !references && digest(raw, r.Content);
+        case 'h':
+            return !references && digest(raw, r.Digest);
+        default:
+            // Attributes of later versions are passed over, as the XML reader does; their
+            // value must still be good XML.
+            {
+                QString ignored;
+                return text(raw, references, ignored);
+            }
+        }
+    }
+
+    const char *m_at;
+    const char *m_end;
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QByteArray m_scratch;
+    QByteArray m_lastUserRaw;
+    QString m_lastUser;
+    QByteArray m_lastAnalystRaw;
+    QString m_lastAnalyst;
+};
+
+} // namespace
+
+bool ReadElementBody(QByteArrayView ABody, THistory &AHistory)
+{
+    AHistory = {};
+    if (TBodyReader(ABody).read(AHistory))
+        return true;
+    AHistory = {};
+    return false;
 }
 
 QString LocalTimeText(qint64 ATime)

@@ -9,6 +9,7 @@
 #include "card/card_types.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -97,10 +98,12 @@ public:
     bool IsEmpty() const { return Records.empty() && !StartPending; }
 };
 
-// The first 16 bytes of the SHA-256 of the card's content.
-QByteArray ContentDigest(const QByteArray &AContent);
+// The first 16 bytes of the SHA-256 of the card's content (ATail follows AContent).
+QByteArray ContentDigest(QByteArrayView AContent, QByteArrayView ATail = {});
 // The record's digest after APrevious.
 QByteArray ChainDigest(const QByteArray &APrevious, const TRecord &ARecord);
+// The records (numbered from 1) whose digest disagrees with the record and the one before it.
+std::vector<int> AlteredRecords(const THistory &AHistory);
 // Texts as the file can carry them (no control characters but tab and line feed, no lone
 // surrogates): what is digested is what is written.
 QString CleanText(const QString &AText);
@@ -110,6 +113,12 @@ QByteArray ElementBytes(const THistory &AHistory);
 // Reads the element whose start the reader stands at, up to its end. An unreadable record is
 // kept with what could be read (its digest will not agree).
 void ReadElement(QXmlStreamReader &AXml, THistory &AHistory);
+// Reads the element's content (the bytes between its start tag and its end tag) straight from
+// the file's bytes, when it holds nothing but records as this program writes them: "<r …/>"
+// elements of quoted attributes in UTF-8 with the usual character references, between blanks.
+// Anything else (comments, text, another encoding, a fault of the markup) gives false with
+// AHistory empty, and the XML reader takes the element instead.
+bool ReadElementBody(QByteArrayView ABody, THistory &AHistory);
 
 // The time of a record as the analyst reads it: local, "13.12.2026 23:29:38".
 QString LocalTimeText(qint64 ATime);

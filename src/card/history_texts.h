@@ -4,6 +4,8 @@
 
 #include "card/card_history.h"
 
+#include <QStringList>
+
 namespace cardhistory {
 
 // The login name, after the analyst's name when one is set: "Иванова (ivanova)".
@@ -21,6 +23,26 @@ inline QString WhatText(const TRecord &ARecord)
     if (!ARecord.Note.isEmpty())
         what += QStringLiteral(": ") + ARecord.Note;
     return what;
+}
+
+// The files of a fill ("a.chr; b.chr; …") for a printed page: up to six whole, longer lists
+// as their first three, "…", the last and how many there are, so that a first fill of a
+// thousand chromatograms does not take pages of the report. The file keeps every name.
+inline QString FilesText(const QString &AFiles)
+{
+    const QStringList names = AFiles.split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    const qsizetype n = names.size();
+    if (n <= 6)
+        return AFiles;
+    const qsizetype last = n % 10;
+    const qsizetype tens = n % 100;
+    const QString word = last == 1 && tens != 11 ? QStringLiteral("файл")
+                         : last >= 2 && last <= 4 && (tens < 12 || tens > 14)
+                             ? QStringLiteral("файла")
+                             : QStringLiteral("файлов");
+    return QStringList{names.at(0), names.at(1), names.at(2), QStringLiteral("…"), names.last()}
+               .join(QStringLiteral("; ")) +
+           QStringLiteral(" (%1 %2)").arg(n).arg(word);
 }
 
 } // namespace cardhistory

@@ -43,9 +43,12 @@ void addHistoryPage(Builder &b, const TCardDataModule &card, double width, bool 
         QString where = r.SubGroups;
         if (r.Position > 0)
             where += QLatin1Char('/') + QString::number(r.Position);
+        // A fill's lists of files shortened: the file and the window keep them whole.
+        const bool fill = r.kind() == cardhistory::TKind::Fill;
         b.addBand(columnsRow(QStringLiteral("HistoryRow"), widths, count, names,
                              {QString::number(k + 1), cardhistory::LocalTimeText(r.Time), who, what,
-                              where, r.Old, r.New, r.Reason},
+                              where, fill ? cardhistory::FilesText(r.Old) : r.Old,
+                              fill ? cardhistory::FilesText(r.New) : r.New, r.Reason},
                              Style::Value, fontPx));
     }
     b.endTable();

@@ -3,9 +3,13 @@
 
 #include "card/card_data_module.h"
 #include "card/card_history.h"
-#include "fixtures/card_module.h"
+#include "card/history_texts.h"
+#include "fixtures/history_card.h"
+#include "fixtures/ordinary_user.h"
+#include "fixtures/tiny_disk.h"
 #include "test_common.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -16,33 +20,6 @@ using cardhistory::TRecord;
 Q_DECLARE_METATYPE(cardhistory::TKind)
 
 namespace {
-
-// A card module writing numbers with the point, whatever the locale of the run.
-std::unique_ptr<TCardDataModule> cardModule(const QTemporaryDir &dir)
-{
-    auto m = fixtures::cardModuleIn(dir);
-    m->FormatLocale = QLocale::c();
-    return m;
-}
-
-// A small card of three subgroups of two values from chromatograms.
-void fillCard(TCardDataModule &m)
-{
-    m.ResetCard();
-    TMeasure &s = m.SourceData;
-    s.CardType = TCardType::cardttypeX;
-    s.SubGroupCount = s.SubGroupCountUser = 3;
-    s.MeasureCount = 2;
-    for (int i = 1; i <= 3; ++i) {
-        for (int j = 1; j <= 2; ++j) {
-            s.Data[i].Source[j] = 10 + i + j / 10.0;
-            s.Data[i].SourceFileNames[j] = QStringLiteral("/data/run%1-%2.chr").arg(i).arg(j);
-            s.Data[i].SourceDateTime[j] = 45000 + i;
-        }
-    }
-    m.PaspData.PaspParametr = QStringLiteral("Метанол");
-    m.CardIsAccept = true;
-}
 
 QByteArray readAll(const QString &name)
 {
@@ -96,6 +73,14 @@ private slots:
     void subGroupList_data();
     void subGroupList();
     void compactRecords();
+    void historyCutShort_data();
+    void historyCutShort();
+    void historyInAnotherXmlForm();
+    void longHistorySaveIntoReadOnlyFolder();
+    void longHistorySaveOntoFullDisk_data();
+    void longHistorySaveOntoFullDisk();
+    void filesText_data();
+    void filesText();
 
 private:
     QTemporaryDir m_dir;
@@ -111,8 +96,8 @@ void TestCardHistory::roundTripEveryKind_data()
 void TestCardHistory::roundTripEveryKind()
 {
     QFETCH(TKind, kind);
-    auto m = cardModule(m_dir);
-    fillCard(*m);
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
     m->Settings.AnalystName = QStringLiteral("Иванова А. П.");
     TRecord r;
     r.Kind = static_cast<int>(kind);
@@ -128,7 +113,7 @@ void TestCardHistory::roundTripEveryKind()
     QVERIFY2(m->SaveXMLFile(name, &error), qPrintable(error));
     QCOMPARE(m->History.Records.size(), std::size_t(2)); // the record and the save
 
-    auto loaded = cardModule(m_dir);
+    auto loaded = fixtures::historyCardModule();
     QVERIFY2(loaded->LoadXMLFile(name, &error), qPrintable(error));
     QVERIFY2(loaded->HistoryVerdict.Intact, qPrintable(loaded->HistoryVerdict.Detail));
     QCOMPARE(loaded->History.Records.size(), std::size_t(2));
@@ -204,8 +189,8 @@ void TestCardHistory::describeEdit()
 {
     QFETCH(int, edit);
     QFETCH(TKind, hint);
-    auto m = cardModule(m_dir);
-    fillCard(*m);
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
     m->SourceData.SubGroupCount = m->SourceData.SubGroupCountUser = 5;
     m->SourceData.Data[4].Source[1] = 7; // typed by hand
     m->SourceData.Data[4].Exclude = true;
@@ -299,8 +284,8 @@ void TestCardHistory::changeOutsideFound()
     QFETCH(QString, replacement);
     QFETCH(int, afterRecord);
     QFETCH(int, brokenRecord);
-    auto m = cardModule(m_dir);
-    fillCard(*m);
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
     m->StartHistory(TKind::Created);
     const TMeasure before = m->SourceData;
     m->SourceData.Data[2].Source[1] = 12.5;
@@ -320,7 +305,7 @@ void TestCardHistory::changeOutsideFound()
     QCOMPARE(m->History.Records.size(), std::size_t(4));
 
     // Read back unchanged first: intact.
-    auto intact = cardModule(m_dir);
+    auto intact = fixtures::historyCardModule();
     QVERIFY2(intact->LoadXMLFile(name, &error), qPrintable(error));
     QVERIFY2(intact->HistoryVerdict.Intact, qPrintable(intact->HistoryVerdict.Detail));
 
@@ -330,7 +315,7 @@ void TestCardHistory::changeOutsideFound()
     text.replace(match.capturedStart(1), match.capturedLength(1), replacement);
     QVERIFY(writeAll(name, text.toUtf8()));
 
-    auto loaded = cardModule(m_dir);
+    auto loaded = fixtures::historyCardModule();
     // The card still opens, whatever the history says.
     QVERIFY2(loaded->LoadXMLFile(name, &error), qPrintable(error));
     const cardhistory::TVerdict &v = loaded->HistoryVerdict;
@@ -357,8 +342,8 @@ void TestCardHistory::changeOutsideFound()
 
 void TestCardHistory::findingIsKeptAndChainGoesOn()
 {
-    auto m = cardModule(m_dir);
-    fillCard(*m);
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
     m->StartHistory(TKind::Created);
     const QString name = m_dir.filePath(QStringLiteral("found.crd2"));
     QString error;
@@ -367,13 +352,13 @@ void TestCardHistory::findingIsKeptAndChainGoesOn()
     bytes.replace("<Concentration>11.1</Concentration>", "<Concentration>19.1</Concentration>");
     QVERIFY(writeAll(name, bytes));
 
-    auto found = cardModule(m_dir);
+    auto found = fixtures::historyCardModule();
     QVERIFY2(found->LoadXMLFile(name, &error), qPrintable(error));
     QVERIFY(!found->HistoryVerdict.Intact);
     QCOMPARE(found->SourceData.Data[1].Source[1], 19.1); // the card is as the file holds it
     // Saved by the program: the finding stays in the history, and the card agrees again.
     QVERIFY2(found->SaveXMLFile(name, &error), qPrintable(error));
-    auto again = cardModule(m_dir);
+    auto again = fixtures::historyCardModule();
     QVERIFY2(again->LoadXMLFile(name, &error), qPrintable(error));
     QVERIFY2(again->HistoryVerdict.Intact, qPrintable(again->HistoryVerdict.Detail));
     QCOMPARE(again->History.Records.size(), std::size_t(4)); // created, save, finding, save
@@ -387,7 +372,7 @@ void TestCardHistory::findingIsKeptAndChainGoesOn()
     QVERIFY(at > 0);
     bytes.insert(at, "w=\"x\" ");
     QVERIFY(writeAll(name, bytes));
-    auto later = cardModule(m_dir);
+    auto later = fixtures::historyCardModule();
     QVERIFY2(later->LoadXMLFile(name, &error), qPrintable(error));
     QVERIFY(!later->HistoryVerdict.Intact);
     QCOMPARE(later->HistoryVerdict.BrokenRecord, 1);
@@ -395,14 +380,14 @@ void TestCardHistory::findingIsKeptAndChainGoesOn()
 
 void TestCardHistory::oldCardStartsHistoryAtFirstSave()
 {
-    auto m = cardModule(m_dir);
-    fillCard(*m);
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
     const QByteArray old = m->SaveXMLToBytes(); // a card as written before the history
     QVERIFY(!old.contains("HISTORY"));
     const QString name = m_dir.filePath(QStringLiteral("old.crd2"));
     QVERIFY(writeAll(name, old));
 
-    auto loaded = cardModule(m_dir);
+    auto loaded = fixtures::historyCardModule();
     QString error;
     QVERIFY2(loaded->LoadXMLFile(name, &error), qPrintable(error));
     QVERIFY(loaded->HistoryVerdict.Intact);
@@ -417,7 +402,7 @@ void TestCardHistory::oldCardStartsHistoryAtFirstSave()
     QCOMPARE(loaded->History.Records[0].Content, cardhistory::ContentDigest(old));
     QCOMPARE(loaded->History.Records[1].kind(), TKind::Save);
 
-    auto reread = cardModule(m_dir);
+    auto reread = fixtures::historyCardModule();
     QVERIFY2(reread->LoadXMLFile(name, &error), qPrintable(error));
     QVERIFY(reread->HistoryVerdict.Intact);
     QVERIFY(!reread->History.StartPending);
@@ -426,8 +411,8 @@ void TestCardHistory::oldCardStartsHistoryAtFirstSave()
 
 void TestCardHistory::plainReaderSeesTheCardAlone()
 {
-    auto m = cardModule(m_dir);
-    fillCard(*m);
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
     const QByteArray plain = m->SaveXMLToBytes();
     m->StartHistory(TKind::Created);
     const QString name = m_dir.filePath(QStringLiteral("plain.crd2"));
@@ -466,8 +451,8 @@ void TestCardHistory::plainReaderSeesTheCardAlone()
 
 void TestCardHistory::failedSaveAddsNoRecord()
 {
-    auto m = cardModule(m_dir);
-    fillCard(*m);
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
     m->StartHistory(TKind::Created);
     QString error;
     QVERIFY(!m->SaveXMLFile(m_dir.filePath(QStringLiteral("no/such/folder/x.crd2")), &error));
@@ -477,8 +462,8 @@ void TestCardHistory::failedSaveAddsNoRecord()
 
 void TestCardHistory::mergedEditKeepsChain()
 {
-    auto m = cardModule(m_dir);
-    fillCard(*m);
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
     m->StartHistory(TKind::Created);
     TRecord range;
     range.Kind = int(TKind::Range);
@@ -514,8 +499,8 @@ void TestCardHistory::compactRecords()
 {
     // A typical value record (login name, one value with its chromatogram, a short reason)
     // stays well under 200 bytes in the file.
-    auto m = cardModule(m_dir);
-    fillCard(*m);
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
     TRecord r;
     r.Kind = int(TKind::Value);
     r.SubGroups = QStringLiteral("2");
@@ -529,6 +514,271 @@ void TestCardHistory::compactRecords()
     const QByteArray bytes = cardhistory::ElementBytes(h);
     const qsizetype record = bytes.size() - QByteArray("<HISTORY v=\"1\"></HISTORY>").size();
     QVERIFY2(record < 200, qPrintable(QString::number(record)));
+}
+
+namespace {
+
+// A card of three subgroups with a long history (a thousand records of a day's mix), a value
+// changed after them, saved: the save record holds the content the mix's records do not.
+QByteArray longHistoryCard(const QString &AName,
+                           std::unique_ptr<TCardDataModule> *AModule = nullptr)
+{
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
+    fixtures::addHistoryMix(*m, 1000);
+    m->SourceData.Data[2].Source[1] = 12.7;
+    QString error;
+    if (!m->SaveXMLFile(AName, &error))
+        return {};
+    if (AModule)
+        *AModule = std::move(m);
+    return readAll(AName);
+}
+
+// Where a file is cut: a byte offset found in its bytes.
+enum class TCut
+{
+    AfterStartTag,  // "<HISTORY v="1">" and nothing more
+    InRecord,       // inside a record's digest
+    InRussianText,  // between the two bytes of a Cyrillic letter of a reason
+    BetweenRecords, // after a whole record half-way through
+    BeforeEndTag,   // every record, no "</HISTORY>"
+    InEndTag,       // "</HIST"
+    AfterEndTag,    // the history whole, the root's end missing
+};
+
+qsizetype cutAt(const QByteArray &bytes, TCut cut)
+{
+    const qsizetype start = bytes.indexOf("<HISTORY");
+    const qsizetype body = bytes.indexOf('>', start) + 1;
+    const qsizetype end = bytes.indexOf("</HISTORY>");
+    switch (cut) {
+    case TCut::AfterStartTag:
+        return body;
+    case TCut::InRecord:
+        return bytes.indexOf(" h=\"", body) + 10;
+    case TCut::InRussianText:
+        return bytes.indexOf(QStringLiteral("описка").toUtf8(), body) + 3;
+    case TCut::BetweenRecords:
+        return bytes.indexOf("/>", body + (end - body) / 2) + 2;
+    case TCut::BeforeEndTag:
+        return end;
+    case TCut::InEndTag:
+        return end + 6;
+    case TCut::AfterEndTag:
+        return end + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TCut)
+
+void TestCardHistory::historyCutShort_data()
+{
+    QTest::addColumn<TCut>("cut");
+    QTest::newRow("after the start tag") << TCut::AfterStartTag;
+    QTest::newRow("inside a record") << TCut::InRecord;
+    QTest::newRow("inside a Cyrillic letter") << TCut::InRussianText;
+    QTest::newRow("between records") << TCut::BetweenRecords;
+    QTest::newRow("before the end tag") << TCut::BeforeEndTag;
+    QTest::newRow("inside the end tag") << TCut::InEndTag;
+    QTest::newRow("after the end tag") << TCut::AfterEndTag;
+}
+
+// A card file whose history was cut short (a copy broken off, a disk that filled up under
+// another program) is refused as unreadable, saying so, and the card open before stays as it
+// was, its history too: nothing of it is taken for a whole card.
+void TestCardHistory::historyCutShort()
+{
+    QFETCH(TCut, cut);
+    const QString whole = m_dir.filePath(QStringLiteral("whole.crd2"));
+    const QByteArray bytes = longHistoryCard(whole);
+    QVERIFY(!bytes.isEmpty());
+    const qsizetype at = cutAt(bytes, cut);
+    QVERIFY2(at > bytes.indexOf("<HISTORY") && at < bytes.size(), qPrintable(QString::number(at)));
+    const QString name = m_dir.filePath(QStringLiteral("cut.crd2"));
+    QVERIFY(writeAll(name, bytes.left(at)));
+
+    auto open = fixtures::historyCardModule();
+    fixtures::fillChromCard(*open, 3, 2);
+    open->StartHistory(TKind::Created);
+    QString error;
+    QVERIFY(!open->LoadXMLFile(name, &error));
+    QVERIFY2(error.contains(name), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("обрывается раньше своего конца")), qPrintable(error));
+    QCOMPARE(open->SourceData.Data[2].Source[1], 12.1);
+    QCOMPARE(open->History.Records.size(), std::size_t(1));
+    QCOMPARE(open->History.Records[0].kind(), TKind::Created);
+    QCOMPARE(readAll(whole), bytes);
+
+    // The whole file still reads, intact.
+    auto reread = fixtures::historyCardModule();
+    QVERIFY2(reread->LoadXMLFile(whole, &error), qPrintable(error));
+    QVERIFY2(reread->HistoryVerdict.Intact, qPrintable(reread->HistoryVerdict.Detail));
+    QCOMPARE(reread->History.Records.size(), std::size_t(1001));
+}
+
+// The history as another XML tool might write it back (records closed by an end tag, single
+// quotes, a comment, blanks between records) reads the same and stays intact: the program's
+// own fast reading of the history gives way to the XML reader on what it does not expect.
+void TestCardHistory::historyInAnotherXmlForm()
+{
+    std::unique_ptr<TCardDataModule> saved;
+    const QString name = m_dir.filePath(QStringLiteral("other_form.crd2"));
+    QByteArray bytes = longHistoryCard(name, &saved);
+    QVERIFY(saved);
+    const qsizetype body = bytes.indexOf('>', bytes.indexOf("<HISTORY")) + 1;
+    const qsizetype end = bytes.indexOf("</HISTORY>");
+    QByteArray history = bytes.mid(body, end - body);
+    cardhistory::THistory direct;
+    QVERIFY(cardhistory::ReadElementBody(history, direct));
+    QCOMPARE(direct.Records.size(), saved->History.Records.size());
+    compareRecords(direct.Records.back(), saved->History.Records.back());
+    history.replace("/><r", "></r>\n  <r ");
+    history.replace(" u=\"ivanova\"", " u='ivanova'");
+    history.replace("\"/>", "\"></r>");
+    QVERIFY(!cardhistory::ReadElementBody(history, direct));
+    QVERIFY(direct.Records.empty());
+    bytes = bytes.left(body) + "<!-- written back -->\n  " + history + "\n" + bytes.mid(end);
+    QVERIFY(writeAll(name, bytes));
+
+    auto loaded = fixtures::historyCardModule();
+    QString error;
+    QVERIFY2(loaded->LoadXMLFile(name, &error), qPrintable(error));
+    QVERIFY2(loaded->HistoryVerdict.Intact, qPrintable(loaded->HistoryVerdict.Detail));
+    QCOMPARE(loaded->History.Records.size(), saved->History.Records.size());
+    for (std::size_t k = 0; k < saved->History.Records.size(); ++k)
+        compareRecords(loaded->History.Records[k], saved->History.Records[k]);
+}
+
+namespace {
+
+// The outcome of a save as a text a child process can give back: "ok|error|records".
+QString saveOutcome(TCardDataModule &m, const QString &AName)
+{
+    QString error;
+    const bool ok = m.SaveXMLFile(AName, &error);
+    return QStringLiteral("%1|%2|%3").arg(ok ? 1 : 0).arg(error).arg(m.History.Records.size());
+}
+
+} // namespace
+
+// A card with a long history saved into a folder the user may not write into: the save says
+// why, the file there stays as it was and the history gains no save record.
+void TestCardHistory::longHistorySaveIntoReadOnlyFolder()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("card.crd2"));
+    std::unique_ptr<TCardDataModule> m;
+    const QByteArray old = longHistoryCard(name, &m);
+    QVERIFY(m);
+    const std::size_t records = m->History.Records.size();
+    m->SourceData.Data[3].Source[2] = 14.4;
+    TRecord r;
+    r.Kind = int(TKind::Value);
+    r.SubGroups = QStringLiteral("3");
+    r.Position = 2;
+    r.Old = QStringLiteral("13.2 [run3-2.chr]");
+    r.New = QStringLiteral("14.4");
+    r.Reason = QStringLiteral("повтор анализа");
+    m->AddHistory(r);
+    QVERIFY(QFile::setPermissions(name, QFileDevice::Permissions(0x6666)));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+    // Root writes into read-only folders: the save is made as an ordinary user.
+    const fixtures::OrdinaryUserRun run = fixtures::runAsOrdinaryUser([&](QString *text) {
+        *text = saveOutcome(*m, name);
+        return true;
+    });
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(run.ran);
+    const QStringList outcome = run.text.split(QLatin1Char('|'));
+    QCOMPARE(outcome.size(), 3);
+    QCOMPARE(outcome.at(0), QStringLiteral("0"));
+    QVERIFY2(outcome.at(1).contains(name), qPrintable(outcome.at(1)));
+    QVERIFY2(outcome.at(1).contains(QStringLiteral("нет права на запись в папку")),
+             qPrintable(outcome.at(1)));
+    QCOMPARE(outcome.at(2), QString::number(records + 1)); // the edit, no save after it
+    QCOMPARE(readAll(name), old);
+#else
+    QSKIP("folder modes are tested on Unix only");
+#endif
+}
+
+void TestCardHistory::longHistorySaveOntoFullDisk_data()
+{
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::newRow("0 bytes free") << qint64(0);
+    QTest::newRow("16 KiB free") << qint64(16384);
+    QTest::newRow("64 KiB free") << qint64(65536);
+}
+
+// The same card onto a nearly full disk: the history alone outgrows the room left.
+void TestCardHistory::longHistorySaveOntoFullDisk()
+{
+    QFETCH(qint64, freeBytes);
+    TinyDisk disk(1024 * 1024);
+    if (!disk.ok())
+        QSKIP(qPrintable(disk.why()));
+    const QString name = disk.filePath(QStringLiteral("card.crd2"));
+    auto m = fixtures::historyCardModule();
+    fixtures::fillChromCard(*m, 3, 2);
+    m->StartHistory(TKind::Created);
+    QString error;
+    QVERIFY2(m->SaveXMLFile(name, &error), qPrintable(error));
+    const QByteArray old = readAll(name);
+    QVERIFY(disk.fillLeaving(freeBytes));
+
+    fixtures::addHistoryMix(*m, 2000); // some 300 KiB of history
+    const cardhistory::THistory before = m->History;
+    QVERIFY(!m->SaveXMLFile(name, &error));
+    QVERIFY2(error.contains(name), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("на диске нет места")), qPrintable(error));
+    QCOMPARE(readAll(name), old);
+    QCOMPARE(m->History.Records.size(), before.Records.size());
+    QCOMPARE(m->History.Records.back().Digest, before.Records.back().Digest);
+    QCOMPARE(m->History.StartPending, before.StartPending);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral("card.crd2"), QStringLiteral("filler")}));
+}
+
+namespace {
+
+QString fileList(int AFrom, int ATo)
+{
+    QStringList names;
+    for (int n = AFrom; n <= ATo; ++n)
+        names << QStringLiteral("c%1.chr").arg(n);
+    return names.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+void TestCardHistory::filesText_data()
+{
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QString() << QString();
+    QTest::newRow("one") << fileList(1, 1) << fileList(1, 1);
+    QTest::newRow("six") << fileList(1, 6) << fileList(1, 6);
+    QTest::newRow("seven") << fileList(1, 7) << "c1.chr; c2.chr; c3.chr; …; c7.chr (7 файлов)";
+    QTest::newRow("21") << fileList(1, 21) << "c1.chr; c2.chr; c3.chr; …; c21.chr (21 файл)";
+    QTest::newRow("34") << fileList(1, 34) << "c1.chr; c2.chr; c3.chr; …; c34.chr (34 файла)";
+    QTest::newRow("1000") << fileList(1, 1000)
+                          << "c1.chr; c2.chr; c3.chr; …; c1000.chr (1000 файлов)";
+    QTest::newRow("112") << fileList(1, 112) << "c1.chr; c2.chr; c3.chr; …; c112.chr (112 файлов)";
+}
+
+// A fill's files in the report's appendix: a long list shortened, a short one whole.
+void TestCardHistory::filesText()
+{
+    QFETCH(QString, files);
+    QFETCH(QString, text);
+    QCOMPARE(cardhistory::FilesText(files), text);
 }
 
 QTEST_GUILESS_MAIN(TestCardHistory)

@@ -34,15 +34,6 @@ QStringList folderNames(const QString &AFolder)
     return QDir(AFolder).entryList(QDir::Files, QDir::Name);
 }
 
-// A chromatogram written a while ago: settled, as the folder's files are in use.
-void ageFile(const QString &APath)
-{
-    QFile f(APath);
-    if (f.open(QIODevice::ReadWrite))
-        f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
-                      QFileDevice::FileModificationTime);
-}
-
 // Every folder of the tree settled an hour ago, so that a walk may keep its listing.
 void ageFolders(const QString &ARoot)
 {
@@ -71,26 +62,9 @@ QStringList relativeTo(const QString &ARoot, const QStringList &APaths)
     return names;
 }
 
-void ageFiles(const QString &AFolder)
-{
-    for (const QString &name : folderNames(AFolder))
-        ageFile(QDir(AFolder).filePath(name));
-}
-
-// The instances of the system's folder notices this process holds (inotify descriptors).
-int noticeInstances()
-{
-    int count = 0;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        char target[256] = {};
-        const ssize_t n =
-            ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
-        if (n > 0 && QByteArray(target, n) == "anon_inode:inotify")
-            ++count;
-    }
-    return count;
-}
+using fixtures::ageFile;
+using fixtures::ageFiles;
+using fixtures::noticeInstances;
 
 } // namespace
 

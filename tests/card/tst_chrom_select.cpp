@@ -127,6 +127,16 @@ struct Fixture : fixtures::CardModuleFixture
                                {double(k), double(k)}));
         }
     }
+
+    // A card of single values following a folder of ACount such files, as many subgroups as
+    // files, new files taken as they come.
+    void followSeries(int ACount)
+    {
+        addSeries(ACount);
+        card->SourceData.MeasureCount = 1;
+        card->PaspData.SubGroupCountOnChroms = true;
+        card->PaspData.AutoAddChroms = true;
+    }
 };
 
 } // namespace
@@ -1250,10 +1260,7 @@ void TestChromSelect::changesReachTheCard()
     Fixture f;
     qint64 now = QDateTime::currentMSecsSinceEpoch() + 60000;
     f.card->ChromClock = [&now] { return now; };
-    f.addSeries(4);
-    f.card->SourceData.MeasureCount = 1;
-    f.card->PaspData.SubGroupCountOnChroms = true;
-    f.card->PaspData.AutoAddChroms = true;
+    f.followSeries(4);
     if (const QString polled = useChangeSource(*f.card, f.dir.path(), notices); !polled.isEmpty())
         QSKIP(qPrintable(QStringLiteral("the test folder is on %1, which is polled").arg(polled)));
 
@@ -1405,10 +1412,7 @@ void TestChromSelect::slowWholeLookFindsWhatNoticesMissed()
     Fixture f;
     const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
     f.card->ChromClock = [later] { return later; };
-    f.addSeries(4);
-    f.card->SourceData.MeasureCount = 1;
-    f.card->PaspData.SubGroupCountOnChroms = true;
-    f.card->PaspData.AutoAddChroms = true;
+    f.followSeries(4);
     f.card->FolderChanges = std::make_unique<DeafChanges>();
     QVERIFY(step(*f.card));
     QCOMPARE(f.card->ChromFolderLooks, 1);
@@ -1464,10 +1468,7 @@ void TestChromSelect::askedReadTakesTheNoticedListing()
     Fixture f;
     const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
     f.card->ChromClock = [later] { return later; };
-    f.addSeries(6);
-    f.card->SourceData.MeasureCount = 1;
-    f.card->PaspData.SubGroupCountOnChroms = true;
-    f.card->PaspData.AutoAddChroms = true;
+    f.followSeries(6);
     if (const QString polled = useChangeSource(*f.card, f.dir.path(), notices); !polled.isEmpty())
         QSKIP(qPrintable(QStringLiteral("the test folder is on %1, which is polled").arg(polled)));
     QVERIFY(step(*f.card));

@@ -114,7 +114,7 @@ void TestCliHistory::historyText()
 
 void TestCliHistory::verify_data()
 {
-    QTest::addColumn<QStringList>("cards"); // "intact", "changed", "missing", "old"
+    QTest::addColumn<QStringList>("cards"); // "intact", "changed", "missing", "old", "cut"
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("said");
     QTest::newRow("intact") << QStringList{QStringLiteral("intact")} << 0
@@ -127,6 +127,8 @@ void TestCliHistory::verify_data()
     QTest::newRow("intact and changed")
         << QStringList{QStringLiteral("intact"), QStringLiteral("changed")} << 3
         << QStringLiteral("Содержимое карты не совпадает");
+    QTest::newRow("cut short in its history")
+        << QStringList{QStringLiteral("cut")} << 2 << QString();
     QTest::newRow("changed and missing")
         << QStringList{QStringLiteral("changed"), QStringLiteral("missing")} << 2
         << QStringLiteral("после записи 2");
@@ -158,6 +160,16 @@ void TestCliHistory::verify()
             bytes.remove(from, to + 10 - from);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(bytes);
+        } else if (what == QLatin1String("cut")) {
+            file = card(name);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            f.close();
+            const qsizetype to = bytes.indexOf("</HISTORY>");
+            QVERIFY(to > 0);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes.left(to - 20));
         } else {
             file = m_dir.filePath(name + QStringLiteral(".crd2"));
         }
@@ -168,8 +180,11 @@ void TestCliHistory::verify()
     QCOMPARE(r.exitCode, status);
     if (!said.isEmpty())
         QVERIFY2(r.outText().contains(said), r.out.constData());
-    if (cards.contains(QStringLiteral("missing")))
+    if (cards.contains(QStringLiteral("missing")) || cards.contains(QStringLiteral("cut")))
         QVERIFY(r.errText().contains(QStringLiteral("Ошибка при загрузке файла карты")));
+    if (cards.contains(QStringLiteral("cut")))
+        QVERIFY2(r.errText().contains(QStringLiteral("обрывается раньше своего конца")),
+                 r.err.constData());
 }
 
 void TestCliHistory::statusOfChangedCard()
