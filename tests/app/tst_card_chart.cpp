@@ -535,19 +535,23 @@ private slots:
             chart.BottomAxis()->setRange(100, 110);
             QCOMPARE(chart.BottomAxis()->tickInterval(), 1.0);
         }
+        // The axis says its new ends before it lays its labels out for them (rangeChanged comes
+        // after): the interval in force then is the one the labels get.
         QValueAxis *axis = chart.BottomAxis();
         double most = 0;
-        const QMetaObject::Connection counting =
-            connect(axis, &QValueAxis::rangeChanged, this, [&](qreal min, qreal max) {
-                most = std::max(most, (max - min) / axis->tickInterval());
-            });
+        const auto count = [&] {
+            most = std::max(most, (axis->max() - axis->min()) / axis->tickInterval());
+        };
+        const QMetaObject::Connection countingMin = connect(axis, &QValueAxis::minChanged, count);
+        const QMetaObject::Connection countingMax = connect(axis, &QValueAxis::maxChanged, count);
         if (after > 0) {
             setResults(*card, TCardType::cardttypeX, valuesOf(after));
             chart.DrawCard(*card);
         } else {
             chart.UndoZoom();
         }
-        disconnect(counting);
+        disconnect(countingMin);
+        disconnect(countingMax);
         const int shown = after > 0 ? after : before;
         QVERIFY2(axis->max() - axis->min() > shown - 1,
                  qPrintable(QStringLiteral("%1 .. %2").arg(axis->min()).arg(axis->max())));
