@@ -329,6 +329,7 @@ private:
     void BuildMenusAndToolbar();
     void ConnectSourceTable();
     void FillResults();
+    void ShowCalcNotes();
     void ShowSpecialCauses();
     // main_window_rules.cpp: the actions, their state, and the linked levels read before Calc.
     void BuildRuleActions();
@@ -406,6 +407,8 @@ private:
     bool InputAllowedDuringRead(QObject *AWatched, QEvent *AEvent) const;
     // The window was asked to close during a read: it closes once the read is over.
     bool m_closeAfterRead = false;
+    // Counts the folder refills that ended in a calculation and drawing (RunAutoLoadAction).
+    int m_refillsDrawn = 0;
     void CloseIfAskedDuringRead();
     // main_window_undo.cpp: the edit just done goes onto the undo stack as a command named
     // AName ("Отменить " + AName), unless it changed nothing; AMerge joins it to the command

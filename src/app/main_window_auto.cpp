@@ -119,15 +119,14 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
     const bool keepClean = m_card.PaspData.DataInputType == TDataInputType::Folder &&
                            !m_card.LastFolderFill.AnalystWorkChanged();
     const QString collected = m_card.ErrorMessagesList;
-    SyncSourceData(TSyncDirection::ToTable);
+    // The folder may have changed the card's size: the table is laid out for it first and then
+    // takes the values, so that no new row reaches the calculation empty.
     UpdateWindowState();
-    // The folder may have changed the card's size: the table laid out anew takes the values
-    // again, so that no new row reaches the calculation empty.
     SyncSourceData(TSyncDirection::ToTable);
-    UpdateWindowState();
     // The fill is one command on top of whatever the analyst did or undid before it.
     RecordFill(keepClean);
     RecalcAndDraw();
+    ++m_refillsDrawn;
     // A card just opened or set in the dialog is shown whole; a refill keeps the zoom the
     // analyst chose ("Расчет" and a double click on the chart undo it).
     if (!AViewIsCurrent)

@@ -162,11 +162,21 @@ bool TControlMain::OpenCardFile(const QString &requested)
     RememberFileStamp(fileName);
     // Another card: nothing of the card before can be undone.
     ResetUndo(true);
+    const int refillsBefore = m_refillsDrawn;
     DirChangeTimerTimer(false);
-    SyncSourceData(TSyncDirection::ToTable);
-    UpdateWindowState();
-    SyncSourceData(TSyncDirection::ToTable);
-    RecalcAndDraw();
+    if (m_refillsDrawn == refillsBefore) {
+        SyncSourceData(TSyncDirection::ToTable);
+        UpdateWindowState();
+        SyncSourceData(TSyncDirection::ToTable);
+        RecalcAndDraw();
+    } else {
+        // The folder's refill has just laid out, calculated and drawn the card: the window
+        // shows the messages of the read, then what the calculation said, as a second
+        // calculation of the same card would.
+        UpdateWindowState();
+        m_card.ErrorMessagesList.clear();
+        ShowCalcNotes();
+    }
     // The refill of the folder at opening is part of opening: undo never goes back to the card
     // as saved before its folder was read. A refill that changed the analyst's work leaves the
     // card unsaved.
@@ -309,7 +319,20 @@ void TControlMain::RecalcAndDraw()
 
     ReadLinkedLevels();
     m_card.Calc();
-    // What the calculation and the card's rules have to say (a level card that cannot be read).
+    ShowCalcNotes();
+    m_chart->DrawCard(m_card);
+    FillResults();
+    ShowSourceNameDate();
+    MarkCurrentSubGroup();
+    SetResultsStale(false);
+    m_sourceGrid->viewport()->update();
+    emit CardRecalculated();
+}
+
+// What the last calculation and the card's rules have to say (a level card that cannot be
+// read), in a message list cleared before the calculation.
+void TControlMain::ShowCalcNotes()
+{
     QStringList notes = m_card.RuleResult.Messages;
     if (!m_card.CalcMessage.isEmpty())
         notes.prepend(m_card.CalcMessage);
@@ -318,13 +341,6 @@ void TControlMain::RecalcAndDraw()
         m_messageErrorBox->setVisible(true);
         m_errorMemo->setPlainText(m_card.ErrorMessagesList);
     }
-    m_chart->DrawCard(m_card);
-    FillResults();
-    ShowSourceNameDate();
-    MarkCurrentSubGroup();
-    SetResultsStale(false);
-    m_sourceGrid->viewport()->update();
-    emit CardRecalculated();
 }
 
 void TControlMain::FillResults()

@@ -521,6 +521,7 @@ void TCardChart::DrawCard(const TCardDataModule &card)
 
 void TCardChart::ApplyHomeRange()
 {
+    WidenBottomTicksFor(m_homeMaxX - m_homeMinX);
     m_axisX->setRange(m_homeMinX, m_homeMaxX);
     m_axisY->setRange(m_homeMinY, m_homeMaxY);
     RebuildValueAxisLabels();
@@ -529,8 +530,10 @@ void TCardChart::ApplyHomeRange()
 
 void TCardChart::UndoZoom()
 {
-    if (isZoomed())
+    if (isZoomed()) {
+        WidenBottomTicksFor(m_homeMaxX - m_homeMinX);
         zoomReset();
+    }
     ApplyHomeRange();
 }
 
@@ -726,28 +729,60 @@ void TCardChart::RebuildValueAxisLabels()
 {
     if (m_rebuildingAxis)
         return;
-    m_rebuildingAxis = true;
     const double lo = m_axisY->min();
     const double hi = m_axisY->max();
-    for (const QString &label : m_axisY->categoriesLabels())
-        m_axisY->remove(label);
-    m_axisY->setStartValue(lo);
+    QStringList labels;
+    QList<double> ticks;
     const double step = niceStep(hi - lo, 8);
     if (hi > lo && step > 0 && std::isfinite(step)) {
         double v = std::ceil(lo / step) * step;
         for (int guard = 0; v <= hi + step * 1e-9 && guard < 100; ++guard, v += step) {
             const double tick = std::fabs(v) < step * 1e-9 ? 0.0 : v;
             const QString text = ValueAxisLabelText(tick, m_locale);
-            if (!m_axisY->categoriesLabels().contains(text))
-                m_axisY->append(text, tick);
+            if (!labels.contains(text)) {
+                labels << text;
+                ticks << tick;
+            }
         }
     }
+    // Each label taken off or put on lays the axis out again: labels that stay are left alone.
+    const QStringList current = m_axisY->categoriesLabels();
+    bool same = current == labels && m_axisY->startValue() == lo;
+    for (qsizetype i = 0; same && i < labels.size(); ++i)
+        same = m_axisY->endValue(labels[i]) == ticks[i];
+    if (same)
+        return;
+    m_rebuildingAxis = true;
+    for (const QString &label : current)
+        m_axisY->remove(label);
+    m_axisY->setStartValue(lo);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        m_axisY->append(labels[i], ticks[i]);
     m_rebuildingAxis = false;
 }
 
+namespace {
+
+double bottomTickStep(double span)
+{
+    return std::round(std::max(1.0, niceStep(span, 12)));
+}
+
+} // namespace
+
 void TCardChart::RebuildBottomTicks()
 {
-    const double span = m_axisX->max() - m_axisX->min();
-    const double step = std::max(1.0, niceStep(span, 12));
-    m_axisX->setTickInterval(std::round(step));
+    const double step = bottomTickStep(m_axisX->max() - m_axisX->min());
+    if (step != m_axisX->tickInterval())
+        m_axisX->setTickInterval(step);
+}
+
+// The axis lays its labels out as soon as its range changes, with the tick interval it has
+// then: a card of 1000 subgroups shown at the interval of a card of a few would make a label
+// for every subgroup. A wider span gets its wider interval before its range.
+void TCardChart::WidenBottomTicksFor(double ASpan)
+{
+    const double step = bottomTickStep(ASpan);
+    if (step > m_axisX->tickInterval())
+        m_axisX->setTickInterval(step);
 }

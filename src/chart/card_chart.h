@@ -112,6 +112,7 @@ private:
     void ApplyHomeRange();
     void RebuildValueAxisLabels();
     void RebuildBottomTicks();
+    void WidenBottomTicksFor(double ASpan);
 
     // Limits stage by stage: each line steps at the first point of a stage.
     void DrawStageLines(const TCardDataModule &card);

@@ -340,6 +340,51 @@ private slots:
         QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), 4);
     }
 
+    // Opening a card reads its folder, calculates and draws it once: the refill at opening is
+    // the opening's calculation, and its messages stay shown.
+    void openingCalculatesAndDrawsOnce_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("autoAdd");
+        QTest::addColumn<int>("points");
+        QTest::newRow("folder read at opening") << 6 << true << 3;
+        QTest::newRow("too few chromatograms") << 3 << true << 2;
+        QTest::newRow("folder not followed") << 6 << false << 2;
+    }
+    void openingCalculatesAndDrawsOnce()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, autoAdd);
+        QFETCH(int, points);
+        const QString dir = path(QStringLiteral("folder"));
+        QVERIFY(writeFolder(dir, 0, files));
+        TControlMain &w = f->Window();
+        int calculations = 0;
+        connect(&w, &TControlMain::CardRecalculated, this, [&calculations] { ++calculations; });
+        openFolderCard(dir, 2, autoAdd);
+        QCOMPARE(calculations, 1);
+        const bool tooFew = files < 6;
+        QCOMPARE(f->Card->CardIsAccept, !tooFew);
+        // A card waiting for its chromatograms keeps the values of its file, hidden.
+        QCOMPARE(w.Chart()->Points(TChartSeries::ValueSeries).size(), points);
+        QCOMPARE(w.GroupBox1()->isHidden(), tooFew);
+        QCOMPARE(w.ErrorMemo()->toPlainText().contains(
+                     QStringLiteral("Недостаточное количество хроматограмм")),
+                 tooFew);
+        if (autoAdd && !tooFew) {
+            FUZZY_COMPARE(f->Card->SourceData.Data[3].Source[2], valueOf(files - 1));
+            QCOMPARE(w.SourceGrid()->GridRowCount(), 4);
+        }
+        // The next refill is calculated and drawn as before.
+        QVERIFY(writeFolder(dir, files, 2));
+        if (autoAdd)
+            w.DirChangeTimerTimer();
+        else
+            w.AutoLoadAction->trigger();
+        QCOMPARE(calculations, 2);
+        QVERIFY(f->Card->CardIsAccept);
+    }
+
     // Too few chromatograms: the message shows and the window falls back to no card; the folder
     // is still watched, and once enough have come the card is filled and shown again.
     void tooFewChromatogramsWaitsForMore()

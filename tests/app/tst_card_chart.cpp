@@ -495,6 +495,71 @@ private slots:
         QCOMPARE(chart.RunSeries()->points(), (QList<QPointF>{{3, 10.5}, {6, 12}}));
     }
 
+    // The bottom axis lays its labels out whenever its range changes, with the tick interval it
+    // has at that moment: a card of 1000 subgroups drawn after a card of a few, or shown whole
+    // again after a zoom, never gets a label for every subgroup on the way.
+    void bottomAxisNeverLabelsEverySubgroup_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("between");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("zoomFirst");
+        QTest::newRow("a few, then 1000") << 3 << 0 << 1000 << false;
+        QTest::newRow("1000, then a few, then 1000") << 1000 << 5 << 1000 << false;
+        QTest::newRow("1000 zoomed, shown whole") << 1000 << 0 << 0 << true;
+        QTest::newRow("1000, then 20") << 1000 << 0 << 20 << false;
+    }
+
+    void bottomAxisNeverLabelsEverySubgroup()
+    {
+        QFETCH(int, before);
+        QFETCH(int, between);
+        QFETCH(int, after);
+        QFETCH(bool, zoomFirst);
+        const auto valuesOf = [](int n) {
+            QList<double> values;
+            for (int k = 0; k < n; ++k)
+                values << 9 + (k % 7) * 0.5;
+            return values;
+        };
+        auto card = makeCard();
+        TCardChart chart;
+        chart.resize(800, 500);
+        setResults(*card, TCardType::cardttypeX, valuesOf(before));
+        chart.DrawCard(*card);
+        if (between > 0) {
+            setResults(*card, TCardType::cardttypeX, valuesOf(between));
+            chart.DrawCard(*card);
+        }
+        if (zoomFirst) {
+            chart.BottomAxis()->setRange(100, 110);
+            QCOMPARE(chart.BottomAxis()->tickInterval(), 1.0);
+        }
+        // The axis says its new ends before it lays its labels out for them (rangeChanged comes
+        // after): the interval in force then is the one the labels get.
+        QValueAxis *axis = chart.BottomAxis();
+        double most = 0;
+        const auto count = [&] {
+            most = std::max(most, (axis->max() - axis->min()) / axis->tickInterval());
+        };
+        const QMetaObject::Connection countingMin = connect(axis, &QValueAxis::minChanged, count);
+        const QMetaObject::Connection countingMax = connect(axis, &QValueAxis::maxChanged, count);
+        if (after > 0) {
+            setResults(*card, TCardType::cardttypeX, valuesOf(after));
+            chart.DrawCard(*card);
+        } else {
+            chart.UndoZoom();
+        }
+        disconnect(countingMin);
+        disconnect(countingMax);
+        const int shown = after > 0 ? after : before;
+        QVERIFY2(axis->max() - axis->min() > shown - 1,
+                 qPrintable(QStringLiteral("%1 .. %2").arg(axis->min()).arg(axis->max())));
+        QVERIFY2(most > 0 && most <= 30,
+                 qPrintable(QStringLiteral("%1 labels laid out on the way").arg(most)));
+        QVERIFY((axis->max() - axis->min()) / axis->tickInterval() <= 30);
+    }
+
     // A point without a value (the relative range of a pair whose mean is not above zero) is
     // left off the chart wherever it stands, first and last included: the axes come from the
     // values there are and the limits, and every limit stays on the plot.
