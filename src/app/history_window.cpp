@@ -77,9 +77,11 @@ THistoryWindow::THistoryWindow(QWidget *AParent) : QDialog(AParent)
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { Fill(); });
 }
 
-void THistoryWindow::ShowHistory(const cardhistory::THistory &AHistory, int ASubGroup)
+void THistoryWindow::ShowHistory(const cardhistory::THistory &AHistory, int ASubGroup,
+                                 QChar ADecimal)
 {
     m_records = AHistory.Records;
+    m_decimal = ADecimal;
     const QSignalBlocker block(m_subGroup);
     m_subGroup->setValue(std::max(0, ASubGroup));
     Fill();
@@ -107,8 +109,8 @@ void THistoryWindow::Fill()
                                 what,
                                 r.SubGroups,
                                 r.Position > 0 ? QString::number(r.Position) : QString(),
-                                r.Old,
-                                r.New,
+                                cardhistory::ShownValueText(r, r.Old, m_decimal),
+                                cardhistory::ShownValueText(r, r.New, m_decimal),
                                 r.Reason};
         for (int c = 0; c < ColumnCount; ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));

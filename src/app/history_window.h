@@ -17,8 +17,10 @@ class THistoryWindow : public QDialog
 
 public:
     explicit THistoryWindow(QWidget *AParent = nullptr);
-    // Shows these records; ASubGroup above 0 filters to that subgroup.
-    void ShowHistory(const cardhistory::THistory &AHistory, int ASubGroup = 0);
+    // Shows these records; ASubGroup above 0 filters to that subgroup. Values are shown with
+    // ADecimal, the decimal sign of the card's numbers.
+    void ShowHistory(const cardhistory::THistory &AHistory, int ASubGroup = 0,
+                     QChar ADecimal = QLatin1Char('.'));
     // The rows shown (for tests): the record numbers, newest first.
     QList<int> ShownRecords() const;
 
@@ -30,4 +32,5 @@ private:
     QComboBox *m_kind = nullptr;    // first entry: every kind
     QTableWidget *m_table = nullptr;
     QLabel *m_count = nullptr;
+    QChar m_decimal = QLatin1Char('.');
 };

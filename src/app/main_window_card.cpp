@@ -629,7 +629,7 @@ void TControlMain::ShowHistoryWindow(int ASubGroup)
         window = new THistoryWindow(this);
         window->setObjectName(QStringLiteral("HistoryWindow"));
     }
-    window->ShowHistory(m_card.History, ASubGroup);
+    window->ShowHistory(m_card.History, ASubGroup, m_card.FormatLocale.decimalPoint().front());
     window->show();
     window->raise();
     window->activateWindow();

@@ -45,4 +45,37 @@ inline QString FilesText(const QString &AFiles)
            QStringLiteral(" (%1 %2)").arg(n).arg(word);
 }
 
+// An old or new value as the analyst reads it: the numbers of values and standard values with
+// the decimal sign of the window's numbers. The record keeps them with a point, and the
+// chromatogram names in brackets and texts of other kinds are shown as kept.
+inline QString ShownValueText(const TRecord &ARecord, const QString &AText, QChar ADecimal)
+{
+    switch (ARecord.kind()) {
+    case TKind::Value:
+    case TKind::Pasted:
+    case TKind::Cleared:
+    case TKind::Standard:
+    case TKind::Undo:
+    case TKind::Redo:
+        break;
+    default:
+        return AText;
+    }
+    if (ADecimal == QLatin1Char('.'))
+        return AText;
+    QString shown = AText;
+    int inName = 0;
+    for (qsizetype i = 1; i + 1 < shown.size(); ++i) {
+        const QChar c = shown.at(i);
+        if (c == QLatin1Char('['))
+            ++inName;
+        else if (c == QLatin1Char(']') && inName > 0)
+            --inName;
+        else if (c == QLatin1Char('.') && inName == 0 && shown.at(i - 1).isDigit() &&
+                 shown.at(i + 1).isDigit())
+            shown[i] = ADecimal;
+    }
+    return shown;
+}
+
 } // namespace cardhistory

@@ -36,6 +36,10 @@ void addHistoryPage(Builder &b, const TCardDataModule &card, double width, bool 
                     QStringLiteral("Что"), QStringLiteral("Подгр."), QStringLiteral("Было"),
                     QStringLiteral("Стало"), QStringLiteral("Причина")},
                    Style::ValueHeader, fontPx));
+    const QChar decimal = card.FormatLocale.decimalPoint().front();
+    const auto shown = [decimal](const cardhistory::TRecord &r, const QString &AText) {
+        return cardhistory::ShownValueText(r, AText, decimal);
+    };
     for (std::size_t k = 0; k < records.size(); ++k) {
         const cardhistory::TRecord &r = records[k];
         const QString who = cardhistory::WhoText(r);
@@ -47,8 +51,8 @@ void addHistoryPage(Builder &b, const TCardDataModule &card, double width, bool 
         const bool fill = r.kind() == cardhistory::TKind::Fill;
         b.addBand(columnsRow(QStringLiteral("HistoryRow"), widths, count, names,
                              {QString::number(k + 1), cardhistory::LocalTimeText(r.Time), who, what,
-                              where, fill ? cardhistory::FilesText(r.Old) : r.Old,
-                              fill ? cardhistory::FilesText(r.New) : r.New, r.Reason},
+                              where, fill ? cardhistory::FilesText(r.Old) : shown(r, r.Old),
+                              fill ? cardhistory::FilesText(r.New) : shown(r, r.New), r.Reason},
                              Style::Value, fontPx));
     }
     b.endTable();

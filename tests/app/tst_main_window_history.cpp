@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QTableWidget>
 #include <QUndoStack>
 
 using cardhistory::TKind;
@@ -204,6 +205,14 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(window->ShownRecords().size(), all);
         QCOMPARE(window->ShownRecords().first(), all); // newest first
+        // The value as the card's numbers are written ("Стало", newest row).
+        auto *table = window->findChild<QTableWidget *>();
+        QVERIFY(table);
+        QCOMPARE(table->item(0, 7)->text(), QStringLiteral("11.7"));
+        window->close();
+        f->Card->FormatLocale = QLocale(QLocale::Russian, QLocale::Russia);
+        w.HistoryAction->trigger();
+        QCOMPARE(table->item(0, 7)->text(), QStringLiteral("11,7"));
         w.SourceGrid()->SetCurrentGridCell(3, 2);
         auto *show = w.findChild<QAction *>(QStringLiteral("ShowSubGroupHistory"));
         QVERIFY(show);

@@ -81,6 +81,8 @@ private slots:
     void longHistorySaveOntoFullDisk();
     void filesText_data();
     void filesText();
+    void shownValueText_data();
+    void shownValueText();
 
 private:
     QTemporaryDir m_dir;
@@ -779,6 +781,45 @@ void TestCardHistory::filesText()
     QFETCH(QString, files);
     QFETCH(QString, text);
     QCOMPARE(cardhistory::FilesText(files), text);
+}
+
+// Values read with the window's decimal sign; names of chromatograms and texts as kept.
+void TestCardHistory::shownValueText_data()
+{
+    using cardhistory::TKind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("comma");
+    QTest::newRow("value from a chromatogram")
+        << int(TKind::Value) << "1.8001957523163716 [chrom_1.25.chr]"
+        << "1,8001957523163716 [chrom_1.25.chr]";
+    QTest::newRow("values cleared") << int(TKind::Cleared) << "1.5; -2.25; 3"
+                                    << "1,5; -2,25; 3";
+    QTest::newRow("values pasted") << int(TKind::Pasted) << "10.5; 1e-05"
+                                   << "10,5; 1e-05";
+    QTest::newRow("standard values") << int(TKind::Standard) << "X0=1.5; R0=0.25; S0=0.1; R в %"
+                                     << "X0=1,5; R0=0,25; S0=0,1; R в %";
+    QTest::newRow("undone value") << int(TKind::Undo) << "2.5"
+                                  << "2,5";
+    QTest::newRow("passport text") << int(TKind::Passport) << "Метод 1.2"
+                                   << "Метод 1.2";
+    QTest::newRow("conclusion") << int(TKind::Conclusion) << "в норме 0.5"
+                                << "в норме 0.5";
+    QTest::newRow("fill") << int(TKind::Fill) << "a1.2.chr; b.chr"
+                          << "a1.2.chr; b.chr";
+    QTest::newRow("nothing") << int(TKind::Value) << ""
+                             << "";
+}
+
+void TestCardHistory::shownValueText()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, kept);
+    QFETCH(QString, comma);
+    cardhistory::TRecord r;
+    r.Kind = kind;
+    QCOMPARE(cardhistory::ShownValueText(r, kept, QLatin1Char(',')), comma);
+    QCOMPARE(cardhistory::ShownValueText(r, kept, QLatin1Char('.')), kept);
 }
 
 QTEST_GUILESS_MAIN(TestCardHistory)
