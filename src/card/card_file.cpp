@@ -454,29 +454,14 @@ private:
 void writeTextElement(QXmlStreamWriter &xml, const QString &name, const QString &text)
 {
     xml.writeStartElement(name);
-    QString chunk;
-    const auto flush = [&] {
-        if (!chunk.isEmpty())
-            xml.writeCharacters(chunk);
-        chunk.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        if (u == u'\r') {
-            flush();
+    const QStringList parts = text.split(u'\r');
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        if (k > 0)
             xml.writeEntityReference(QStringLiteral("#13"));
-        } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            chunk += c;
-            chunk += text.at(++i);
-        } else if (c.isSurrogate() || (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE ||
-                   u == 0xFFFF) {
-            continue;
-        } else {
-            chunk += c;
-        }
+        const QString clean = cardhistory::CleanText(parts.at(k));
+        if (!clean.isEmpty())
+            xml.writeCharacters(clean);
     }
-    flush();
     xml.writeEndElement();
 }
 
@@ -596,11 +581,6 @@ namespace {
 
 const QByteArray kRootEnd = QByteArrayLiteral("</VANTELORSHUHARDCARD>");
 
-QByteArray historyBytes(const cardhistory::THistory &history)
-{
-    return cardhistory::ElementBytes(history);
-}
-
 // Where the history element stands in a card file: [From, End) the whole element, [BodyFrom,
 // BodyTo) its content when it is closed.
 struct THistorySpan
@@ -680,7 +660,7 @@ bool isUtf8Card(const QByteArray &file)
 QByteArray TCardDataModule::SaveXMLToBytes() const
 {
     return ContentBytes(SourceData, PaspData, Stages, Rules, FormatLocale.decimalPoint()) +
-           historyBytes(History) + kRootEnd;
+           cardhistory::ElementBytes(History) + kRootEnd;
 }
 
 QByteArray TCardDataModule::ContentDigestOf(const TMeasure &ASource, const TCardPasport &APasp,
@@ -733,10 +713,8 @@ bool TCardDataModule::SaveXMLFile(const QString &AFileName, QString *AError)
     cardhistory::TRecord save;
     save.Kind = static_cast<int>(cardhistory::TKind::Save);
     save.New = QFileInfo(AFileName).fileName();
-    save.User = OsUserName();
-    save.Analyst = Settings.AnalystName;
-    History.Append(std::move(save), digest);
-    const QByteArray element = historyBytes(History);
+    AddHistory(std::move(save), digest);
+    const QByteArray element = cardhistory::ElementBytes(History);
     QByteArray bytes;
     bytes.reserve(content.size() + element.size() + kRootEnd.size());
     bytes += content;
