@@ -153,14 +153,15 @@ TAutoInputRunner::TTimerPause::~TTimerPause()
         m_timer->start();
 }
 
-void TAutoInputRunner::TimerStep(bool AViewIsCurrent)
+bool TAutoInputRunner::TimerStep(bool AViewIsCurrent)
 {
     if (!m_card.AutoLoadRefresh || !(m_card.CardIsAccept || m_card.WaitingForChroms) || m_busy)
-        return;
+        return false;
     if (AViewIsCurrent && m_holdOff && m_holdOff())
-        return;
+        return false;
     m_timer->stop();
-    if (m_card.AutoLoad()) {
+    const bool changed = m_card.AutoLoad();
+    if (changed) {
         {
             const TBusyScope busy(*this);
             const TViewInputScope viewInput(*this, AViewIsCurrent);
@@ -170,6 +171,7 @@ void TAutoInputRunner::TimerStep(bool AViewIsCurrent)
             m_action(AViewIsCurrent);
     }
     m_timer->start();
+    return changed && m_action;
 }
 
 void TAutoInputRunner::Read(const std::function<void()> &ARead)

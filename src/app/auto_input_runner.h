@@ -29,8 +29,9 @@ public:
     ~TAutoInputRunner() override;
 
     // The step of the folder timer: when the card takes automatic input and the settled folder
-    // changed, the list is read again and the action runs; the timer waits meanwhile.
-    void TimerStep(bool AViewIsCurrent);
+    // changed, the list is read again and the action runs; the timer waits meanwhile. True when
+    // the action ran.
+    bool TimerStep(bool AViewIsCurrent);
     // Runs ARead (a read of chromatograms for the window) as busy, then hides the progress.
     void Read(const std::function<void()> &ARead);
     // Set while chromatograms are read for the window: a step that comes in through the events

@@ -204,8 +204,9 @@ public:
     void ShowHelp(int context);
     // The automatic-input step of the folder timer (main_window_auto.cpp). AViewIsCurrent is
     // false when it runs straight after a card was opened or set in the card dialog: the
-    // window's table then still shows the card before, and nothing is taken from it.
-    void DirChangeTimerTimer(bool AViewIsCurrent = true);
+    // window's table then still shows the card before, and nothing is taken from it. True when
+    // the folder was read and the window filled, calculated and drawn.
+    bool DirChangeTimerTimer(bool AViewIsCurrent = true);
     // "Автоввод данных": re-reads the card's data from its source and recalculates.
     void RunAutoLoadAction(bool AViewIsCurrent = true);
 
@@ -407,8 +408,6 @@ private:
     bool InputAllowedDuringRead(QObject *AWatched, QEvent *AEvent) const;
     // The window was asked to close during a read: it closes once the read is over.
     bool m_closeAfterRead = false;
-    // Counts the folder refills that ended in a calculation and drawing (RunAutoLoadAction).
-    int m_refillsDrawn = 0;
     void CloseIfAskedDuringRead();
     // main_window_undo.cpp: the edit just done goes onto the undo stack as a command named
     // AName ("Отменить " + AName), unless it changed nothing; AMerge joins it to the command

@@ -83,9 +83,9 @@ void TControlMain::CloseIfAskedDuringRead()
     }
 }
 
-void TControlMain::DirChangeTimerTimer(bool AViewIsCurrent)
+bool TControlMain::DirChangeTimerTimer(bool AViewIsCurrent)
 {
-    m_autoInput->TimerStep(AViewIsCurrent);
+    return m_autoInput->TimerStep(AViewIsCurrent);
 }
 
 void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
@@ -126,7 +126,6 @@ void TControlMain::RunAutoLoadAction(bool AViewIsCurrent)
     // The fill is one command on top of whatever the analyst did or undid before it.
     RecordFill(keepClean);
     RecalcAndDraw();
-    ++m_refillsDrawn;
     // A card just opened or set in the dialog is shown whole; a refill keeps the zoom the
     // analyst chose ("Расчет" and a double click on the chart undo it).
     if (!AViewIsCurrent)

@@ -162,9 +162,7 @@ bool TControlMain::OpenCardFile(const QString &requested)
     RememberFileStamp(fileName);
     // Another card: nothing of the card before can be undone.
     ResetUndo(true);
-    const int refillsBefore = m_refillsDrawn;
-    DirChangeTimerTimer(false);
-    if (m_refillsDrawn == refillsBefore) {
+    if (!DirChangeTimerTimer(false)) {
         SyncSourceData(TSyncDirection::ToTable);
         UpdateWindowState();
         SyncSourceData(TSyncDirection::ToTable);
